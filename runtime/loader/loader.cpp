@@ -1,0 +1,86 @@
+#include "loader.h"
+
+#include <exception>
+
+#include "call_context.h"
+#include "call_error.h"
+#include "plugin_error.h"
+
+namespace mexhost {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& findings) {
+  std::string text;
+  for (const std::string& f : findings) {
+    if (!text.empty()) text += '\n';
+    text += "Strict check: the plug-in " + f;
+  }
+  return text;
+}
+
+}  // namespace
+
+const Plugin& Loader::load(std::string_view name) {
+  auto cached = plugins_.find(std::string(name));
+  if (cached != plugins_.end()) return *cached->second;
+  std::string key(name);
+  if (!is_module_name(name))
+    throw PluginError(key, "\"" + key + "\" is not a module name: use a letter, then letters, digits or '_'.");
+  std::optional<std::filesystem::path> file = path_.find(name);
+  if (!file) throw PluginError(key, "Unknown plug-in \"" + key + "\": no " + key + ".mexa64 on the plug-in path.");
+  auto plugin = std::make_unique<Plugin>(key, *file);
+  return *plugins_.emplace(key, std::move(plugin)).first->second;
+}
+
+std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<const mxArray* const> args) {
+  const Plugin& plugin = load(name);
+  if (nlhs < 0) throw PluginError(plugin.name(), "A call cannot request a negative number of results.");
+  const auto nrhs = static_cast<int>(args.size());
+  slots_.assign(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
+  if (strict_) {
+    argument_prints_.clear();
+    for (const mxArray* a : args) argument_prints_.push_back(fingerprint(a));
+  }
+
+  begin_call();
+  std::string failure;
+  try {
+    plugin.entry()(nlhs, slots_.data(), nrhs, const_cast<const mxArray**>(args.data()));
+  } catch (const CallError& error) {
+    failure = error.message();
+  } catch (const std::exception& error) {
+    failure = std::string("The plug-in let a C++ exception escape: ") + error.what();
+  } catch (...) {
+    failure = "The plug-in let an unknown C++ exception escape.";
+  }
+  if (failure.empty()) {
+    for (int i = 0; i < nlhs; ++i) {
+      if (slots_[static_cast<std::size_t>(i)] == nullptr) {
+        failure = "Result " + std::to_string(i + 1) + " of the " + std::to_string(nlhs) +
+                  " requested was not assigned.";
+        break;
+      }
+    }
+  }
+  if (!failure.empty()) {
+    std::vector<std::string> findings = abort_call();
+    if (strict_ && !findings.empty()) failure += "\n" + joined(findings);
+    throw PluginError(plugin.name(), failure);
+  }
+
+  std::vector<std::string> findings = end_call(slots_);
+  std::vector<ArrayPtr> results;
+  results.reserve(slots_.size());
+  for (mxArray* r : slots_)
+    if (r != nullptr) results.emplace_back(r);
+  if (strict_) {
+    for (std::size_t i = 0; i < args.size(); ++i)
+      if (fingerprint(args[i]) != argument_prints_[i])
+        findings.push_back("changed argument " + std::to_string(i + 1) + ", which is read-only.");
+    if (!findings.empty()) throw PluginError(plugin.name(), joined(findings));
+  }
+  return results;
+}
+
+}  // namespace mexhost

@@ -1,0 +1,48 @@
+// Finds plug-ins by module name, loads each once, and runs calls of them
+// under the host's call protocol.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host_arrays.h"
+#include "plugin.h"
+#include "plugin_path.h"
+
+namespace mexhost {
+
+class Loader {
+ public:
+  // In strict mode a call also fails when the plug-in leaks or wrongly frees
+  // scratch memory, overruns a block, changes an argument, or stores one
+  // array in two places; otherwise the host quietly repairs what it can.
+  explicit Loader(PluginPath path, bool strict = false) : path_(std::move(path)), strict_(strict) {}
+
+  const PluginPath& path() const { return path_; }
+  bool strict() const { return strict_; }
+  void set_strict(bool strict) { strict_ = strict; }
+
+  bool can_find(std::string_view name) const { return path_.find(name).has_value(); }
+
+  // The cached plug-in, loaded and checked on first use; throws PluginError.
+  const Plugin& load(std::string_view name);
+
+  // One call of the plug-in with nlhs requested results. Gives back the nlhs
+  // results, or when nlhs is 0 the call's answer if it set one. Throws
+  // PluginError with the plug-in's message, or the host's, when it fails.
+  std::vector<ArrayPtr> call(std::string_view name, int nlhs, std::span<const mxArray* const> args);
+
+ private:
+  PluginPath path_;
+  bool strict_;
+  std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;
+  // Kept between calls so that a call allocates only what it needs.
+  std::vector<mxArray*> slots_;
+  std::vector<std::uint64_t> argument_prints_;
+};
+
+}  // namespace mexhost

@@ -1,0 +1,47 @@
+#include "plugin.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "plugin_error.h"
+
+namespace mexhost {
+
+namespace {
+
+std::string hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+}  // namespace
+
+Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std::move(name)), file_(file) {
+  library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library_ == nullptr) {
+    const char* why = dlerror();
+    throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\": " + (why ? why : "unknown reason") + ".");
+  }
+  auto refuse = [this](const std::string& message) {
+    dlclose(library_);
+    library_ = nullptr;
+    throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\" (" + file_.string() + "): " + message);
+  };
+  entry_ = reinterpret_cast<EntryFunction>(dlsym(library_, "mexFunction"));
+  if (entry_ == nullptr) refuse("it does not export mexFunction.");
+  auto version = reinterpret_cast<VersionFunction>(dlsym(library_, "mexfilerequiredapiversion"));
+  if (version == nullptr) refuse("it does not export mexfilerequiredapiversion.");
+  unsigned api = 0;
+  version(&release_, &api);
+  if (api != kInterfaceVersion)
+    refuse("it was built for array interface " + hex(api) + " (release " + hex(release_) +
+           "), but this host provides array interface " + hex(kInterfaceVersion) + ".");
+}
+
+Plugin::~Plugin() {
+  if (library_ != nullptr) dlclose(library_);
+}
+
+}  // namespace mexhost

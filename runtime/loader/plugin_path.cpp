@@ -1,0 +1,33 @@
+#include "plugin_path.h"
+
+#include <string>
+#include <system_error>
+
+namespace mexhost {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool is_module_name(std::string_view name) {
+  if (name.empty() || name.size() > 63 || !is_letter(name[0])) return false;
+  for (char c : name)
+    if (!is_letter(c) && !is_digit(c) && c != '_') return false;
+  return true;
+}
+
+std::optional<std::filesystem::path> PluginPath::find(std::string_view name) const {
+  if (!is_module_name(name)) return std::nullopt;
+  std::string file = std::string(name) + std::string(kPluginExtension);
+  for (const std::filesystem::path& folder : folders_) {
+    std::filesystem::path candidate = folder / file;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mexhost

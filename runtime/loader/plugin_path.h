@@ -1,0 +1,36 @@
+// Where plug-ins are found: an ordered list of folders, searched for
+// NAME.mexa64 by module name.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace mexhost {
+
+inline constexpr std::string_view kPluginExtension = ".mexa64";
+
+// A module name is an identifier: a letter, then letters, digits or '_', at
+// most 63 characters. Nothing else can name a file, so no name reaches
+// outside the path's folders.
+bool is_module_name(std::string_view name);
+
+class PluginPath {
+ public:
+  PluginPath() = default;
+  explicit PluginPath(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
+
+  // Folders given first are searched first.
+  void append(std::filesystem::path folder) { folders_.push_back(std::move(folder)); }
+  const std::vector<std::filesystem::path>& folders() const { return folders_; }
+
+  // The first folder's NAME.mexa64 that is a regular file; none for an
+  // invalid name or when no folder has it.
+  std::optional<std::filesystem::path> find(std::string_view name) const;
+
+ private:
+  std::vector<std::filesystem::path> folders_;
+};
+
+}  // namespace mexhost

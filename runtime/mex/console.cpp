@@ -1,0 +1,57 @@
+#include "console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "mex.h"
+
+namespace mexhost {
+
+namespace {
+
+ConsoleSink& current_sink() {
+  static ConsoleSink sink;
+  return sink;
+}
+
+}  // namespace
+
+ConsoleSink set_console_sink(ConsoleSink sink) { return std::exchange(current_sink(), std::move(sink)); }
+
+void console_write(std::string_view bytes) {
+  if (const ConsoleSink& sink = current_sink()) {
+    sink(bytes);
+  } else {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
+}
+
+}  // namespace mexhost
+
+extern "C" int mexPrintf(const char* format, ...) {
+  if (format == nullptr) return 0;
+  char small[256];
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return length;
+  }
+  // The length, not a terminator, tells where the text ends: "%c" of 0 prints a zero byte.
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    va_end(again);
+    mexhost::console_write({small, static_cast<std::size_t>(length)});
+    return length;
+  }
+  std::string large(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  mexhost::console_write({large.data(), static_cast<std::size_t>(length)});
+  return length;
+}

@@ -1,0 +1,49 @@
+#include "host_functions.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "call_error.h"
+#include "mex.h"
+
+namespace mexhost {
+
+namespace {
+
+std::unordered_map<std::string, HostFunction>& table() {
+  static std::unordered_map<std::string, HostFunction> functions;
+  return functions;
+}
+
+}  // namespace
+
+void register_host_function(const std::string& name, HostFunction function) { table()[name] = function; }
+
+HostFunction find_host_function(const std::string& name) {
+  auto it = table().find(name);
+  return it == table().end() ? nullptr : it->second;
+}
+
+}  // namespace mexhost
+
+extern "C" int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  using mexhost::raise;
+  if (name == nullptr) raise("mexCallMATLAB was given no function name.");
+  mexhost::HostFunction function = mexhost::find_host_function(name);
+  if (function == nullptr) raise(std::string("mexCallMATLAB: there is no host function named \"") + name + "\".");
+  if (nlhs < 0 || nrhs < 0) raise("mexCallMATLAB was given a negative argument count.");
+  if (nlhs > 0 && plhs == nullptr) raise("mexCallMATLAB was given no result slots.");
+  if (nrhs > 0 && prhs == nullptr) raise("mexCallMATLAB was given no arguments.");
+  for (int i = 0; i < nrhs; ++i)
+    if (prhs[i] == nullptr) raise("mexCallMATLAB was given a null argument " + std::to_string(i + 1) + ".");
+  // The function may fill slot 0 even when nothing is requested; give it one.
+  mxArray* spare = nullptr;
+  mxArray** slots = nlhs > 0 ? plhs : &spare;
+  for (int i = 0; i < (nlhs > 0 ? nlhs : 1); ++i) slots[i] = nullptr;
+  function(nlhs, slots, nrhs, prhs);
+  for (int i = 0; i < nlhs; ++i)
+    if (plhs[i] == nullptr)
+      raise(std::string("Host function \"") + name + "\" gave fewer results than the " + std::to_string(nlhs) +
+            " requested.");
+  return 0;
+}

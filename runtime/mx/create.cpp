@@ -1,0 +1,76 @@
+// The creation functions of the array interface.
+#include <cstring>
+#include <string>
+
+#include "array.h"
+#include "call_error.h"
+#include "checked.h"
+#include "mx.h"
+
+using mexhost::new_array;
+using mexhost::raise;
+
+namespace {
+
+std::span<const size_t> dims_span(size_t ndim, const size_t* dims, const char* function) {
+  if (ndim != 0 && dims == nullptr) raise(std::string(function) + " was given no dimension values.");
+  return {dims, ndim};
+}
+
+bool complexity_flag(mxComplexity flag, const char* function) {
+  if (flag != mxREAL && flag != mxCOMPLEX)
+    raise(std::string(function) + " was given an unknown complexity " + std::to_string(flag) + ".");
+  return flag == mxCOMPLEX;
+}
+
+}  // namespace
+
+extern "C" {
+
+mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag) {
+  const size_t dims[2] = {m, n};
+  return new_array(mxDOUBLE_CLASS, complexity_flag(flag, "mxCreateDoubleMatrix_730"), dims);
+}
+
+mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classid, mxComplexity flag) {
+  const char* fn = "mxCreateNumericArray_730";
+  bool complex = complexity_flag(flag, fn);
+  if (!mexhost::is_numeric_class(classid) && classid != mxLOGICAL_CLASS)
+    raise(std::string(fn) + " was given class " + std::to_string(classid) + ", which is not numeric.");
+  if (complex && classid == mxLOGICAL_CLASS) raise(std::string(fn) + ": a logical array cannot be complex.");
+  return new_array(classid, complex, dims_span(ndim, dims, fn));
+}
+
+mxArray* mxCreateCharArray_730(size_t ndim, const size_t* dims) {
+  return new_array(mxCHAR_CLASS, false, dims_span(ndim, dims, "mxCreateCharArray_730"));
+}
+
+mxArray* mxCreateCellMatrix_730(size_t m, size_t n) {
+  const size_t dims[2] = {m, n};
+  return new_array(mxCELL_CLASS, false, dims);
+}
+
+mxArray* mxCreateCellArray_730(size_t ndim, const size_t* dims) {
+  return new_array(mxCELL_CLASS, false, dims_span(ndim, dims, "mxCreateCellArray_730"));
+}
+
+mxArray* mxDuplicateArray(const mxArray* a) {
+  if (a == nullptr) return nullptr;
+  mxArray* copy = new_array(a->class_id, a->complex, a->dims);
+  if (a->class_id == mxCELL_CLASS) {
+    mxArray** from = mexhost::cell_slots(a);
+    mxArray** to = mexhost::cell_slots(copy);
+    for (size_t i = 0; i < a->count; ++i) {
+      to[i] = mxDuplicateArray(from[i]);
+      if (to[i] != nullptr) to[i]->placed = true;
+    }
+    return copy;
+  }
+  if (a->bytes != 0) {
+    std::memcpy(copy->real, a->real, a->bytes);
+    if (a->complex) std::memcpy(copy->imag, a->imag, a->bytes);
+  }
+  return copy;
+}
+
+}  // extern "C"

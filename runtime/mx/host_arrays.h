@@ -1,0 +1,27 @@
+// What the host's own code (loader, language, graphics, tests) uses beyond
+// the plug-in interface: owning handles and whole-array operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "mx.h"
+
+namespace mexhost {
+
+// Destroys a host-owned array and all its elements.
+void destroy_array(mxArray* a);
+
+struct ArrayDeleter {
+  void operator()(mxArray* a) const { destroy_array(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+
+// A hash of class, shape, data and (recursively) cell contents; equal arrays
+// give equal values, and any change to an array almost surely changes it.
+std::uint64_t fingerprint(const mxArray* a);
+
+const char* class_name_of(const mxArray* a);  // "double", "char", "cell", ...
+
+}  // namespace mexhost

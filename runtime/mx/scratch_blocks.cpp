@@ -1,0 +1,77 @@
+#include "scratch_blocks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "call_error.h"
+
+namespace mexhost {
+
+namespace {
+
+constexpr std::size_t kHeader = 16;  // keeps the user pointer 16-byte aligned
+constexpr std::size_t kGuard = 16;
+constexpr unsigned char kGuardByte = 0xFD;
+
+unsigned char* base_of(void* user) { return static_cast<unsigned char*>(user) - kHeader; }
+
+bool guard_intact(void* user, std::size_t size) {
+  const unsigned char* guard = static_cast<unsigned char*>(user) + size;
+  for (std::size_t i = 0; i < kGuard; ++i)
+    if (guard[i] != kGuardByte) return false;
+  return true;
+}
+
+std::string overrun_message(std::size_t size) {
+  return "wrote past the end of a " + std::to_string(size) + "-byte scratch block from mxCalloc.";
+}
+
+}  // namespace
+
+ScratchBlocks::~ScratchBlocks() {
+  for (auto& [user, size] : live_) std::free(base_of(user));
+}
+
+void* ScratchBlocks::allocate(std::size_t count, std::size_t size) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max() - kHeader - kGuard;
+  if (size != 0 && count > kMax / size) raise("mxCalloc: the requested block size overflows.");
+  std::size_t bytes = count * size;
+  auto* base = static_cast<unsigned char*>(std::calloc(1, kHeader + bytes + kGuard));
+  if (base == nullptr) raise("Out of memory: mxCalloc cannot allocate " + std::to_string(bytes) + " bytes.");
+  void* user = base + kHeader;
+  std::memset(base + kHeader + bytes, kGuardByte, kGuard);
+  live_.emplace(user, bytes);
+  freed_.erase(user);
+  return user;
+}
+
+void ScratchBlocks::release(void* user, std::vector<std::string>& findings) {
+  auto it = live_.find(user);
+  if (it == live_.end()) {
+    findings.push_back(freed_.count(user) != 0 ? "freed the same scratch block twice with mxFree."
+                                               : "passed mxFree a pointer that mxCalloc did not hand out.");
+    return;
+  }
+  if (!guard_intact(user, it->second)) findings.push_back(overrun_message(it->second));
+  live_.erase(it);
+  freed_.insert(user);
+  std::free(base_of(user));
+}
+
+void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_leak) {
+  std::size_t leaked_bytes = 0;
+  for (auto& [user, size] : live_) {
+    if (!guard_intact(user, size)) findings.push_back(overrun_message(size));
+    leaked_bytes += size;
+    std::free(base_of(user));
+  }
+  if (report_leak && !live_.empty()) {
+    findings.push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") +
+                       " (" + std::to_string(leaked_bytes) + " bytes) from mxCalloc unfreed.");
+  }
+  live_.clear();
+  freed_.clear();
+}
+
+}  // namespace mexhost

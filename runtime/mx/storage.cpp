@@ -1,0 +1,40 @@
+#include "storage.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace mexhost {
+
+namespace {
+
+// Large blocks come straight from the kernel: page aligned and zero without
+// touching them, so a big result pays its page faults only where written.
+constexpr std::size_t kMapThreshold = 256 * 1024;
+constexpr std::size_t kAlignment = 64;
+
+}  // namespace
+
+void* allocate_zeroed(std::size_t bytes) {
+  if (bytes >= kMapThreshold) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+  }
+  std::size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  if (rounded == 0) rounded = kAlignment;
+  void* block = std::aligned_alloc(kAlignment, rounded);
+  if (block != nullptr) std::memset(block, 0, rounded);
+  return block;
+}
+
+void release_zeroed(void* block, std::size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes >= kMapThreshold) {
+    munmap(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
+
+}  // namespace mexhost

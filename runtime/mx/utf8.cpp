@@ -1,0 +1,84 @@
+#include "utf8.h"
+
+namespace mexhost {
+
+namespace {
+
+bool is_high_surrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void append_code_point(unsigned cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+void append_utf16(unsigned cp, std::vector<mxChar>& out) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<mxChar>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<mxChar>(0xD800 | (cp >> 10)));
+    out.push_back(static_cast<mxChar>(0xDC00 | (cp & 0x3FF)));
+  }
+}
+
+}  // namespace
+
+std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t i, std::string& out) {
+  unsigned c = codes[i];
+  if (is_high_surrogate(c) && i + 1 < count && is_low_surrogate(codes[i + 1])) {
+    append_code_point(0x10000 + ((c - 0xD800) << 10) + (codes[i + 1] - 0xDC00u), out);
+    return 2;
+  }
+  append_code_point(c, out);
+  return 1;
+}
+
+std::string utf8_from_codes(const mxChar* codes, std::size_t count) {
+  std::string out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count;) i += append_utf8_char(codes, count, i, out);
+  return out;
+}
+
+std::vector<mxChar> codes_from_utf8(std::string_view text) {
+  std::vector<mxChar> out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    unsigned cp = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    bool valid = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3Fu);
+    }
+    static constexpr unsigned kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && cp >= kShortest[length] && cp <= 0x10FFFF;
+    if (!valid) {
+      out.push_back(0xFFFD);
+      i += 1;
+      continue;
+    }
+    append_utf16(cp, out);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace mexhost

@@ -1,0 +1,23 @@
+// UTF-8 rendering of the host's 16-bit character codes, and back.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mx.h"
+
+namespace mexhost {
+
+// Surrogate pairs become one four-byte character; a lone surrogate keeps its
+// three-byte form, so that every code sequence survives the round trip.
+std::string utf8_from_codes(const mxChar* codes, std::size_t count);
+
+// Appends the UTF-8 of the character starting at codes[i] to out; returns how
+// many codes it took (1, or 2 for a surrogate pair).
+std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t i, std::string& out);
+
+// Malformed bytes become U+FFFD, one per byte.
+std::vector<mxChar> codes_from_utf8(std::string_view text);
+
+}  // namespace mexhost

@@ -1,0 +1,60 @@
+#include <cstring>
+
+#include "array.h"
+#include "host_arrays.h"
+
+namespace mexhost {
+
+void destroy_array(mxArray* a) {
+  if (a == nullptr) return;
+  if (a->class_id == mxCELL_CLASS) {
+    mxArray** slots = cell_slots(a);
+    for (std::size_t i = 0; i < a->count; ++i) destroy_array(slots[i]);
+  }
+  free_array_storage(a);
+}
+
+namespace {
+
+// 64-bit multiply-xorshift mixing; fast and well spread, not cryptographic.
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+  h *= 0xFF51AFD7ED558CCDULL;
+  return h ^ (h >> 33);
+}
+
+std::uint64_t hash_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h = mix(h, word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p + i, bytes - i);
+  return mix(h, tail ^ bytes);
+}
+
+}  // namespace
+
+std::uint64_t fingerprint(const mxArray* a) {
+  if (a == nullptr) return 0;
+  std::uint64_t h = mix(static_cast<std::uint64_t>(a->class_id), a->complex ? 1 : 0);
+  h = hash_bytes(h, a->dims.data(), a->dims.size() * sizeof(std::size_t));
+  if (a->class_id == mxCELL_CLASS) {
+    mxArray** slots = cell_slots(a);
+    for (std::size_t i = 0; i < a->count; ++i) {
+      h = mix(h, reinterpret_cast<std::uintptr_t>(slots[i]));
+      h = mix(h, fingerprint(slots[i]));
+    }
+    return h;
+  }
+  h = hash_bytes(h, a->real, a->bytes);
+  if (a->complex) h = hash_bytes(h, a->imag, a->bytes);
+  return h;
+}
+
+const char* class_name_of(const mxArray* a) { return class_name(a->class_id); }
+
+}  // namespace mexhost

@@ -1,0 +1,58 @@
+// The binary contract of every plug-in: it defines exactly the two entry
+// points and leaves every host function for the host's libraries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Symbols {
+  std::set<std::string> defined;
+  std::set<std::string> undefined;
+};
+
+// Reads the dynamic symbol table with nm.
+Symbols dynamic_symbols(const std::filesystem::path& file) {
+  Symbols symbols;
+  std::string command = "nm -D '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return symbols;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream fields(line);
+    std::string first, second, third;
+    fields >> first >> second >> third;
+    if (third.empty()) {  // "U name" or "w name"
+      if (first == "U") symbols.undefined.insert(second);
+    } else if (second != "U" && second != "w" && second != "v") {
+      symbols.defined.insert(third);
+    }
+  }
+  pclose(pipe);
+  return symbols;
+}
+
+class PluginBinary : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PluginBinary, ExportsExactlyTheEntryPointsAndImportsTheHost) {
+  std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  Symbols symbols = dynamic_symbols(file);
+  EXPECT_EQ(symbols.defined, (std::set<std::string>{"mexFunction", "mexfilerequiredapiversion"}));
+  for (const std::string& name : symbols.undefined) {
+    if (name.rfind("mx", 0) == 0 || name.rfind("mex", 0) == 0) continue;
+    // Beyond the host, a plug-in may need only the C and C++ runtimes.
+    EXPECT_TRUE(name.find("@GLIBC") != std::string::npos || name.find("@CXXABI") != std::string::npos ||
+                name.find("@GLIBCXX") != std::string::npos || name.find("@GCC") != std::string::npos)
+        << GetParam() << " imports " << name;
+  }
+  EXPECT_TRUE(symbols.undefined.count("mxGetString_730")) << "host functions must stay undefined";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginBinary, ::testing::Values("echotext"));
+
+}  // namespace

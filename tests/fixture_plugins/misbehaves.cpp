@@ -1,0 +1,58 @@
+// misbehaves(mode, ...): does one thing wrong, named by mode, so that tests
+// can see the host catch it. Any other mode returns its second argument's
+// class name with no fault at all.
+#include <stdexcept>
+#include <string.h>
+
+#include "mex.h"
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  char mode[32];
+  mxGetString_730(prhs[0], mode, sizeof mode);
+  (void)nlhs;
+  (void)nrhs;
+  if (strcmp(mode, "leak") == 0) {
+    mxCalloc(3, 8);
+  } else if (strcmp(mode, "leak_then_fail") == 0) {
+    mxCalloc(3, 8);
+    mexErrMsgTxt("Failed on purpose!");
+  } else if (strcmp(mode, "unassigned") == 0) {
+    // requested results stay unassigned
+  } else if (strcmp(mode, "change_arg") == 0) {
+    mxGetPr(prhs[1])[0] += 1.0;
+  } else if (strcmp(mode, "free_twice") == 0) {
+    void* block = mxCalloc(1, 8);
+    mxFree(block);
+    mxFree(block);
+  } else if (strcmp(mode, "free_foreign") == 0) {
+    mxFree(mode);
+  } else if (strcmp(mode, "overrun") == 0) {
+    char* block = static_cast<char*>(mxCalloc(4, 1));
+    block[4] = 'x';
+    mxFree(block);
+  } else if (strcmp(mode, "return_arg") == 0) {
+    plhs[0] = const_cast<mxArray*>(prhs[1]);
+  } else if (strcmp(mode, "share_element") == 0) {
+    mxArray* c = mxCreateCellMatrix_730(1, 1);
+    mxSetCell_730(c, 0, mxGetCell_730(prhs[1], 0));
+    plhs[0] = c;
+  } else if (strcmp(mode, "set_arg_cell") == 0) {
+    mxSetCell_730(const_cast<mxArray*>(prhs[1]), 0, mxCreateDoubleMatrix_730(1, 1, mxREAL));
+  } else if (strcmp(mode, "same_twice") == 0) {
+    mxArray* a = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+    plhs[0] = a;
+    plhs[1] = a;
+  } else if (strcmp(mode, "temporaries") == 0) {
+    mxArray* kept = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+    mxArray* scratch_cell = mxCreateCellMatrix_730(1, 2);
+    mxSetCell_730(scratch_cell, 0, mxCreateString("dropped"));
+    mxGetPr(kept)[0] = 7.0;
+    plhs[0] = kept;
+  } else if (strcmp(mode, "throw") == 0) {
+    throw std::runtime_error("escaped");
+  } else if (strcmp(mode, "unknown_host_function") == 0) {
+    mexCallMATLAB(0, nullptr, 0, nullptr, "no_such_function");
+  } else {
+    plhs[0] = mxCreateString(nrhs > 1 ? "ok" : "none");
+  }
+}

@@ -1,0 +1,9 @@
+// A plug-in built for the 32-bit array interface, which this host refuses.
+#include "mex.h"
+
+extern "C" void mexfilerequiredapiversion(unsigned int* release, unsigned int* api) {
+  *release = 0x0002018B;
+  *api = 0x00000000;
+}
+
+extern "C" void mexFunction(int, mxArray*[], int, const mxArray*[]) {}

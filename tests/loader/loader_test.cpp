@@ -1,0 +1,133 @@
+// The loader's refusals and the call protocol, proved with fixture plug-ins
+// that each get one thing wrong.
+#include <gtest/gtest.h>
+
+#include "plugin_call.h"
+
+namespace mexhost::testing {
+namespace {
+
+TEST(Loader, RefusesAPluginWithoutAnEntryPoint) {
+  CallOutcome out = call_plugin("noentry", 0);
+  ASSERT_TRUE(out.error);
+  EXPECT_NE(out.error->find("Cannot load plug-in \"noentry\""), std::string::npos) << *out.error;
+  EXPECT_NE(out.error->find("it does not export mexFunction."), std::string::npos) << *out.error;
+}
+
+TEST(Loader, RefusesAnotherInterfaceVersionNamingBothNumbers) {
+  CallOutcome out = call_plugin("oldversion", 0);
+  ASSERT_TRUE(out.error);
+  EXPECT_NE(out.error->find("Cannot load plug-in \"oldversion\""), std::string::npos) << *out.error;
+  EXPECT_NE(out.error->find("built for array interface 0x00000000 (release 0x0002018B), but this host provides "
+                            "array interface 0x07300000."),
+            std::string::npos)
+      << *out.error;
+}
+
+TEST(Loader, RefusesUnknownAndInvalidNames) {
+  EXPECT_TRUE(failed_with(call_plugin("nosuchplugin", 0),
+                          "Unknown plug-in \"nosuchplugin\": no nosuchplugin.mexa64 on the plug-in path."));
+  for (const char* name : {"../plugins/echotext", "echotext.mexa64", "/tmp/x", "", "9lives", "a b"}) {
+    CallOutcome out = call_plugin(name, 0);
+    ASSERT_TRUE(out.error) << name;
+    EXPECT_NE(out.error->find("is not a module name"), std::string::npos) << *out.error;
+  }
+}
+
+TEST(Loader, CachesAPluginAfterTheFirstLoad) {
+  const Plugin& first = test_loader().load("echotext");
+  const Plugin& second = test_loader().load("echotext");
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(first.release(), 0x0002018Bu);
+}
+
+struct Misuse {
+  const char* mode;
+  int nlhs;
+  const char* strict_error;  // null: the call succeeds in strict mode too
+};
+
+// Every misuse fails in strict mode with a message naming what went wrong; a
+// lenient host repairs it silently, and either way the next call is served.
+class MisuseTest : public ::testing::TestWithParam<Misuse> {};
+
+TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
+  const Misuse& m = GetParam();
+  ArrayPtr mode = text(m.mode);
+  ArrayPtr number = matrix({{1, 2}});
+  std::vector<ArrayPtr> elements;
+  elements.push_back(matrix({{5}}));
+  ArrayPtr cells = cell({1, 1}, std::move(elements));
+  const mxArray* second = std::string_view(m.mode).find("cell") != std::string_view::npos ||
+                                  std::string_view(m.mode) == "share_element"
+                              ? cells.get()
+                              : number.get();
+  std::uint64_t before = fingerprint(second);
+
+  CallOutcome strict = call_plugin("misbehaves", m.nlhs, {mode.get(), second});
+  if (m.strict_error == nullptr) {
+    EXPECT_TRUE(succeeded(strict));
+  } else {
+    EXPECT_TRUE(failed_with(strict, m.strict_error));
+  }
+  if (std::string_view(m.mode) != "change_arg") {
+    EXPECT_EQ(fingerprint(second), before);
+  }
+
+  call_plugin("misbehaves", m.nlhs, {mode.get(), second}, false);
+  CallOutcome next = call_plugin("misbehaves", 1, {text("fine").get(), number.get()});
+  ASSERT_TRUE(succeeded(next));
+  EXPECT_EQ(codes_of(next.results.at(0).get()), u"ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, MisuseTest,
+    ::testing::Values(
+        Misuse{"leak", 0, "Strict check: the plug-in left 1 scratch block (24 bytes) from mxCalloc unfreed."},
+        Misuse{"leak_then_fail", 0, "Failed on purpose!"},
+        Misuse{"unassigned", 2, "Result 1 of the 2 requested was not assigned."},
+        Misuse{"change_arg", 0, "Strict check: the plug-in changed argument 2, which is read-only."},
+        Misuse{"free_twice", 0, "Strict check: the plug-in freed the same scratch block twice with mxFree."},
+        Misuse{"free_foreign", 0,
+               "Strict check: the plug-in passed mxFree a pointer that mxCalloc did not hand out."},
+        Misuse{"overrun", 0,
+               "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
+        Misuse{"return_arg", 1,
+               "Strict check: the plug-in returned as result 1 an array that already has a place; one array can "
+               "be stored in one place only."},
+        Misuse{"share_element", 1,
+               "Strict check: the plug-in stored into a cell an array that already has a place; one array can be "
+               "stored in one place only."},
+        Misuse{"set_arg_cell", 0, "mxSetCell_730 was given a cell the call did not create; arguments are read-only."},
+        Misuse{"same_twice", 2,
+               "Strict check: the plug-in returned as result 2 an array that already has a place; one array can "
+               "be stored in one place only."},
+        Misuse{"temporaries", 1, nullptr},
+        Misuse{"throw", 0, "The plug-in let a C++ exception escape: escaped"},
+        Misuse{"unknown_host_function", 0, "mexCallMATLAB: there is no host function named \"no_such_function\"."}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+TEST(Loader, LenientHostReturnsCopiesWhereOneArrayWouldHaveTwoPlaces) {
+  ArrayPtr number = matrix({{1, 2}});
+  CallOutcome out = call_plugin("misbehaves", 1, {text("return_arg").get(), number.get()}, false);
+  ASSERT_TRUE(succeeded(out));
+  ASSERT_EQ(out.results.size(), 1u);
+  EXPECT_NE(out.results[0].get(), number.get());
+  EXPECT_EQ(real_of(out.results[0].get()), (std::vector<double>{1, 2}));
+}
+
+TEST(Loader, KeepsTheResultAndDropsTheCallsTemporaries) {
+  CallOutcome out = call_plugin("misbehaves", 1, {text("temporaries").get()});
+  ASSERT_TRUE(succeeded(out));
+  EXPECT_EQ(real_of(out.results.at(0).get()), std::vector<double>{7.0});
+}
+
+TEST(Loader, GivesTheAnswerOfACallThatRequestedNoResult) {
+  CallOutcome out = call_plugin("misbehaves", 0, {text("anything").get()});
+  ASSERT_TRUE(succeeded(out));
+  ASSERT_EQ(out.results.size(), 1u);
+  EXPECT_EQ(codes_of(out.results[0].get()), u"none");
+}
+
+}  // namespace
+}  // namespace mexhost::testing
