@@ -13,7 +13,7 @@ function(add_plugin name)
   if(PLUGIN_NO_FRAME)
     add_library(${name} MODULE ${PLUGIN_SOURCES})
   else()
-    add_library(${name} MODULE ${PLUGIN_SOURCES} ${FRAME_DIR}/api_version.cpp)
+    add_library(${name} MODULE ${PLUGIN_SOURCES} ${FRAME_DIR}/api_version.c)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/host)
   # Link the libraries by file only: a module sees host/ and nothing of runtime/.
@@ -25,9 +25,12 @@ function(add_plugin name)
     PREFIX ""
     SUFFIX ".mexa64"
     LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR}
+    C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${FRAME_DIR}/exports.map)
+  # The host's error call unwinds through every plug-in frame, C ones included.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:C>:-fexceptions>)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${FRAME_DIR}/exports.map
     -Wl,--no-undefined

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,14 @@ TEST_P(PluginBinary, ExportsExactlyTheEntryPointsAndImportsTheHost) {
   EXPECT_TRUE(symbols.undefined.count("mxGetString_730")) << "host functions must stay undefined";
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, PluginBinary, ::testing::Values("echotext"));
+std::vector<std::string> checked_plugins() {
+  std::vector<std::string> names;
+  std::istringstream list(CHECKED_PLUGINS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginBinary, ::testing::ValuesIn(checked_plugins()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -129,5 +129,12 @@ TEST(Loader, GivesTheAnswerOfACallThatRequestedNoResult) {
   EXPECT_EQ(codes_of(out.results[0].get()), u"none");
 }
 
+TEST(Loader, RunsAPluginWrittenInCAndUnwindsItsErrors) {
+  CallOutcome ok = call_plugin("hello_c", 1);
+  ASSERT_TRUE(succeeded(ok));
+  EXPECT_EQ(codes_of(ok.results.at(0).get()), u"hello");
+  EXPECT_TRUE(failed_with(call_plugin("hello_c", 2), "Too many output arguments!"));
+}
+
 }  // namespace
 }  // namespace mexhost::testing
