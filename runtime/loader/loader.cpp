@@ -33,6 +33,18 @@ const Plugin& Loader::load(std::string_view name) {
   return *plugins_.emplace(key, std::move(plugin)).first->second;
 }
 
+std::string Loader::unreturnable_result(int nlhs) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    mxArray* slot = slots_[i];
+    std::string which = "Result " + std::to_string(i + 1);
+    if (slot == nullptr && static_cast<int>(i) < nlhs)
+      return which + " of the " + std::to_string(nlhs) + " requested was not assigned.";
+    if (slot != nullptr && !is_live_array(slot))
+      return which + " is a handle to an array that does not exist (destroyed, or not made by this host).";
+  }
+  return {};
+}
+
 std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<const mxArray* const> args) {
   const Plugin& plugin = load(name);
   if (nlhs < 0) throw PluginError(plugin.name(), "A call cannot request a negative number of results.");
@@ -54,15 +66,7 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   } catch (...) {
     failure = "The plug-in let an unknown C++ exception escape.";
   }
-  if (failure.empty()) {
-    for (int i = 0; i < nlhs; ++i) {
-      if (slots_[static_cast<std::size_t>(i)] == nullptr) {
-        failure = "Result " + std::to_string(i + 1) + " of the " + std::to_string(nlhs) +
-                  " requested was not assigned.";
-        break;
-      }
-    }
-  }
+  if (failure.empty()) failure = unreturnable_result(nlhs);
   if (!failure.empty()) {
     std::vector<std::string> findings = abort_call();
     if (strict_ && !findings.empty()) failure += "\n" + joined(findings);

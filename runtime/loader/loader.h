@@ -37,6 +37,9 @@ class Loader {
   std::vector<ArrayPtr> call(std::string_view name, int nlhs, std::span<const mxArray* const> args);
 
  private:
+  // Why the call's result slots cannot be handed back, or empty when they can.
+  std::string unreturnable_result(int nlhs) const;
+
   PluginPath path_;
   bool strict_;
   std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "call_context.h"
 #include "call_error.h"
@@ -56,6 +57,13 @@ const char* class_name(mxClassID class_id) {
 
 namespace {
 
+// Every array that exists, so that a stale or made-up handle is refused
+// instead of being read.
+std::unordered_set<const mxArray*>& live_arrays() {
+  static std::unordered_set<const mxArray*> arrays;
+  return arrays;
+}
+
 // Hosts keep at least two dimensions and drop trailing singletons beyond the
 // second; no dimensions at all is the 0-by-0 empty array.
 std::vector<std::size_t> normalized_dims(std::span<const std::size_t> dims) {
@@ -91,11 +99,15 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
     free_array_storage(a);
     raise("Out of memory: cannot create a " + std::to_string(a->bytes) + "-byte array.");
   }
+  live_arrays().insert(a);
   track_created(a);
   return a;
 }
 
+bool is_live_array(const mxArray* a) { return live_arrays().count(a) != 0; }
+
 void free_array_storage(mxArray* a) {
+  live_arrays().erase(a);
   release_zeroed(a->real, a->bytes);
   release_zeroed(a->imag, a->bytes);
   delete a;

@@ -27,6 +27,7 @@ void mxSetCell_730(mxArray* a, size_t index, mxArray* value) {
           std::to_string(x->count) + " elements.");
   if (mexhost::call_open() && !mexhost::created_in_call(x))
     raise("mxSetCell_730 was given a cell the call did not create; arguments are read-only.");
+  if (value != nullptr) checked(value, "mxSetCell_730");
   mxArray*& slot = mexhost::cell_slots(x)[index];
   if (slot == value) return;
   if (value != nullptr && (value->placed || (mexhost::call_open() && !mexhost::created_in_call(value)))) {

@@ -56,6 +56,7 @@ mxArray* mxCreateCellArray_730(size_t ndim, const size_t* dims) {
 
 mxArray* mxDuplicateArray(const mxArray* a) {
   if (a == nullptr) return nullptr;
+  mexhost::checked(a, "mxDuplicateArray");
   mxArray* copy = new_array(a->class_id, a->complex, a->dims);
   if (a->class_id == mxCELL_CLASS) {
     mxArray** from = mexhost::cell_slots(a);

@@ -18,6 +18,9 @@ struct ArrayDeleter {
 };
 using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
+// True while a is an array of this host that has not been destroyed.
+bool is_live_array(const mxArray* a);
+
 // A hash of class, shape, data and (recursively) cell contents; equal arrays
 // give equal values, and any change to an array almost surely changes it.
 std::uint64_t fingerprint(const mxArray* a);

@@ -6,6 +6,10 @@
 
 #include "mex.h"
 
+namespace {
+mxArray* kept;  // an array from an earlier call, which a plug-in must not keep
+}  // namespace
+
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   char mode[32];
   mxGetString_730(prhs[0], mode, sizeof mode);
@@ -48,6 +52,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     mxSetCell_730(scratch_cell, 0, mxCreateString("dropped"));
     mxGetPr(kept)[0] = 7.0;
     plhs[0] = kept;
+  } else if (strcmp(mode, "keep") == 0) {
+    kept = mxCreateDoubleMatrix_730(1, 1, mxREAL);  // destroyed when the call ends
+  } else if (strcmp(mode, "keep_and_return") == 0) {
+    kept = mxCreateDoubleMatrix_730(1, 1, mxREAL);  // passes to the caller
+    plhs[0] = kept;
+  } else if (strcmp(mode, "return_kept") == 0) {
+    plhs[0] = kept;
+  } else if (strcmp(mode, "read_kept") == 0) {
+    mxGetM(kept);
   } else if (strcmp(mode, "throw") == 0) {
     throw std::runtime_error("escaped");
   } else if (strcmp(mode, "unknown_host_function") == 0) {

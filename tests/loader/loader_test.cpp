@@ -129,6 +129,21 @@ TEST(Loader, GivesTheAnswerOfACallThatRequestedNoResult) {
   EXPECT_EQ(codes_of(out.results[0].get()), u"none");
 }
 
+TEST(Loader, RefusesArraysKeptFromAnEarlierCall) {
+  auto call_mode = [](const char* mode, int nlhs) { return call_plugin("misbehaves", nlhs, {text(mode).get()}); };
+  const char* gone = "a handle to an array that does not exist (destroyed, or not made by this host).";
+  ASSERT_TRUE(succeeded(call_mode("keep", 0)));
+  EXPECT_TRUE(failed_with(call_mode("return_kept", 1), std::string("Result 1 is ") + gone));
+  EXPECT_TRUE(failed_with(call_mode("read_kept", 0), std::string("mxGetM was given ") + gone));
+
+  CallOutcome first = call_mode("keep_and_return", 1);
+  ASSERT_TRUE(succeeded(first));
+  EXPECT_TRUE(failed_with(call_mode("return_kept", 1),
+                          "Strict check: the plug-in returned as result 1 an array that already has a place; one "
+                          "array can be stored in one place only."));
+  EXPECT_TRUE(succeeded(call_mode("keep", 0)));
+}
+
 TEST(Loader, RunsAPluginWrittenInCAndUnwindsItsErrors) {
   CallOutcome ok = call_plugin("hello_c", 1);
   ASSERT_TRUE(succeeded(ok));
