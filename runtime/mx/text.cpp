@@ -18,8 +18,11 @@ int mxGetString_730(const mxArray* a, char* buf, size_t buflen) {
   }
   const auto* codes = static_cast<const mxChar*>(x->real);
   size_t used = 0;
+  size_t i = 0;
+  // Plain ASCII needs no encoding: copy it as long as it lasts.
+  while (i < x->count && codes[i] < 0x80 && used + 1 < buflen) buf[used++] = static_cast<char>(codes[i++]);
   std::string one;
-  for (size_t i = 0; i < x->count;) {
+  while (i < x->count) {
     one.clear();
     size_t taken = mexhost::append_utf8_char(codes, x->count, i, one);
     if (used + one.size() + 1 > buflen) {
@@ -35,10 +38,10 @@ int mxGetString_730(const mxArray* a, char* buf, size_t buflen) {
 }
 
 mxArray* mxCreateString(const char* str) {
-  std::vector<mxChar> codes = mexhost::codes_from_utf8(str == nullptr ? "" : str);
-  const size_t dims[2] = {1, codes.size()};
+  std::string_view text = str == nullptr ? "" : str;
+  const size_t dims[2] = {1, mexhost::utf16_length(text)};
   mxArray* a = mxCreateCharArray_730(2, dims);
-  if (!codes.empty()) std::memcpy(a->real, codes.data(), codes.size() * sizeof(mxChar));
+  mexhost::decode_utf8_into(text, static_cast<mxChar*>(a->real));
   return a;
 }
 

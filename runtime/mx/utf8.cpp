@@ -25,16 +25,6 @@ void append_code_point(unsigned cp, std::string& out) {
   }
 }
 
-void append_utf16(unsigned cp, std::vector<mxChar>& out) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<mxChar>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<mxChar>(0xD800 | (cp >> 10)));
-    out.push_back(static_cast<mxChar>(0xDC00 | (cp & 0x3FF)));
-  }
-}
-
 }  // namespace
 
 std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t i, std::string& out) {
@@ -54,30 +44,60 @@ std::string utf8_from_codes(const mxChar* codes, std::size_t count) {
   return out;
 }
 
-std::vector<mxChar> codes_from_utf8(std::string_view text) {
-  std::vector<mxChar> out;
-  out.reserve(text.size());
+namespace {
+
+// Calls emit(code) for each 16-bit code of the text, in order.
+template <typename Emit>
+void decode(std::string_view text, Emit emit) {
+  static constexpr unsigned kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
   std::size_t i = 0;
   while (i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    unsigned cp = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    if (lead < 0x80) {
+      emit(static_cast<mxChar>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    unsigned cp = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
     bool valid = length != 0 && i + length <= text.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
       auto next = static_cast<unsigned char>(text[i + k]);
       valid = (next & 0xC0) == 0x80;
       cp = (cp << 6) | (next & 0x3Fu);
     }
-    static constexpr unsigned kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
     valid = valid && cp >= kShortest[length] && cp <= 0x10FFFF;
     if (!valid) {
-      out.push_back(0xFFFD);
+      emit(static_cast<mxChar>(0xFFFD));
       i += 1;
-      continue;
+    } else if (cp < 0x10000) {
+      emit(static_cast<mxChar>(cp));
+      i += length;
+    } else {
+      cp -= 0x10000;
+      emit(static_cast<mxChar>(0xD800 | (cp >> 10)));
+      emit(static_cast<mxChar>(0xDC00 | (cp & 0x3FF)));
+      i += length;
     }
-    append_utf16(cp, out);
-    i += length;
   }
+}
+
+}  // namespace
+
+std::size_t utf16_length(std::string_view text) {
+  std::size_t count = 0;
+  decode(text, [&count](mxChar) { ++count; });
+  return count;
+}
+
+void decode_utf8_into(std::string_view text, mxChar* out) {
+  decode(text, [&out](mxChar c) { *out++ = c; });
+}
+
+std::vector<mxChar> codes_from_utf8(std::string_view text) {
+  std::vector<mxChar> out;
+  out.reserve(text.size());
+  decode(text, [&out](mxChar c) { out.push_back(c); });
   return out;
 }
 

@@ -19,5 +19,7 @@ std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t
 
 // Malformed bytes become U+FFFD, one per byte.
 std::vector<mxChar> codes_from_utf8(std::string_view text);
+std::size_t utf16_length(std::string_view text);           // how many codes the text decodes to
+void decode_utf8_into(std::string_view text, mxChar* out);  // out has room for utf16_length codes
 
 }  // namespace mexhost
