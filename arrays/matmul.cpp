@@ -1,0 +1,29 @@
+// matmul(A, B): the product of two real double matrices.
+#include "matrix_product.h"
+#include "mex.h"
+
+namespace {
+
+bool is_real_double_matrix(const mxArray* a) {
+  return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a) && mxGetNumberOfDimensions_730(a) == 2;
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int /*result_count*/, mxArray* results[], int arg_count, const mxArray* args[]) {
+  if (arg_count != 2) mexErrMsgTxt("Wrong number of input arguments!");
+  if (!is_real_double_matrix(args[0]) || !is_real_double_matrix(args[1]))
+    mexErrMsgTxt("Real double matrices are required!");
+
+  const double* a = mxGetPr(args[0]);
+  const double* b = mxGetPr(args[1]);
+  size_t mA = mxGetM(args[0]);
+  size_t nA = mxGetN(args[0]);
+  size_t mB = mxGetM(args[1]);
+  size_t nB = mxGetN(args[1]);
+  if (nA != mB) mexErrMsgTxt("Inner matrix dimensions must agree!");
+
+  mxArray* c = mxCreateDoubleMatrix_730(mA, nB, mxREAL);
+  results[0] = c;
+  matrix_product(a, b, mxGetPr(c), mA, nA, mB, nB);
+}
