@@ -2,6 +2,8 @@
 // that each get one thing wrong.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "plugin_call.h"
 
 namespace mexhost::testing {
@@ -46,6 +48,8 @@ struct Misuse {
   int nlhs;
   const char* strict_error;  // null: the call succeeds in strict mode too
 };
+
+std::ostream& operator<<(std::ostream& out, const Misuse& c) { return out << c.mode; }
 
 // Every misuse fails in strict mode with a message naming what went wrong; a
 // lenient host repairs it silently, and either way the next call is served.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "arrays.h"
 #include "call_error.h"
@@ -14,6 +15,12 @@ struct ShapeCase {
   Dims kept;
   std::size_t m, n, count;
 };
+
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c) {
+  out << "dims";
+  for (std::size_t d : c.given) out << ' ' << d;
+  return out;
+}
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 

@@ -2,6 +2,8 @@
 // one line per row.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "plugin_call.h"
 
 namespace mexhost::testing {
@@ -13,6 +15,8 @@ struct RowsCase {
   std::u16string codes;  // column-major
   std::string printed;
 };
+
+std::ostream& operator<<(std::ostream& out, const RowsCase& c) { return out << c.name; }
 
 class CharrowsRows : public ::testing::TestWithParam<RowsCase> {};
 

@@ -1,6 +1,8 @@
 // echotext: its checks in their fixed order, the copy and the printed line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "plugin_call.h"
 
 namespace mexhost::testing {
@@ -13,6 +15,8 @@ struct CheckCase {
   bool numeric_argument;
   const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) { return out << c.name; }
 
 class EchotextChecks : public ::testing::TestWithParam<CheckCase> {};
 
@@ -50,6 +54,8 @@ struct EchoCase {
   std::u16string row;    // the returned row
   std::string printed;   // the console bytes without a result
 };
+
+std::ostream& operator<<(std::ostream& out, const EchoCase& c) { return out << c.name; }
 
 class EchotextEchoes : public ::testing::TestWithParam<EchoCase> {};
 
