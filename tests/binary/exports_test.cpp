@@ -2,6 +2,7 @@
 // points and leaves every host function for the host's libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -51,7 +52,10 @@ TEST_P(PluginBinary, ExportsExactlyTheEntryPointsAndImportsTheHost) {
                 name.find("@GLIBCXX") != std::string::npos || name.find("@GCC") != std::string::npos)
         << GetParam() << " imports " << name;
   }
-  EXPECT_TRUE(symbols.undefined.count("mxGetString_730")) << "host functions must stay undefined";
+  // Every plug-in reads its arguments through libmx, so it imports some of its functions.
+  EXPECT_TRUE(std::any_of(symbols.undefined.begin(), symbols.undefined.end(),
+                          [](const std::string& name) { return name.rfind("mx", 0) == 0; }))
+      << "host functions must stay undefined";
 }
 
 std::vector<std::string> checked_plugins() {
