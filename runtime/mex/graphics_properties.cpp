@@ -1,12 +1,16 @@
-// Graphics properties read and written by plug-ins. No graphics objects
-// exist until the graphics library lands, so every handle is unknown.
-#include <string>
-
+// Graphics properties read and written by plug-ins, by handle and name.
 #include "call_error.h"
+#include "graphics_properties.h"
 #include "mex.h"
 
-extern "C" const mxArray* mexGet(double /*handle*/, const char* /*property*/) { return nullptr; }
+extern "C" const mxArray* mexGet(double handle, const char* property) {
+  if (property == nullptr) return nullptr;
+  return mexhost::graphics::get_property(handle, property);
+}
 
-extern "C" int mexSet(double handle, const char* /*property*/, mxArray* /*value*/) {
-  mexhost::raise("mexSet: there is no graphics object with handle " + std::to_string(handle) + ".");
+extern "C" int mexSet(double handle, const char* property, mxArray* value) {
+  if (property == nullptr) mexhost::raise("mexSet was given no property name.");
+  if (value == nullptr) mexhost::raise("mexSet was given no value.");
+  mexhost::graphics::set_property(handle, property, value);
+  return 0;
 }

@@ -5,13 +5,15 @@
 
 #include "call_error.h"
 #include "mex.h"
+#include "plot_function.h"
 
 namespace mexhost {
 
 namespace {
 
 std::unordered_map<std::string, HostFunction>& table() {
-  static std::unordered_map<std::string, HostFunction> functions;
+  static std::unordered_map<std::string, HostFunction> functions{{"plot", graphics::plot},
+                                                                 {"figure", graphics::figure}};
   return functions;
 }
 

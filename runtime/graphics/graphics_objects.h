@@ -1,0 +1,60 @@
+// The host's graphics objects: figures hold axes hold lines, each known by a
+// double handle. Figures are numbered 1, 2, ... and their number is their
+// handle; axes and lines get handles that are never whole numbers, so no
+// object can be mistaken for a figure.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace mexhost::graphics {
+
+struct Rgb {
+  double red = 0, green = 0, blue = 0;  // each from 0 to 1
+  bool operator==(const Rgb&) const = default;
+};
+
+inline constexpr double kDefaultLineWidth = 0.5;  // points
+
+struct Line {
+  double handle = 0;
+  double parent = 0;
+  std::vector<double> x, y;  // drawn pairwise up to the shorter of the two
+  double width = kDefaultLineWidth;
+  Rgb color;
+};
+
+struct Axes {
+  double handle = 0;
+  double parent = 0;
+  std::vector<Line> lines;
+};
+
+struct Figure {
+  double handle = 0;  // the figure's number
+  std::optional<Axes> axes;
+};
+
+// The colours new lines take in turn, first line first.
+std::span<const Rgb> default_line_colors();
+
+// The open figures, by number.
+const std::map<int, Figure>& open_figures();
+// Opens a figure with the lowest free number and makes it current.
+Figure& new_figure();
+// The current figure's axes, opening a figure and giving it axes as needed.
+Axes& current_axes();
+// Replaces the lines of the current axes with one line per ordinate vector,
+// all against x, coloured in turn from the default colours; returns the new
+// lines' handles.
+std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys);
+// Closes every figure; their objects' handles are never used again.
+void close_all_figures();
+
+using Object = std::variant<std::monostate, Figure*, Axes*, Line*>;
+Object find_object(double handle);  // monostate when no open object has it
+
+}  // namespace mexhost::graphics
