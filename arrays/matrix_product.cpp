@@ -2,6 +2,8 @@
 // the defined order rounds twice.
 #include "matrix_product.h"
 
+#include "matrix_product_kernels.h"
+
 void matrix_product_reference(const double* a, const double* b, double* c, std::size_t mA, std::size_t /*nA*/,
                               std::size_t mB, std::size_t nB) {
   for (std::size_t i = 0; i < mA; ++i) {
@@ -13,7 +15,9 @@ void matrix_product_reference(const double* a, const double* b, double* c, std::
   }
 }
 
-void matrix_product(const double* a, const double* b, double* c, std::size_t mA, std::size_t nA, std::size_t mB,
+// The fastest kernel this CPU runs, chosen on the first call.
+void matrix_product(const double* a, const double* b, double* c, std::size_t mA, std::size_t /*nA*/, std::size_t mB,
                     std::size_t nB) {
-  matrix_product_reference(a, b, c, mA, nA, mB, nB);
+  static const MatrixProductKernel kernel = matrix_product_kernel(best_instruction_set());
+  kernel(a, b, c, mA, mB, nB);
 }

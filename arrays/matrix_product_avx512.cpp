@@ -1,0 +1,33 @@
+// The matrix product for AVX-512: 16 x 8 tiles of C in sixteen 512-bit
+// registers.
+#include <immintrin.h>
+
+#include "matrix_product_blocked.h"
+#include "matrix_product_kernels.h"
+
+namespace {
+
+struct Avx512 {
+  using Vector = __m512d;
+  static constexpr std::size_t lanes = 8;
+  static constexpr std::size_t height = 2;
+  static constexpr std::size_t columns = 8;
+  static constexpr std::size_t row_block = 144;
+  static constexpr std::size_t depth_block = 256;
+  static constexpr std::size_t column_block = 4096;
+
+  static Vector zero() { return _mm512_setzero_pd(); }
+  static Vector load(const double* p) { return _mm512_load_pd(p); }
+  static Vector load_unaligned(const double* p) { return _mm512_loadu_pd(p); }
+  static void store_unaligned(double* p, Vector v) { _mm512_storeu_pd(p, v); }
+  static Vector broadcast(const double* p) { return _mm512_set1_pd(*p); }
+  static Vector multiply(Vector x, Vector y) { return _mm512_mul_pd(x, y); }
+  static Vector add(Vector x, Vector y) { return _mm512_add_pd(x, y); }
+};
+
+}  // namespace
+
+void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k,
+                           std::size_t n) {
+  BlockedProduct<Avx512>::run(a, b, c, m, k, n);
+}
