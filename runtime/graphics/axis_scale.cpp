@@ -1,6 +1,7 @@
 #include "axis_scale.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -47,8 +48,8 @@ AxisScale scale_for(std::span<const double> values) {
     high = 1;
   } else if (low == high) {
     const double room = low == 0 ? 1 : std::abs(low) / 10;
-    low -= room;
-    high += room;
+    low = std::max(low - room, -DBL_MAX);
+    high = std::min(high + room, DBL_MAX);
   }
   const double spacing = round_spacing(low, high);
   const double first = std::floor(low / spacing), last = std::ceil(high / spacing);

@@ -21,21 +21,24 @@ void draw_label(cairo_t* cr, const std::string& text, double x, double y, double
   cairo_show_text(cr, text.c_str());
 }
 
-void draw_frame(cairo_t* cr, const PlotFrame& frame) {
+// On a raster target one-point lines along whole-pixel centres stay crisp.
+double on_pixel(double coordinate, bool raster) { return raster ? std::floor(coordinate) + 0.5 : coordinate; }
+
+void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, kFrameWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   const double bottom = frame.top + frame.height, right = frame.left + frame.width;
   for (double tick : frame.x.ticks) {
-    const double x = frame.to_x(tick);
+    const double x = on_pixel(frame.to_x(tick), raster);
     cairo_move_to(cr, x, bottom);
     cairo_line_to(cr, x, bottom - kTickLength);
     cairo_move_to(cr, x, frame.top);
     cairo_line_to(cr, x, frame.top + kTickLength);
   }
   for (double tick : frame.y.ticks) {
-    const double y = frame.to_y(tick);
+    const double y = on_pixel(frame.to_y(tick), raster);
     cairo_move_to(cr, frame.left, y);
     cairo_line_to(cr, frame.left + kTickLength, y);
     cairo_move_to(cr, right, y);
@@ -83,7 +86,7 @@ void draw_figure(cairo_t* cr, const Figure& figure, bool raster) {
   cairo_paint(cr);
   if (!figure.axes) return;
   const PlotFrame frame = frame_of(*figure.axes);
-  draw_frame(cr, frame);
+  draw_frame(cr, frame, raster);
   for (const Line& line : figure.axes->lines) draw_line(cr, frame, line, raster);
 }
 
