@@ -1,0 +1,116 @@
+// Class constructors: double, single, int8..uint64, logical, char, cell.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "builtins.h"
+#include "errors.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+Value numeric_conversion(std::span<const Value> args, mxClassID target) {
+  check_arg_count(args, 1, 1);
+  const Value& a = args[0];
+  if (!is_numeric_like(mxGetClassID(a.get())))
+    throw RunError(std::string("A ") + class_name_of(a.get()) + " value cannot become " + class_text(target) + ".");
+  return converted(a, target);
+}
+
+template <mxClassID target>
+std::vector<Value> to_class(Workspace&, std::span<const Value> args, int) {
+  return {numeric_conversion(args, target)};
+}
+
+std::vector<Value> to_logical(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* a = args[0].get();
+  const mxClassID c = mxGetClassID(a);
+  if (c == mxCHAR_CLASS || !is_numeric_like(c) || mxIsComplex(a))
+    throw RunError(std::string("A ") + (mxIsComplex(a) ? "complex" : class_name_of(a)) +
+                   " value cannot become logical.");
+  const std::size_t n = mxGetNumberOfElements(a);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isnan(real_at(a, i))) throw RunError("NaN cannot become logical.");
+  return {converted(args[0], mxLOGICAL_CLASS)};
+}
+
+// The rows of a 2-D char array, or of each text in a cell, as code lists.
+void append_rows(const mxArray* a, std::vector<std::vector<mxChar>>& rows) {
+  if (mxGetClassID(a) == mxCELL_CLASS) {
+    const std::size_t n = mxGetNumberOfElements(a);
+    for (std::size_t i = 0; i < n; ++i) {
+      const mxArray* e = mxGetCell_730(a, i);
+      if (e == nullptr || mxGetClassID(e) != mxCHAR_CLASS) throw RunError("Every element of the cell must be text.");
+      append_rows(e, rows);
+    }
+    return;
+  }
+  if (mxGetClassID(a) != mxCHAR_CLASS) throw RunError("Several arguments must each be text or a cell of texts.");
+  if (mxGetNumberOfDimensions_730(a) > 2) throw RunError("Text of more than two dimensions has no rows to join.");
+  const std::size_t m = mxGetM(a), n = mxGetN(a);
+  const mxChar* codes = mxGetChars(a);
+  if (m == 0) rows.emplace_back();
+  for (std::size_t r = 0; r < m; ++r) {
+    std::vector<mxChar> row;
+    for (std::size_t j = 0; j < n; ++j) row.push_back(codes[r + j * m]);
+    rows.push_back(std::move(row));
+  }
+}
+
+std::vector<Value> to_char(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, static_cast<std::size_t>(-1));
+  const mxArray* first = args[0].get();
+  const mxClassID c = mxGetClassID(first);
+  if (args.size() == 1 && c == mxCHAR_CLASS) return {args[0]};
+  if (args.size() == 1 && c != mxCELL_CLASS) {
+    if (!is_numeric_like(c) || mxIsComplex(first)) throw RunError("Only real numbers become character codes.");
+    const std::size_t n = mxGetNumberOfElements(first);
+    for (std::size_t i = 0; i < n; ++i) {
+      long double v = real_at(first, i);
+      if (!(v >= 0 && v <= 65535)) throw RunError("Character codes run from 0 to 65535.");
+    }
+    return {converted(args[0], mxCHAR_CLASS)};
+  }
+  std::vector<std::vector<mxChar>> rows;
+  for (const Value& a : args) append_rows(a.get(), rows);
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.size());
+  ArrayPtr out(mxCreateCharArray_730(2, std::array<std::size_t, 2>{rows.size(), width}.data()));
+  mxChar* codes = mxGetChars(out.get());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t j = 0; j < width; ++j) codes[r + j * rows.size()] = j < rows[r].size() ? rows[r][j] : ' ';
+  return {share(std::move(out))};
+}
+
+std::vector<Value> make_cells(Workspace&, std::span<const Value> args, int) {
+  Dims dims = size_arguments(args);
+  return {share(make_array(mxCELL_CLASS, dims))};
+}
+
+struct Entry {
+  std::string_view name;
+  Builtin function;
+};
+
+constexpr Entry kEntries[] = {
+    {"double", to_class<mxDOUBLE_CLASS>}, {"single", to_class<mxSINGLE_CLASS>},
+    {"int8", to_class<mxINT8_CLASS>},     {"uint8", to_class<mxUINT8_CLASS>},
+    {"int16", to_class<mxINT16_CLASS>},   {"uint16", to_class<mxUINT16_CLASS>},
+    {"int32", to_class<mxINT32_CLASS>},   {"uint32", to_class<mxUINT32_CLASS>},
+    {"int64", to_class<mxINT64_CLASS>},   {"uint64", to_class<mxUINT64_CLASS>},
+    {"logical", to_logical},              {"char", to_char},
+    {"cell", make_cells},
+};
+
+}  // namespace
+
+Builtin find_class_builtin(std::string_view name) {
+  for (const Entry& e : kEntries)
+    if (e.name == name) return e.function;
+  return nullptr;
+}
+
+}  // namespace mexhost::lang

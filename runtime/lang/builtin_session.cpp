@@ -1,0 +1,90 @@
+// Built-ins about the session: disp, clear, exportfigures, and the constants.
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "builtins.h"
+#include "console.h"
+#include "display.h"
+#include "errors.h"
+#include "figure_export.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+std::vector<Value> disp(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  console_write(disp_text(args[0].get()));
+  return {};
+}
+
+// clear: every variable; clear('x', 'y'): those named.
+std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
+  if (args.empty()) ws.variables.clear();
+  for (const Value& a : args) {
+    if (mxGetClassID(a.get()) != mxCHAR_CLASS) throw RunError("Name the variables to clear as text.");
+    ws.variables.erase(text_of(a.get()));
+  }
+  return {};
+}
+
+// exportfigures('DIR'): every open figure N as DIR/figureN.png and .svg.
+std::vector<Value> exportfigures(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  if (mxGetClassID(args[0].get()) != mxCHAR_CLASS) throw RunError("Name the folder as text.");
+  try {
+    mexhost::graphics::write_figures(text_of(args[0].get()));
+  } catch (const std::exception& error) {
+    throw RunError(error.what());
+  }
+  return {};
+}
+
+std::vector<Value> imaginary_unit(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(0, 1)};
+}
+
+std::vector<Value> pi(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(3.141592653589793)};
+}
+
+std::vector<Value> inf(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(std::numeric_limits<double>::infinity())};
+}
+
+std::vector<Value> nan(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(std::numeric_limits<double>::quiet_NaN())};
+}
+
+template <bool truth>
+std::vector<Value> truth_value(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {logical_scalar(truth)};
+}
+
+struct Entry {
+  std::string_view name;
+  Builtin function;
+};
+
+constexpr Entry kEntries[] = {
+    {"disp", disp}, {"clear", clear},         {"exportfigures", exportfigures},
+    {"pi", pi},     {"Inf", inf},             {"NaN", nan},
+    {"i", imaginary_unit}, {"j", imaginary_unit}, {"true", truth_value<true>}, {"false", truth_value<false>},
+};
+
+}  // namespace
+
+Builtin find_session_builtin(std::string_view name) {
+  for (const Entry& e : kEntries)
+    if (e.name == name) return e.function;
+  return nullptr;
+}
+
+}  // namespace mexhost::lang

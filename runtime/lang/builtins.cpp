@@ -1,0 +1,64 @@
+#include "builtins.h"
+
+#include <cmath>
+
+#include "errors.h"
+
+namespace mexhost::lang {
+
+Builtin find_builtin(std::string_view name) {
+  for (Builtin (*group)(std::string_view) :
+       {find_class_builtin, find_array_builtin, find_query_builtin, find_session_builtin})
+    if (Builtin b = group(name)) return b;
+  return nullptr;
+}
+
+void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most) {
+  if (args.size() < least) throw RunError("Not enough input arguments.");
+  if (args.size() > most) throw RunError("Too many input arguments.");
+}
+
+namespace {
+
+std::size_t size_value(long double v) {
+  if (std::isnan(v) || std::isinf(v) || v != std::floor(v)) throw RunError("Sizes must be whole numbers.");
+  return v < 0 ? 0 : static_cast<std::size_t>(v);
+}
+
+}  // namespace
+
+Dims size_arguments(std::span<const Value> args) {
+  for (const Value& a : args)
+    if (!is_numeric_like(mxGetClassID(a.get())) || mxIsComplex(a.get()))
+      throw RunError("Sizes must be real numbers.");
+  if (args.empty()) return {1, 1};
+  if (args.size() == 1) {
+    const mxArray* a = args[0].get();
+    const std::size_t n = mxGetNumberOfElements(a);
+    if (n == 1) {
+      std::size_t side = size_value(real_at(a, 0));
+      return {side, side};
+    }
+    if (!is_vector(a)) throw RunError("A size list must be a row of numbers.");
+    Dims dims;
+    for (std::size_t i = 0; i < n; ++i) dims.push_back(size_value(real_at(a, i)));
+    return dims;
+  }
+  Dims dims;
+  for (const Value& a : args) {
+    if (!is_scalar(a.get())) throw RunError("Each size must be one number.");
+    dims.push_back(size_value(real_at(a.get(), 0)));
+  }
+  return dims;
+}
+
+mxClassID class_named(const mxArray* text) {
+  if (mxGetClassID(text) != mxCHAR_CLASS) throw RunError("A class name must be text.");
+  const std::string name = text_of(text);
+  for (mxClassID c : {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS, mxUINT8_CLASS, mxINT16_CLASS, mxUINT16_CLASS,
+                      mxINT32_CLASS, mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS, mxLOGICAL_CLASS})
+    if (name == class_text(c)) return c;
+  throw RunError("Unknown class '" + name + "'.");
+}
+
+}  // namespace mexhost::lang

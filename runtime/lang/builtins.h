@@ -1,0 +1,32 @@
+// The functions built into the language, found by name before plug-ins.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "value.h"
+#include "workspace.h"
+
+namespace mexhost::lang {
+
+// Gives back its results (at least nlhs of them when it can, else fewer, and
+// the caller refuses the call); throws RunError on failure.
+using Builtin = std::vector<Value> (*)(Workspace& ws, std::span<const Value> args, int nlhs);
+
+Builtin find_builtin(std::string_view name);  // null when there is none
+
+// Shared by the built-ins: argument counts and size lists.
+void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most);
+// zeros(n), zeros(m, n, ...), zeros([m n ...]); negative sizes count as 0.
+Dims size_arguments(std::span<const Value> args);
+// A class name given as text, such as 'int8'; throws for anything else.
+mxClassID class_named(const mxArray* text);
+
+// The groups of built-ins, each in its own file.
+Builtin find_class_builtin(std::string_view name);    // double, single, int8..uint64, logical, char, cell
+Builtin find_array_builtin(std::string_view name);    // zeros, ones, rand, reshape
+Builtin find_query_builtin(std::string_view name);    // size, numel, class, isequal
+Builtin find_session_builtin(std::string_view name);  // disp, clear, exportfigures, constants
+
+}  // namespace mexhost::lang

@@ -1,0 +1,108 @@
+#include "concatenation.h"
+
+#include <algorithm>
+
+#include "errors.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+std::size_t dim_at(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
+
+bool is_empty_matrix(const mxArray* a) { return mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0; }
+
+// Joins the parts along dimension k (0: stacked, 1: side by side).
+Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
+  bool complex = false;
+  std::vector<Value> kept;
+  for (const Value& p : parts) {
+    complex = complex || mxIsComplex(p.get());
+    if (!is_empty_matrix(p.get())) kept.push_back(converted(p, class_id));
+  }
+  if (kept.empty()) {
+    const std::size_t none[2] = {0, 0};
+    return share(make_array(class_id, none, complex));
+  }
+  Dims dims = dims_of(kept[0].get());
+  std::size_t rank = dims.size();
+  for (const Value& p : kept) rank = std::max(rank, mxGetNumberOfDimensions_730(p.get()));
+  rank = std::max(rank, k + 1);
+  dims.resize(rank, 1);
+  std::size_t joined = 0;
+  for (const Value& p : kept) {
+    Dims d = dims_of(p.get());
+    for (std::size_t j = 0; j < rank; ++j)
+      if (j != k && dim_at(d, j) != dims[j])
+        throw RunError(k == 1 ? "Arrays joined side by side must have the same number of rows."
+                              : "Arrays stacked on each other must have the same number of columns.");
+    joined += dim_at(d, k);
+  }
+  dims[k] = joined;
+
+  ArrayPtr out = make_array(class_id, dims, complex);
+  std::size_t inner = 1;  // elements before dimension k
+  for (std::size_t j = 0; j < k; ++j) inner *= dims[j];
+  std::size_t outer = 1;  // repetitions after it
+  for (std::size_t j = k + 1; j < rank; ++j) outer *= dims[j];
+  std::size_t to = 0;
+  for (std::size_t o = 0; o < outer; ++o) {
+    for (const Value& p : kept) {
+      std::size_t block = inner * dim_at(dims_of(p.get()), k);
+      for (std::size_t i = 0; i < block; ++i) copy_element(p.get(), o * block + i, out.get(), to++);
+    }
+  }
+  return share(std::move(out));
+}
+
+}  // namespace
+
+mxClassID combined_class(const std::vector<Value>& parts) {
+  bool any_cell = false, all_cell = true, any_char = false, any_single = false, all_logical = true;
+  mxClassID integer = mxUNKNOWN_CLASS;
+  for (const Value& p : parts) {
+    mxClassID c = mxGetClassID(p.get());
+    if (c == mxCELL_CLASS) {
+      any_cell = true;
+      continue;
+    }
+    if (!is_empty_matrix(p.get()) || c != mxDOUBLE_CLASS) all_cell = false;
+    if (!is_numeric_like(c)) throw RunError("A " + std::string(class_name_of(p.get())) + " value cannot be joined.");
+    any_char = any_char || c == mxCHAR_CLASS;
+    any_single = any_single || c == mxSINGLE_CLASS;
+    all_logical = all_logical && c == mxLOGICAL_CLASS;
+    if (is_integer_class(c) && integer == mxUNKNOWN_CLASS) integer = c;
+  }
+  if (any_cell) {
+    if (!all_cell) throw RunError("A cell can be joined only with cells.");
+    return mxCELL_CLASS;
+  }
+  if (any_char) return mxCHAR_CLASS;
+  if (integer != mxUNKNOWN_CLASS) return integer;
+  if (any_single) return mxSINGLE_CLASS;
+  if (all_logical && !parts.empty()) return mxLOGICAL_CLASS;
+  return mxDOUBLE_CLASS;
+}
+
+Value concatenate(const std::vector<std::vector<Value>>& rows) {
+  std::vector<Value> all;
+  for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
+  if (all.empty()) return empty_double();
+  mxClassID class_id = combined_class(all);
+  std::vector<Value> stacked;
+  for (const auto& row : rows) stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
+  return stacked.size() == 1 ? stacked[0] : join(stacked, 0, class_id);
+}
+
+Value make_cell(const std::vector<std::vector<Value>>& rows) {
+  const std::size_t m = rows.size();
+  const std::size_t n = m == 0 ? 0 : rows[0].size();
+  for (const auto& row : rows)
+    if (row.size() != n) throw RunError("Every row of a cell must hold the same number of elements.");
+  ArrayPtr out(mxCreateCellMatrix_730(m, n));
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < n; ++j) mxSetCell_730(out.get(), i + j * m, mxDuplicateArray(rows[i][j].get()));
+  return share(std::move(out));
+}
+
+}  // namespace mexhost::lang

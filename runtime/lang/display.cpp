@@ -1,0 +1,244 @@
+#include "display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "utf8.h"
+#include "value.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+enum class Style { whole, fixed, scaled, exponent };
+
+struct NumberFormat {
+  Style style = Style::whole;
+  int exponent = 0;  // of the common scale
+};
+
+constexpr int kDecimals = 4;
+
+std::string printed(const char* format, long double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, static_cast<double>(v));
+  return buffer;
+}
+
+std::string integer_text(long double v) {
+  if (v < 0) return std::to_string(static_cast<long long>(v));
+  return std::to_string(static_cast<unsigned long long>(v));
+}
+
+NumberFormat choose_format(const mxArray* a) {
+  NumberFormat f;
+  mxClassID c = mxGetClassID(a);
+  if (c != mxDOUBLE_CLASS && c != mxSINGLE_CLASS) return f;
+  const std::size_t n = mxGetNumberOfElements(a);
+  long double largest = 0;
+  bool whole = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (long double v : {real_at(a, i), imag_at(a, i)}) {
+      if (!std::isfinite(v)) continue;
+      largest = std::max(largest, std::fabs(v));
+      if (v != std::floor(v)) whole = false;
+    }
+  }
+  if (whole && largest < 1e10) return f;
+  const bool out_of_range = largest >= 1e5 || largest < 1e-3;
+  if (!out_of_range) {
+    f.style = Style::fixed;
+  } else if (n == 1) {
+    f.style = Style::exponent;
+  } else {
+    f.style = Style::scaled;
+    f.exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(largest))));
+  }
+  return f;
+}
+
+std::string number_text(long double v, mxClassID c, const NumberFormat& f) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (c != mxDOUBLE_CLASS && c != mxSINGLE_CLASS) return integer_text(v);
+  switch (f.style) {
+    case Style::whole: return printed("%.0f", v == 0 ? 0 : v);
+    case Style::fixed: return printed("%.4f", v);
+    case Style::exponent: return printed("%.4e", v);
+    case Style::scaled: return printed("%.4f", v / std::pow(10.0L, f.exponent));
+  }
+  return "";
+}
+
+std::string pad_left(const std::string& s, std::size_t width) {
+  return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
+}
+std::string pad_right(const std::string& s, std::size_t width) {
+  return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
+}
+
+// Every element's text, real and imaginary parts apart, so that columns align.
+struct NumberTexts {
+  std::vector<std::string> real, imag;  // imag: "+ 2" or "- 2", empty for real arrays
+  std::size_t real_width = 0, imag_width = 0;
+};
+
+NumberTexts number_texts(const mxArray* a, const NumberFormat& f) {
+  NumberTexts t;
+  const mxClassID c = mxGetClassID(a);
+  const bool complex = mxIsComplex(a);
+  const std::size_t n = mxGetNumberOfElements(a);
+  for (std::size_t i = 0; i < n; ++i) {
+    t.real.push_back(number_text(real_at(a, i), c, f));
+    t.real_width = std::max(t.real_width, t.real.back().size());
+    if (!complex) continue;
+    long double im = imag_at(a, i);
+    bool negative = std::signbit(im) && !std::isnan(im);
+    t.imag.push_back(number_text(negative ? -im : im, c, f));
+    t.imag_width = std::max(t.imag_width, t.imag.back().size());
+    t.imag.back() = std::string(negative ? "- " : "+ ") + t.imag.back();
+  }
+  return t;
+}
+
+std::string number_entry(const NumberTexts& t, std::size_t i, bool aligned) {
+  std::string s = aligned ? pad_left(t.real[i], t.real_width) : t.real[i];
+  if (!t.imag.empty()) s += " " + (aligned ? pad_right(t.imag[i] + "i", t.imag_width + 3) : t.imag[i] + "i");
+  return s;
+}
+
+std::string scale_line(const NumberFormat& f) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "  1.0e%+03d *\n", f.exponent);
+  return buffer;
+}
+
+// What a cell shows for one element: a scalar or a text row itself, else its shape and class.
+std::string element_summary(const mxArray* e) {
+  if (e == nullptr) return "{0x0 double}";
+  const mxClassID c = mxGetClassID(e);
+  if (c == mxCHAR_CLASS && mxGetNumberOfDimensions_730(e) == 2 && mxGetM(e) == 1 && mxGetN(e) > 0)
+    return "{'" + text_of(e) + "'}";
+  if (c != mxCELL_CLASS && c != mxCHAR_CLASS && is_scalar(e)) {
+    NumberTexts t = number_texts(e, choose_format(e));
+    return "{[" + number_entry(t, 0, false) + "]}";
+  }
+  return "{" + shape_text(e) + " " + class_name_of(e) + "}";
+}
+
+// The rows of one page (first two dimensions), each line ending in "\n".
+class PageWriter {
+ public:
+  explicit PageWriter(const mxArray* a) : a_(a), class_(mxGetClassID(a)) {
+    if (class_ == mxCELL_CLASS) {
+      const std::size_t n = mxGetNumberOfElements(a);
+      for (std::size_t i = 0; i < n; ++i) summaries_.push_back(element_summary(mxGetCell_730(a, i)));
+      cell_widths_.assign(mxGetN(a), 0);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::size_t column = (i / mxGetM(a)) % cell_widths_.size();
+        cell_widths_[column] = std::max(cell_widths_[column], summaries_[i].size());
+      }
+    } else if (class_ != mxCHAR_CLASS) {
+      format_ = choose_format(a);
+      texts_ = number_texts(a, format_);
+    }
+  }
+
+  std::string page(std::size_t start, bool quoted) const {
+    const std::size_t m = mxGetM(a_);
+    const std::size_t n = mxGetDimensions_730(a_)[1];
+    std::string out;
+    if (class_ == mxCHAR_CLASS) {
+      const mxChar* codes = mxGetChars(a_);
+      for (std::size_t r = 0; r < m; ++r) {
+        std::vector<mxChar> row;
+        for (std::size_t j = 0; j < n; ++j) row.push_back(codes[start + r + j * m]);
+        std::string text = utf8_from_codes(row.data(), row.size());
+        out += quoted ? "    '" + text + "'\n" : text + "\n";
+      }
+      return out;
+    }
+    if (format_.style == Style::scaled) out += scale_line(format_);
+    for (std::size_t r = 0; r < m; ++r) {
+      std::string line;
+      for (std::size_t j = 0; j < n; ++j) {
+        std::size_t i = start + r + j * m;
+        if (class_ == mxCELL_CLASS) {
+          line += "    " + pad_right(summaries_[i], cell_widths_[(i / m) % cell_widths_.size()]);
+        } else {
+          line += "   " + number_entry(texts_, i, true);
+        }
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    return out;
+  }
+
+  // A scalar or text row fits after "name = ".
+  bool fits_one_line() const {
+    if (class_ == mxCHAR_CLASS) return mxGetNumberOfDimensions_730(a_) == 2 && mxGetM(a_) == 1;
+    return class_ != mxCELL_CLASS && is_scalar(a_);
+  }
+
+  std::string one_line(bool quoted) const {
+    if (class_ == mxCHAR_CLASS) return quoted ? "'" + text_of(a_) + "'" : text_of(a_);
+    return number_entry(texts_, 0, false);
+  }
+
+ private:
+  const mxArray* a_;
+  mxClassID class_;
+  NumberFormat format_;
+  NumberTexts texts_;
+  std::vector<std::string> summaries_;
+  std::vector<std::size_t> cell_widths_;
+};
+
+
+// "(:,:,2,3)" for the page that starts at element start.
+std::string page_label(const Dims& dims, std::size_t page) {
+  std::string label = "(:,:";
+  for (std::size_t k = 2; k < dims.size(); ++k) {
+    label += "," + std::to_string(page % dims[k] + 1);
+    page /= dims[k];
+  }
+  return label + ")";
+}
+
+std::string pages(std::string_view name, const mxArray* a, const PageWriter& writer) {
+  const Dims dims = dims_of(a);
+  const std::size_t page_size = dims[0] * dims[1];
+  const std::size_t count = mxGetNumberOfElements(a) / page_size;
+  std::string out;
+  for (std::size_t p = 0; p < count; ++p) {
+    out += std::string(name) + page_label(dims, p) + " =\n";
+    out += writer.page(p * page_size, true);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string display(std::string_view name, const mxArray* a) {
+  const std::string prefix = std::string(name) + " =";
+  if (mxGetNumberOfElements(a) == 0 && !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 &&
+                                          mxGetNumberOfDimensions_730(a) == 2))
+    return prefix + " " + shape_text(a) + " empty " + class_name_of(a) + "\n";
+  PageWriter writer(a);
+  if (mxGetNumberOfDimensions_730(a) > 2) return pages(name, a, writer);
+  if (writer.fits_one_line()) return prefix + " " + writer.one_line(true) + "\n";
+  return prefix + "\n" + writer.page(0, true);
+}
+
+std::string disp_text(const mxArray* a) {
+  if (mxGetNumberOfElements(a) == 0) return "";
+  PageWriter writer(a);
+  if (mxGetNumberOfDimensions_730(a) > 2) return pages("", a, writer);
+  if (writer.fits_one_line()) return writer.one_line(false) + "\n";
+  return writer.page(0, false);
+}
+
+}  // namespace mexhost::lang

@@ -1,0 +1,42 @@
+#include "errors.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+std::string_view line_of(std::string_view source, int line) {
+  std::size_t start = 0;
+  for (int l = 1; l < line && start <= source.size(); ++l) {
+    std::size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) return {};
+    start = end + 1;
+  }
+  if (start > source.size()) return {};
+  std::size_t end = source.find('\n', start);
+  return source.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+}  // namespace
+
+std::string describe(const SyntaxError& error, std::string_view source) {
+  const SourcePlace place = error.place();
+  std::string text = "Error: line " + std::to_string(place.line) + ", column " + std::to_string(place.column) +
+                     ": " + error.what() + "\n";
+  std::string_view line = line_of(source, place.line);
+  if (line.empty()) return text;
+  text += "  ";
+  text += line;
+  text += "\n  ";
+  // Tabs stay tabs so that the caret lines up under any tab width.
+  for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(place.column) && i < line.size(); ++i)
+    text += line[i] == '\t' ? '\t' : ' ';
+  text += "^\n";
+  return text;
+}
+
+std::string describe(const RunError& error) {
+  if (error.origin().empty()) return std::string("Error: ") + error.what() + "\n";
+  return "Error using " + error.origin() + "\n" + error.what() + "\n";
+}
+
+}  // namespace mexhost::lang

@@ -1,0 +1,132 @@
+#include "indexing.h"
+
+#include <cmath>
+
+#include "errors.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+// The extent subscript k sees: dimensions past the last subscript fold into it.
+std::size_t extent(const Dims& dims, std::size_t k, std::size_t count) {
+  if (k + 1 < count) return k < dims.size() ? dims[k] : 1;
+  std::size_t n = 1;
+  for (std::size_t j = k; j < dims.size(); ++j) n *= dims[j];
+  return n;
+}
+
+std::string position_name(std::size_t k, std::size_t count) {
+  return count == 1 ? std::string("Index") : "Index in position " + std::to_string(k + 1);
+}
+
+// Zero-based positions of one subscript, each checked against the extent.
+std::vector<std::size_t> positions_of(const Subscript& s, std::size_t limit, std::size_t k, std::size_t count) {
+  std::vector<std::size_t> out;
+  if (s.all) {
+    out.reserve(limit);
+    for (std::size_t i = 0; i < limit; ++i) out.push_back(i);
+    return out;
+  }
+  const mxArray* p = s.positions.get();
+  const std::size_t n = mxGetNumberOfElements(p);
+  const mxClassID c = mxGetClassID(p);
+  if (c == mxLOGICAL_CLASS) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (real_at(p, i) == 0) continue;
+      if (i >= limit)
+        throw RunError(position_name(k, count) + " exceeds the array's bounds: a mask selects element " +
+                       std::to_string(i + 1) + " of " + std::to_string(limit) + ".");
+      out.push_back(i);
+    }
+    return out;
+  }
+  if (!is_numeric_like(c) || mxIsComplex(p))
+    throw RunError(position_name(k, count) + " must hold whole numbers from 1, or be logical.");
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    long double v = real_at(p, i);
+    if (!(v >= 1) || v != std::floor(v))
+      throw RunError(position_name(k, count) + " must hold whole numbers from 1, or be logical.");
+    if (v > static_cast<long double>(limit))
+      throw RunError(position_name(k, count) + " exceeds the array's bounds: " +
+                     std::to_string(static_cast<unsigned long long>(v)) + " is past " + std::to_string(limit) + ".");
+    out.push_back(static_cast<std::size_t>(v) - 1);
+  }
+  return out;
+}
+
+// The shape of x(positions): a vector keeps x's orientation, else the
+// positions' own shape.
+Dims linear_result_dims(const mxArray* x, const Subscript& s, std::size_t selected) {
+  if (s.all) return {selected, 1};
+  const mxArray* p = s.positions.get();
+  bool mask = mxGetClassID(p) == mxLOGICAL_CLASS;
+  if (is_vector(x) && !is_scalar(x) && (mask || is_vector(p)))
+    return mxGetM(x) == 1 ? Dims{1, selected} : Dims{selected, 1};
+  if (mask) return mxGetM(p) == 1 && mxGetNumberOfDimensions_730(p) == 2 ? Dims{1, selected} : Dims{selected, 1};
+  return dims_of(p);
+}
+
+struct Selection {
+  Dims dims;
+  std::vector<std::size_t> sources;  // linear positions in x, in result order
+};
+
+Selection select(const mxArray* x, const std::vector<Subscript>& subscripts) {
+  const Dims dims = dims_of(x);
+  const std::size_t count = subscripts.size();
+  std::vector<std::vector<std::size_t>> lists;
+  for (std::size_t k = 0; k < count; ++k) lists.push_back(positions_of(subscripts[k], extent(dims, k, count), k, count));
+  Selection s;
+  if (count == 1) {
+    s.sources = std::move(lists[0]);
+    s.dims = linear_result_dims(x, subscripts[0], s.sources.size());
+    return s;
+  }
+  std::size_t total = 1;
+  for (const auto& l : lists) {
+    s.dims.push_back(l.size());
+    total *= l.size();
+  }
+  s.sources.reserve(total);
+  std::vector<std::size_t> at(count, 0);
+  for (std::size_t n = 0; n < total; ++n) {
+    std::size_t linear = 0, stride = 1;
+    for (std::size_t k = 0; k < count; ++k) {
+      linear += lists[k][at[k]] * stride;
+      stride *= extent(dims, k, count);
+    }
+    s.sources.push_back(linear);
+    for (std::size_t k = 0; k < count && ++at[k] == lists[k].size(); ++k) at[k] = 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+Value index(const Value& x, const std::vector<Subscript>& subscripts) {
+  if (subscripts.empty()) return x;
+  Selection s = select(x.get(), subscripts);
+  ArrayPtr out = make_array(mxGetClassID(x.get()), s.dims, mxIsComplex(x.get()));
+  for (std::size_t j = 0; j < s.sources.size(); ++j) copy_element(x.get(), s.sources[j], out.get(), j);
+  return share(std::move(out));
+}
+
+Value cell_element(const Value& c, const std::vector<Subscript>& subscripts) {
+  if (mxGetClassID(c.get()) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
+  if (subscripts.empty()) throw RunError("A cell index {} needs a position.");
+  Selection s = select(c.get(), subscripts);
+  if (s.sources.size() != 1)
+    throw RunError("A cell index {} must select exactly one element; this one selects " +
+                   std::to_string(s.sources.size()) + ".");
+  const mxArray* element = mxGetCell_730(c.get(), s.sources[0]);
+  if (element == nullptr) return empty_double();
+  return Value(c, element);  // shares the cell's ownership: no copy
+}
+
+std::size_t end_position(const mxArray* x, std::size_t k, std::size_t count) {
+  return extent(dims_of(x), k, count);
+}
+
+}  // namespace mexhost::lang

@@ -1,0 +1,37 @@
+// Splits source text into tokens. Inside [...] and {...} it also turns the
+// spaces between two values into a column separator and a line break into a
+// row separator, so that the parser sees "[1 -2]" as "[1, -2]".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+
+namespace mexhost::lang {
+
+enum class TokenKind {
+  number,      // value in number; imaginary for a trailing i or j
+  text,        // '...' with '' read as one quote; the characters in text
+  name,        // an identifier, in text
+  symbol,      // one of ( ) [ ] { } = + - : , ;  in text
+  line_break,  // ends a statement, outside brackets
+  end,         // end of the source
+};
+
+struct Token {
+  TokenKind kind;
+  std::string text;
+  double number = 0;
+  bool imaginary = false;
+  SourcePlace place;
+
+  bool is(std::string_view symbol) const { return kind == TokenKind::symbol && text == symbol; }
+};
+
+// Throws SyntaxError at the first bad number, unterminated text, unknown
+// character or unbalanced bracket.
+std::vector<Token> tokenize(std::string_view source);
+
+}  // namespace mexhost::lang

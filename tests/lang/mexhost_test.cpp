@@ -1,0 +1,318 @@
+// The mexhost program run as a person runs it: statements in, the display,
+// the errors and the exit status out.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "program_run.h"
+
+namespace mexhost::testing {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* statements;
+  const char* out;
+  const char* err = "";
+  int status = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+ProgramRun run_statements(const std::string& statements, std::vector<std::string> options = {}) {
+  options.insert(options.end(), {"--path", fixture_plugin_dir(), "-e", statements});
+  return run_mexhost(options);
+}
+
+class Statements : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Statements, ShowExactlyThis) {
+  const Case& c = GetParam();
+  ProgramRun run = run_statements(c.statements);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, Statements,
+    ::testing::Values(
+        Case{"Integer", "x = 42", "x = 42\n"},
+        Case{"Fraction", "x = -2.5", "x = -2.5000\n"},
+        Case{"Exponent", "x = 1.5e3", "x = 1500\n"},
+        Case{"ImaginaryPart", "z = 3+4i, w = 2j", "z = 3 + 4i\nw = 0 + 2i\n"},
+        Case{"ColumnsBySpacesAndCommas", "[1 2,3]", "ans =\n   1   2   3\n"},
+        Case{"RowsBySemicolonsAndLineBreaks", "[1 2; 3 4\n5 6]", "ans =\n   1   2\n   3   4\n   5   6\n"},
+        Case{"SignStartsAColumnOnlyAfterASpace", "[1 -2 3 - 1]", "ans =\n    1   -2    2\n"},
+        Case{"MatricesJoin", "a = [1 2; 3 4]; [a, [5; 6]; 7 8 9]", "ans =\n   1   2   5\n   3   4   6\n   7   8   9\n"},
+        Case{"EmptyPiecesAreSkipped", "[[], 1, zeros(1, 0), 2]", "ans =\n   1   2\n"},
+        Case{"EmptyBrackets", "x = []", "x = 0x0 empty double\n"},
+        Case{"TextWithQuote", "s = 'it''s'", "s = 'it's'\n"},
+        Case{"TextRowsJoin", "['ab', 'cd'; 'efgh']", "ans =\n    'abcd'\n    'efgh'\n"},
+        Case{"NumberJoinsTextAsCode", "['a', 66]", "ans = 'aB'\n"},
+        Case{"IntegerClassWins", "x = [int8(5), 2.7], class(x)", "x =\n   5   3\nans = 'int8'\n"},
+        Case{"LogicalStaysLogicalOnlyAlone", "class([true, false]), class([true, 1])",
+             "ans = 'logical'\nans = 'double'\n"},
+        Case{"Cell", "c = {1, 'two'; [1 2 3], {}}",
+             "c =\n    {[1]}           {'two'}\n    {1x3 double}    {0x0 cell}\n"},
+        Case{"CellsNest", "c = {{1}, 2}, class(c{1})", "c =\n    {1x1 cell}    {[2]}\nans = 'cell'\n"},
+        Case{"CellsJoinWithBrackets", "[{1}, {'a'}]", "ans =\n    {[1]}    {'a'}\n"},
+        Case{"Range", "1:4", "ans =\n   1   2   3   4\n"},
+        Case{"RangeWithStep", "0:0.5:1, 5:-2:1", "ans =\n   0.0000   0.5000   1.0000\nans =\n   5   3   1\n"},
+        Case{"RangeEndsBelowStart", "r = 3:1", "r = 1x0 empty double\n"},
+        Case{"RangeInsideBrackets", "[0, 1:3, 9]", "ans =\n   0   1   2   3   9\n"},
+        Case{"CommentsAndContinuation", "x = [1, ... the rest\n 2] % a comment", "x =\n   1   2\n"}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, Statements,
+    ::testing::Values(
+        Case{"AlignedFractions", "[1.5 -2.25]", "ans =\n    1.5000   -2.2500\n"},
+        Case{"CommonScale", "[123456.7 1]", "ans =\n  1.0e+05 *\n   1.2346   0.0000\n"},
+        Case{"SmallScalarInExponentForm", "1e-7", "ans = 1.0000e-07\n"},
+        Case{"NonFinite", "[NaN, Inf, -Inf, 1]", "ans =\n    NaN    Inf   -Inf      1\n"},
+        Case{"ComplexMatrix", "[1+2i, 3-4.5i]", "ans =\n   1.0000 + 2.0000i   3.0000 - 4.5000i\n"},
+        Case{"Single", "single(2.5)", "ans = 2.5000\n"},
+        Case{"IntegersSaturate", "uint8([-5 300 2.5]), int16([-300 7])", "ans =\n     0   255     3\nans =\n   -300      7\n"},
+        Case{"LargestUnsignedExactly", "uint64(18446744073709551615)", "ans = 18446744073709551615\n"},
+        Case{"Logical", "logical([2 0 -1])", "ans =\n   1   0   1\n"},
+        Case{"EmptyText", "s = '', char(zeros(0, 3))", "s = ''\nans = 0x3 empty char\n"},
+        Case{"EmptyOfEachShape", "zeros(3, 0), int8([]), cell(2, 0), {}, zeros(2, 0, 3)",
+             "ans = 3x0 empty double\nans = 0x0 empty int8\nans = 2x0 empty cell\nans = 0x0 empty cell\n"
+             "ans = 2x0x3 empty double\n"},
+        Case{"PageByPage", "a = reshape(1:8, 2, 2, 2)", "a(:,:,1) =\n   1   3\n   2   4\na(:,:,2) =\n   5   7\n   6   8\n"},
+        Case{"PagesOfFourDimensions", "ones(2, 1, 1, 2)", "ans(:,:,1,1) =\n   1\n   1\nans(:,:,1,2) =\n   1\n   1\n"},
+        Case{"TextPages", "reshape('abcdefgh', 2, 2, 2)",
+             "ans(:,:,1) =\n    'ac'\n    'bd'\nans(:,:,2) =\n    'eg'\n    'fh'\n"},
+        Case{"Disp", "disp([1 2]), disp('hi'), disp(5), disp([])", "   1   2\nhi\n5\n"}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Assignment, Statements,
+    ::testing::Values(
+        Case{"SemicolonKeepsQuiet", "x = 1; y = [1 2];", ""},
+        Case{"VariableShowsByName", "x = 7; x", "x = 7\n"},
+        Case{"BareValueBecomesAns", "3, 4; ans", "ans = 3\nans = 4\n"},
+        Case{"MultipleResults", "[r, c] = size(zeros(2, 3, 4))", "r = 2\nc = 12\n"},
+        Case{"MultipleResultsBySpaces", "[a b c] = size(ones(2, 3))", "a = 2\nb = 3\nc = 1\n"},
+        Case{"TooManyResults", "[a, b] = numel(1)", "", "Error using numel\nToo many output arguments.\n", 1},
+        Case{"PluginResult", "x = echotext('abc')", "x = 'abc'\n"},
+        Case{"BarePluginCallShowsItsAnswer", "hello_c", "ans = 'hello'\n"},
+        Case{"BarePluginCallWithoutAnswer", "echotext('hi'); ans", "hi\n",
+             "Error: Unknown name 'ans': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+        Case{"Clear", "x = 1; y = 2; clear x; y, x", "y = 2\n",
+             "Error: Unknown name 'x': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+        Case{"ClearAll", "x = 1; clear; clear('y'); x", "",
+             "Error: Unknown name 'x': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+        Case{"EarlierStatementsRun", "x = 1, y = nosuch, z = 3", "x = 1\n",
+             "Error: Unknown name 'nosuch': it is neither a variable, a built-in nor a plug-in on the path.\n", 1}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexing, Statements,
+    ::testing::Values(
+        Case{"OneElement", "x = [10 20 30 40]; x(2), x(end)", "ans = 20\nans = 40\n"},
+        Case{"SeveralKeepTheRowShape", "x = [10 20 30 40]; x([1 3]), x(logical([0 1 0 1]))",
+             "ans =\n   10   30\nans =\n   20   40\n"},
+        Case{"RowAndColumn", "m = [1 2 3; 4 5 6]; m(2, 3), m(5), m(end, 1)", "ans = 6\nans = 3\nans = 4\n"},
+        Case{"WholeColumnAndRow", "m = [1 2 3; 4 5 6]; m(:, 2), m(2, :)", "ans =\n   2\n   5\nans =\n   4   5   6\n"},
+        Case{"Submatrix", "m = [1 2 3; 4 5 6]; m([2 1], [1 3])", "ans =\n   4   6\n   1   3\n"},
+        Case{"AllAsColumn", "m = [1 2; 3 4]; m(:)", "ans =\n   1\n   3\n   2\n   4\n"},
+        Case{"TrailingDimensionsFold", "a = reshape(1:8, 2, 2, 2); a(2, 4), a(:, :, 2)",
+             "ans = 8\nans =\n   5   7\n   6   8\n"},
+        Case{"CellElement", "c = {1, 'two', [3 4]}; c{2}, c{3}(2), c{end}", "ans = 'two'\nans = 4\nans =\n   3   4\n"},
+        Case{"CellPart", "c = {1, 'two', [3 4]}; c(2)", "ans =\n    {'two'}\n"},
+        Case{"PastTheEnd", "x = [10 20 30 40]; x(5)", "", "Error: Index exceeds the array's bounds: 5 is past 4.\n", 1},
+        Case{"ZeroIndex", "x = 1; x(0)", "", "Error: Index must hold whole numbers from 1, or be logical.\n", 1},
+        Case{"PastARow", "m = [1 2; 3 4]; m(3, 1)", "",
+             "Error: Index in position 1 exceeds the array's bounds: 3 is past 2.\n", 1},
+        Case{"BraceOnSeveral", "c = {1, 2}; c{1:2}", "",
+             "Error: A cell index {} must select exactly one element; this one selects 2.\n", 1},
+        Case{"BraceOnNonCell", "x = 1; x{1}", "", "Error: Only a cell can be indexed with {}.\n", 1},
+        Case{"EndOutsideIndex", "zeros(end)", "", "Error: 'end' stands only in an index.\n", 1}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Builtins, Statements,
+    ::testing::Values(
+        Case{"Conversions", "double('AB'), char([72 105]), int8('a'), class(single(1))",
+             "ans =\n   65   66\nans = 'Hi'\nans = 97\nans = 'single'\n"},
+        Case{"CharPadsRows", "char('a', 'bcd'), char({'xy'; 'z'})", "ans =\n    'a  '\n    'bcd'\nans =\n    'xy'\n    'z '\n"},
+        Case{"ZerosAndOnesOfAClass", "zeros(1, 2, 'uint8'), class(ones(2, 'single')), ones([2 1])",
+             "ans =\n   0   0\nans = 'single'\nans =\n   1\n   1\n"},
+        Case{"Cells", "cell(1, 2)", "ans =\n    {0x0 double}    {0x0 double}\n"},
+        Case{"Reshape", "reshape(1:6, [], 2)", "ans =\n   1   4\n   2   5\n   3   6\n"},
+        Case{"SizeAndNumel", "size(zeros(2, 3, 4)), size(ones(2, 3), 2), size(1, 5), numel({1, 2, 3})",
+             "ans =\n   2   3   4\nans = 3\nans = 1\nans = 3\n"},
+        Case{"Isequal", "isequal(int8(3), 3, 'a' - 94), isequal({1, 'x'}, {1, 'x'}), isequal([1 2], [1; 2]), isequal(NaN, NaN)",
+             "ans = 1\nans = 1\nans = 0\nans = 0\n"},
+        Case{"RandIsSeedable",
+             "rand('seed', 7); a = rand(1, 3); rand('seed', 7); b = rand(1, 3); isequal(a, b), isequal(a, rand(1, 3)), "
+             "size(rand(2, 3))",
+             "ans = 1\nans = 0\nans =\n   2   3\n"},
+        Case{"Constants", "[true false], pi, i", "ans =\n   1   0\nans = 3.1416\nans = 0 + 1i\n"},
+        Case{"PlusAndMinus", "[1 2] + 1, 5 - [1 2; 3 4], int8(100) + 100", "ans =\n   2   3\nans =\n   4   3\n   2   1\nans = 127\n"},
+        Case{"BadSize", "zeros(1.5)", "", "Error using zeros\nSizes must be whole numbers.\n", 1},
+        Case{"ReshapeKeepsTheCount", "reshape(1:6, 4, 2)", "",
+             "Error using reshape\nreshape cannot change the number of elements: 6 into 8.\n", 1},
+        Case{"LogicalOfNaN", "logical(NaN)", "", "Error using logical\nNaN cannot become logical.\n", 1},
+        Case{"NotEnoughArguments", "numel()", "", "Error using numel\nNot enough input arguments.\n", 1},
+        Case{"OperatorOnCell", "1 + {}", "", "Error: Operator '+' is not defined for cell values.\n", 1},
+        Case{"SizesDiffer", "[1 2] + [1 2 3]", "", "Error: Operator '+' needs arrays of the same size, or a scalar: 1x2 and 1x3.\n", 1},
+        Case{"CellJoinsOnlyCells", "[1, {2}]", "", "Error: A cell can be joined only with cells.\n", 1},
+        Case{"RowsDiffer", "[1 2; 3]", "", "Error: Arrays stacked on each other must have the same number of columns.\n", 1},
+        Case{"CellRowsDiffer", "{1, 2; 3}", "", "Error: Every row of a cell must hold the same number of elements.\n", 1},
+        Case{"PluginError", "echotext(1)", "", "Error using echotext\nString input is required!\n", 1}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    ReaderErrors, Statements,
+    ::testing::Values(
+        Case{"BracketNeverClosed", "x = [1 2", "",
+             "Error: line 1, column 5: Unbalanced brackets: '[' is never closed.\n  x = [1 2\n      ^\n", 1},
+        Case{"BracketNeverOpened", "x = 1 2]", "",
+             "Error: line 1, column 8: Unbalanced brackets: ']' has no opening bracket.\n  x = 1 2]\n         ^\n", 1},
+        Case{"BracketsMismatched", "x = {1, 2)", "",
+             "Error: line 1, column 10: Unbalanced brackets: ')' cannot close '{' of line 1, column 5.\n"
+             "  x = {1, 2)\n           ^\n", 1},
+        Case{"ParenthesisOpenAtLineEnd", "f(1,\n2)", "",
+             "Error: line 1, column 2: Unbalanced brackets: '(' is not closed on its line.\n  f(1,\n   ^\n", 1},
+        Case{"UnterminatedText", "x = 1;\ns = 'abc", "",
+             "Error: line 2, column 5: Unterminated text: the closing quote is missing.\n  s = 'abc\n      ^\n", 1},
+        Case{"ExponentWithoutDigits", "n = 1e+", "", "Error: line 1, column 5: Bad number '1e+'.\n  n = 1e+\n      ^\n", 1},
+        Case{"LettersAfterDigits", "n = [1 12abc]", "",
+             "Error: line 1, column 8: Bad number '12abc'.\n  n = [1 12abc]\n         ^\n", 1},
+        Case{"TwoPoints", "1.2.3", "", "Error: line 1, column 1: Bad number '1.2.3'.\n  1.2.3\n  ^\n", 1},
+        Case{"UnknownCharacter", "x = 1 # 2", "", "Error: line 1, column 7: Unexpected character '#'.\n  x = 1 # 2\n        ^\n", 1},
+        Case{"DoubleQuotes", "x = \"a\"", "",
+             "Error: line 1, column 5: Text is written in single quotes: '...'.\n  x = \"a\"\n      ^\n", 1},
+        Case{"MissingValue", "x = ", "", "Error: line 1, column 5: Expected a value, found the end of the text.\n  x = \n      ^\n", 1},
+        Case{"TwoValues", "x = 1 2", "",
+             "Error: line 1, column 7: Expected the end of the statement, found the number 2.\n  x = 1 2\n        ^\n", 1},
+        Case{"NothingRunsBeforeAReaderError", "x = 1\ny = [", "",
+             "Error: line 2, column 5: Unbalanced brackets: '[' is never closed.\n  y = [\n      ^\n", 1}),
+    case_name);
+
+// A folder of its own for one test, removed afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / ("mexhost-lang-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(CommandLine, HelpSaysEveryOption) {
+  ProgramRun run = run_mexhost({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"-e STATEMENTS", "FILE", "--path DIR", "MEXHOST_PATH", "--figures DIR", "--strict"})
+    EXPECT_THAT(run.out, ::testing::HasSubstr(option));
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* complaint;
+};
+
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) { return out << c.name; }
+
+class BadUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(BadUsage, ExitsWithTwo) {
+  ProgramRun run = run_mexhost(GetParam().args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, ::testing::HasSubstr(GetParam().complaint));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BadUsage,
+    ::testing::Values(UsageCase{"UnknownOption", {"--bogus"}, "unknown option --bogus"},
+                      UsageCase{"MissingValue", {"-e"}, "-e needs a value"},
+                      UsageCase{"MissingPath", {"-e", "1", "--path"}, "--path needs a value"},
+                      UsageCase{"TwoStatementLists", {"-e", "1", "-e", "2"}, "-e can be given once"},
+                      UsageCase{"StatementsAndScript", {"-e", "1", "script.mh"}, "not both"},
+                      UsageCase{"MissingScript", {"/nonexistent/script.mh"}, "cannot read /nonexistent/script.mh"}),
+    case_name);
+
+TEST(CommandLine, ScriptRunsToItsFirstError) {
+  TempFolder folder("script");
+  const std::filesystem::path script = folder.path() / "steps.mh";
+  std::ofstream(script) << "% a script\nx = [1 2\n     3 4];\ny = x(2, :)\nz = nosuch(x)\nw = 5\n";
+  ProgramRun run = run_mexhost({script.string()});
+  EXPECT_EQ(run.out, "y =\n   3   4\n");
+  EXPECT_EQ(run.err, "Error: Unknown name 'nosuch': it is neither a variable, a built-in nor a plug-in on the path.\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CommandLine, ScriptThatSucceedsExitsWithZero) {
+  TempFolder folder("good");
+  const std::filesystem::path script = folder.path() / "good.mh";
+  std::ofstream(script) << "s = echotext('ok');\ndisp(s)\n";
+  ProgramRun run = run_mexhost({script.string()});
+  EXPECT_EQ(run.out, "ok\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(CommandLine, StatementsComeFromStandardInputWhenItIsNoTerminal) {
+  ProgramRun run = run_mexhost({}, "x = 2\ny = [x x]\nnosuch\n");
+  EXPECT_EQ(run.out, "x = 2\ny =\n   2   2\n");
+  EXPECT_THAT(run.err, ::testing::HasSubstr("Unknown name 'nosuch'"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(PluginPath, EnvironmentAddsFolders) {
+  EXPECT_EQ(run_mexhost({"-e", "hello_c"}, "", {{"MEXHOST_PATH", "/nonexistent:" + fixture_plugin_dir()}}).out,
+            "ans = 'hello'\n");
+  EXPECT_EQ(run_mexhost({"-e", "hello_c"}).status, 1);
+}
+
+TEST(PluginPath, GivenFoldersComeBeforeTheBuildsOwn) {
+  TempFolder folder("path");
+  std::filesystem::copy_file(std::filesystem::path(fixture_plugin_dir()) / "hello_c.mexa64",
+                             folder.path() / "echotext.mexa64");
+  EXPECT_EQ(run_mexhost({"--path", folder.path().string(), "-e", "echotext"}).out, "ans = 'hello'\n");
+  EXPECT_EQ(run_mexhost({"-e", "echotext"}).err, "Error using echotext\nWrong number of input arguments!\n");
+}
+
+TEST(StrictMode, ReportsMisuseAsTheCallsError) {
+  const std::string statements = "misbehaves('leak'), disp('after')";
+  ProgramRun lenient = run_statements(statements);
+  EXPECT_EQ(lenient.out, "after\n");
+  EXPECT_EQ(lenient.status, 0);
+  ProgramRun strict = run_statements(statements, {"--strict"});
+  EXPECT_EQ(strict.out, "");
+  EXPECT_THAT(strict.err, ::testing::StartsWith("Error using misbehaves\n"));
+  EXPECT_THAT(strict.err, ::testing::HasSubstr("unfreed"));
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_THAT(run_statements("x = 1; misbehaves('change_arg', x)", {"--strict"}).err,
+              ::testing::HasSubstr("changed argument 2"));
+}
+
+TEST(Figures, AreWrittenAtTheEndAndOnRequest) {
+  TempFolder folder("figures");
+  const std::filesystem::path at_end = folder.path() / "end", asked = folder.path() / "asked";
+  ProgramRun run = run_mexhost({"--figures", at_end.string(), "-e",
+                                "trigcurves; figure; widecurves; exportfigures('" + asked.string() + "')"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  for (const auto& dir : {at_end, asked})
+    for (const char* file : {"figure1.png", "figure1.svg", "figure2.png", "figure2.svg"})
+      EXPECT_TRUE(std::filesystem::is_regular_file(dir / file)) << (dir / file);
+}
+
+}  // namespace
+}  // namespace mexhost::testing

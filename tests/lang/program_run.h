@@ -1,0 +1,24 @@
+// Runs the mexhost program as a person would, and keeps what it printed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mexhost::testing {
+
+struct ProgramRun {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status, -1 when it did not exit normally
+};
+
+// Runs mexhost with args (no shell in between); standard input comes from
+// input. env adds or replaces environment variables.
+ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& input = "",
+                       const std::map<std::string, std::string>& env = {});
+
+// The build's folder of fixture plug-ins, for --path.
+std::string fixture_plugin_dir();
+
+}  // namespace mexhost::testing
