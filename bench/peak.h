@@ -1,0 +1,18 @@
+// Throughput loops that measure one core's double-precision peak: a
+// multiply-then-add loop the compiler cannot fuse (it is written in assembly)
+// and a fused multiply-add loop beside it.
+#pragma once
+
+#include <vector>
+
+#include "cpu_features.h"
+
+struct PeakLoop {
+  InstructionSet set;
+  bool fused;
+  double flops_per_iteration;
+  void (*run)(long iterations);
+};
+
+// The loops this CPU runs, baseline first.
+std::vector<PeakLoop> available_peak_loops();
