@@ -314,5 +314,17 @@ TEST(Figures, AreWrittenAtTheEndAndOnRequest) {
       EXPECT_TRUE(std::filesystem::is_regular_file(dir / file)) << (dir / file);
 }
 
+TEST(Demo, CallsEveryModuleAndDrawsBothFigures) {
+  TempFolder folder("demo");
+  ProgramRun run = run_mexhost({"--figures", folder.path().string(), MEXHOST_DEMO_SCRIPT});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  for (const char* shown : {"greeting = 'Hello from a plug-in'\n", "acbd\n", "abc\ndef\n",
+                            "C =\n   22   28\n   49   64\n", "flipped =\n", "flippedpages(:,:,2) =\n", "lines =\n"})
+    EXPECT_THAT(run.out, ::testing::HasSubstr(shown));
+  for (const char* file : {"figure1.png", "figure2.svg"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / file)) << file;
+}
+
 }  // namespace
 }  // namespace mexhost::testing
