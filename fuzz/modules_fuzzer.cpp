@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console.h"
+#include "graphics_objects.h"
 #include "host_arrays.h"
 #include "loader.h"
 #include "plugin_error.h"
@@ -152,5 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  // Each input starts with no figure, as the plot modules leave theirs open.
+  mexhost::graphics::close_all_figures();
   return 0;
 }

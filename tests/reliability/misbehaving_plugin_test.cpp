@@ -1,0 +1,64 @@
+// A plug-in that misbehaves in a way the host can catch is refused under its
+// own name, and the host goes on serving the calls that follow.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "plugin_call.h"
+#include "plugin_error.h"
+
+namespace mexhost::testing {
+namespace {
+
+struct Misbehaviour {
+  const char* name;
+  const char* earlier_mode;  // a call run first, or null
+  const char* mode;
+  int nlhs;
+  const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const Misbehaviour& m) { return out << m.name; }
+
+class MisbehavingPlugin : public ::testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(MisbehavingPlugin, IsNamedInTheRefusalAndTheNextCallsRun) {
+  const Misbehaviour& m = GetParam();
+  Loader& loader = test_loader();
+  if (m.earlier_mode != nullptr) {
+    ArrayPtr earlier = text(m.earlier_mode);
+    ASSERT_TRUE(succeeded(call_plugin("misbehaves", 0, {earlier.get()})));
+  }
+  ArrayPtr mode = text(m.mode);
+  const mxArray* args[] = {mode.get()};
+  try {
+    loader.call("misbehaves", m.nlhs, args);
+    ADD_FAILURE() << "the host let it pass";
+  } catch (const PluginError& error) {
+    EXPECT_EQ(error.plugin(), "misbehaves");
+    EXPECT_STREQ(error.what(), m.message);
+  }
+
+  ArrayPtr fine = text("fine");
+  CallOutcome same = call_plugin("misbehaves", 1, {fine.get()});
+  ASSERT_TRUE(succeeded(same));
+  EXPECT_EQ(codes_of(same.results.at(0).get()), u"none");
+  ArrayPtr word = text("next");
+  CallOutcome other = call_plugin("echotext", 1, {word.get()});
+  ASSERT_TRUE(succeeded(other));
+  EXPECT_EQ(codes_of(other.results.at(0).get()), u"next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MisbehavingPlugin,
+    ::testing::Values(
+        Misbehaviour{"ScribblesPastAScratchBlock", nullptr, "overrun", 0,
+                     "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
+        Misbehaviour{"FreesTwice", nullptr, "free_twice", 0,
+                     "Strict check: the plug-in freed the same scratch block twice with mxFree."},
+        Misbehaviour{"ReturnsAnArrayOfAnotherCall", "keep", "return_kept", 1,
+                     "Result 1 is a handle to an array that does not exist (destroyed, or not made by this host)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mexhost::testing
