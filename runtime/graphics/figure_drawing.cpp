@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fontconfig/fontconfig.h>
+
 #include "plot_frame.h"
 
 namespace mexhost::graphics {
@@ -23,6 +25,15 @@ void draw_label(cairo_t* cr, const std::string& text, double x, double y, double
 
 // On a raster target one-point lines along whole-pixel centres stay crisp.
 double on_pixel(double coordinate, bool raster) { return raster ? std::floor(coordinate) + 0.5 : coordinate; }
+
+// Cairo and fontconfig keep what they resolve for a font until the process
+// ends; handing it back at exit leaves memory checkers a clean host.
+struct FontCachesReleasedAtExit {
+  ~FontCachesReleasedAtExit() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
 
 void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -46,6 +57,7 @@ void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
   }
   cairo_stroke(cr);
 
+  static FontCachesReleasedAtExit release;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kLabelSize);
   for (std::size_t k = 0; k < frame.x.ticks.size(); ++k)

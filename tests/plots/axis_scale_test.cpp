@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <ostream>
 
 #include "axis_scale.h"
 
@@ -15,6 +16,8 @@ struct ScaleCase {
   std::vector<std::string> labels;  // one per tick, first to last
   double low, high;
 };
+
+std::ostream& operator<<(std::ostream& out, const ScaleCase& c) { return out << c.name; }
 
 class AxisScales : public ::testing::TestWithParam<ScaleCase> {};
 

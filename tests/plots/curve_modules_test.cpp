@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <ostream>
 
 #include "build_curve_samples.h"
 #include "graphics_fixture.h"
@@ -21,6 +22,8 @@ struct CheckCase {
   int argc;
   const char* message;  // null: the call succeeds
 };
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) { return out << c.name; }
 
 class CurveModuleChecks : public FreshFigures, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -74,6 +77,8 @@ struct PlotCase {
   const char* module;
   double first_width, second_width;
 };
+
+std::ostream& operator<<(std::ostream& out, const PlotCase& c) { return out << c.module; }
 
 class CurvePlots : public FreshFigures, public ::testing::WithParamInterface<PlotCase> {};
 
@@ -139,6 +144,8 @@ struct StandInCase {
   HostFunction plot;
   const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const StandInCase& c) { return out << c.name; }
 
 class WidecurvesRefusals : public FreshFigures, public ::testing::WithParamInterface<StandInCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "arrays.h"
 #include "graphics_fixture.h"
@@ -68,6 +69,8 @@ struct SetRefusal {
   ArrayPtr (*value)();
   const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const SetRefusal& c) { return out << c.name; }
 
 ArrayPtr nothing() { return nullptr; }
 ArrayPtr zero() { return matrix({{0}}); }

@@ -2,6 +2,7 @@
 // which colours, what it gives back, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "arrays.h"
@@ -32,6 +33,8 @@ struct ShapeCase {
   std::vector<double> y;  // column-major
   std::vector<std::vector<double>> lines;
 };
+
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c) { return out << c.name; }
 
 class PlotShapes : public FreshFigures, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -76,6 +79,8 @@ struct RefusalCase {
   int nlhs;
   const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name; }
 
 ArrayPtr row3() { return matrix({{1, 2, 3}}); }
 ArrayPtr two_by_three() { return matrix({{1, 2, 3}, {4, 5, 6}}); }
