@@ -33,8 +33,9 @@ Runs statements of the host language and calls plug-ins (NAME.mexa64) by name.
 
   -e STATEMENTS   run the statements, then exit
   FILE            run the script FILE, then exit; the first error ends it
-  (neither)       an interactive prompt with line editing and history;
-                  statements are read from standard input when it is not a terminal
+  (neither)       an interactive prompt with line editing and history, left
+                  with exit or Ctrl-D; when standard input is not a terminal,
+                  its statements are run as a script
 
 Options:
   --path DIR      search DIR for plug-ins; repeatable, searched in the order
@@ -129,17 +130,20 @@ bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& so
   return false;
 }
 
-// Reads a statement, asking for more lines while a [ or { is open.
-bool interactive_session(mexhost::lang::Interpreter& interpreter) {
+// Reads a statement, asking for more lines while a [ or { is open, until
+// end of input or "exit".
+void interactive_session(mexhost::lang::Interpreter& interpreter) {
   std::string pending;
   for (;;) {
     char* line = readline(pending.empty() ? ">> " : ".. ");
     if (line == nullptr) {
       std::fputs("\n", stdout);
-      return true;
+      if (!pending.empty()) run_reported(interpreter, pending);  // says what is left open
+      return;
     }
     std::string text = line;
     std::free(line);
+    if (pending.empty() && (text == "exit" || text == "quit")) return;
     if (!text.empty()) add_history(text.c_str());
     pending += pending.empty() ? text : "\n" + text;
     try {
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
     if (!source) return usage_error("cannot read " + options.script->string() + ".");
     ok = run_reported(interpreter, *source);
   } else if (isatty(STDIN_FILENO)) {
-    ok = interactive_session(interpreter);
+    interactive_session(interpreter);
   } else {
     std::ostringstream text;
     text << std::cin.rdbuf();

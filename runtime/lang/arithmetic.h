@@ -1,8 +1,6 @@
 // The few operators of the language: a + b, a - b, -a, and ranges.
 #pragma once
 
-#include <optional>
-
 #include "value.h"
 
 namespace mexhost::lang {

@@ -19,8 +19,6 @@ struct NumberFormat {
   int exponent = 0;  // of the common scale
 };
 
-constexpr int kDecimals = 4;
-
 std::string printed(const char* format, long double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, static_cast<double>(v));

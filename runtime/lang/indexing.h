@@ -1,7 +1,6 @@
 // Reading parts of arrays: x(i), x(i,j,...) and c{i}.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "value.h"

@@ -1,6 +1,8 @@
 #include "interpreter.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "arithmetic.h"
 #include "builtins.h"
@@ -18,7 +20,19 @@ namespace mexhost::lang {
 
 void Interpreter::run(std::string_view source) {
   std::vector<Statement> statements = parse(source);
-  for (const Statement& s : statements) execute(s);
+  for (const Statement& s : statements) {
+    // The array library raises the host's error, and the standard library
+    // its own, when a value is too large to make.
+    try {
+      execute(s);
+    } catch (const CallError& error) {
+      throw RunError(error.message());
+    } catch (const std::bad_alloc&) {
+      throw RunError("Out of memory.");
+    } catch (const std::length_error&) {
+      throw RunError("Out of memory.");
+    }
+  }
 }
 
 Interpreter::NameKind Interpreter::kind_of(const std::string& name) const {
@@ -36,6 +50,13 @@ bool Interpreter::is_function_call(const Expr& e) const {
          kind_of(e.operands[0]->text) != NameKind::variable;
 }
 
+namespace {
+
+// The function a call names: "f" or "f(...)"; a bare name has no args.
+const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name ? e.text : e.operands[0]->text; }
+
+}  // namespace
+
 void Interpreter::assign(const std::string& name, Value v, bool quiet) {
   if (!quiet) console_write(display(name, v.get()));
   workspace_.variables[name] = std::move(v);
@@ -49,10 +70,7 @@ void Interpreter::execute(const Statement& s) {
     case StatementKind::multi_assign: {
       const Expr& e = *s.value;
       if (!is_function_call(e)) throw RunError("Only a function call can give several results.");
-      const std::string& name = e.kind == ExprKind::name ? e.text : e.operands[0]->text;
-      static const std::vector<ExprPtr> no_args;
-      std::vector<Value> results =
-          call(name, e.kind == ExprKind::name ? no_args : e.args, static_cast<int>(s.targets.size()));
+      std::vector<Value> results = call(called_name(e), e.args, static_cast<int>(s.targets.size()));
       for (std::size_t k = 0; k < s.targets.size(); ++k) assign(s.targets[k], results[k], s.quiet);
       return;
     }
@@ -67,9 +85,7 @@ void Interpreter::execute(const Statement& s) {
         return;
       }
       if (is_function_call(e)) {
-        static const std::vector<ExprPtr> no_args;
-        const std::string& name = e.kind == ExprKind::name ? e.text : e.operands[0]->text;
-        std::vector<Value> results = call(name, e.kind == ExprKind::name ? no_args : e.args, 0);
+        std::vector<Value> results = call(called_name(e), e.args, 0);
         if (!results.empty()) assign("ans", results[0], s.quiet);
         return;
       }
@@ -177,8 +193,7 @@ Value Interpreter::evaluate(const Expr& e) {
     case ExprKind::name: {
       auto found = workspace_.variables.find(e.text);
       if (found != workspace_.variables.end()) return found->second;
-      std::vector<Value> results = call(e.text, {}, 1);
-      return results[0];
+      return call(e.text, e.args, 1)[0];
     }
     case ExprKind::end: {
       if (indexing_.empty()) throw RunError("'end' stands only in an index.");

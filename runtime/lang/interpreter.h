@@ -23,8 +23,6 @@ class Interpreter {
   // (the ones before it have run).
   void run(std::string_view source);
 
-  const Workspace& workspace() const { return workspace_; }
-
  private:
   enum class NameKind { variable, builtin, host_function, plugin, unknown };
 

@@ -118,7 +118,20 @@ class Parser {
     return e;
   }
 
+  // Bounds the recursion, so that deeply nested text fails as an error rather than overflowing the stack.
+  class DepthGuard {
+   public:
+    DepthGuard(Parser& parser, const Token& at) : parser_(parser) {
+      if (++parser_.depth_ > kMaxDepth) throw SyntaxError(at.place, "Expressions nest too deeply.");
+    }
+    ~DepthGuard() { --parser_.depth_; }
+
+   private:
+    Parser& parser_;
+  };
+
   ExprPtr expression() {
+    DepthGuard guard(*this, peek());
     ExprPtr first = additive();
     if (!at(":")) return first;
     ExprPtr range = node(ExprKind::range, first->place);
@@ -145,6 +158,7 @@ class Parser {
   }
 
   ExprPtr unary() {
+    DepthGuard guard(*this, peek());
     if (at("-") || at("+")) {
       const Token& op = take();
       ExprPtr e = node(op.text == "-" ? ExprKind::negate : ExprKind::plus, op.place);
@@ -252,7 +266,9 @@ class Parser {
 
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
-  int index_depth_ = 0;  // inside (...) or {...} after a name, where "end" means the last position
+  int index_depth_ = 0;
+  static constexpr int kMaxDepth = 500;
+  int depth_ = 0;  // inside (...) or {...} after a name, where "end" means the last position
 };
 
 }  // namespace

@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CellJoinsOnlyCells", "[1, {2}]", "", "Error: A cell can be joined only with cells.\n", 1},
         Case{"RowsDiffer", "[1 2; 3]", "", "Error: Arrays stacked on each other must have the same number of columns.\n", 1},
         Case{"CellRowsDiffer", "{1, 2; 3}", "", "Error: Every row of a cell must hold the same number of elements.\n", 1},
-        Case{"PluginError", "echotext(1)", "", "Error using echotext\nString input is required!\n", 1}),
+        Case{"PluginError", "echotext(1)", "", "Error using echotext\nString input is required!\n", 1},
+        Case{"TooLargeToMake", "x = 1; y = x(ones(1, 100000), ones(1, 100000), ones(1, 100000))", "",
+             "Error: Out of memory.\n", 1}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,6 +214,21 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+TEST(HostFunctions, AreCalledByNameWithTheirErrorsAsTheirOwn) {
+  EXPECT_EQ(run_statements("n = figure, m = figure").out, "n = 1\nm = 2\n");
+  ProgramRun run = run_statements("plot(1)");
+  EXPECT_THAT(run.err, ::testing::StartsWith("Error using plot\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(ReaderErrors, DeepNestingIsAnErrorNotACrash) {
+  const std::string statement = "x = " + std::string(1000, '(') + "1" + std::string(1000, ')');
+  ProgramRun run = run_statements(statement);
+  EXPECT_THAT(run.err, ::testing::StartsWith("Error: line 1, column "));
+  EXPECT_THAT(run.err, ::testing::HasSubstr("Expressions nest too deeply."));
+  EXPECT_EQ(run.status, 1);
+}
 
 TEST(CommandLine, HelpSaysEveryOption) {
   ProgramRun run = run_mexhost({"--help"});
