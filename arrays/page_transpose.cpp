@@ -1,5 +1,29 @@
 #include "page_transpose.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "page_transpose_kernels.h"
+
+namespace {
+
+// Pages this small hold less than a tile: one table of where each element
+// comes from serves every page, with no per-page set-up.
+constexpr std::size_t kSmallPage = 64;
+
+void transpose_small_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
+  const std::size_t page = m * n;
+  std::uint32_t from[kSmallPage];
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) from[i * n + j] = static_cast<std::uint32_t>(i + j * m);
+  }
+  for (std::size_t s = 0; s < pages * page; s += page) {
+    for (std::size_t t = 0; t < page; ++t) dst[s + t] = src[s + from[t]];
+  }
+}
+
+}  // namespace
+
 void transpose_pages_reference(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   const std::size_t page = m * n;
   for (std::size_t s = 0; s < pages * page; s += page) {
@@ -9,9 +33,24 @@ void transpose_pages_reference(const double* src, double* dst, std::size_t m, st
   }
 }
 
-void transpose_pages_with(InstructionSet /*set*/, const double* src, double* dst, std::size_t m, std::size_t n,
+void transpose_pages_with(InstructionSet set, const double* src, double* dst, std::size_t m, std::size_t n,
                           std::size_t pages) {
-  transpose_pages_reference(src, dst, m, n, pages);
+  const std::size_t count = m * n * pages;
+  if (count == 0) return;
+  // A single row or column per page is already in its transposed order.
+  if (m == 1 || n == 1) {
+    std::memcpy(dst, src, count * sizeof(double));
+    return;
+  }
+  if (m * n <= kSmallPage) {
+    transpose_small_pages(src, dst, m, n, pages);
+    return;
+  }
+  switch (set) {
+    case InstructionSet::sse2: transpose_blocked_sse2(src, dst, m, n, pages); return;
+    case InstructionSet::avx2: transpose_blocked_avx2(src, dst, m, n, pages); return;
+    case InstructionSet::avx512: transpose_blocked_avx512(src, dst, m, n, pages); return;
+  }
 }
 
 void transpose_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {

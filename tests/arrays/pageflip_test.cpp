@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Pageflip, PageflipTransposes,
 
 struct KernelCase {
   std::size_t m, n, pages;
-  std::size_t dst_offset;  // elements past a 64-byte boundary: off-line rows take the unaligned path
+  std::size_t dst_offset;  // elements past a 64-byte boundary: rows off the line boundary are realigned
 };
 
 std::string kernel_case_name(const KernelCase& c) {
@@ -149,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          KernelCase{64, 64, 40, 0}, KernelCase{64, 64, 40, 2},
                                          KernelCase{129, 257, 1, 0}, KernelCase{257, 129, 1, 7},
                                          KernelCase{7, 1031, 2, 0}, KernelCase{1031, 7, 2, 0},
-                                         KernelCase{1024, 1032, 1, 0}, KernelCase{1023, 1021, 1, 0},
-                                         KernelCase{1021, 1023, 1, 3})),
+                                         KernelCase{1024, 1032, 1, 0}, KernelCase{1032, 1024, 1, 1}, KernelCase{64, 64, 130, 0},
+                                         KernelCase{1023, 1021, 1, 0},
+                                         KernelCase{1021, 1023, 1, 3}, KernelCase{40001, 13, 1, 1})),
     [](const auto& info) {
       return std::string(instruction_set_name(std::get<0>(info.param))) + "_" +
              kernel_case_name(std::get<1>(info.param));

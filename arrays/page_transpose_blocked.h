@@ -1,0 +1,98 @@
+// The portable driver around a tile transpose: included by each instruction
+// set's file after its target pragma, so that it compiles for that set and
+// inlines its tile. The including file includes every standard header
+// before its pragma, so that none of them compiles for the wider set.
+//
+// Tile::transpose moves Tile::rows source rows by eight source columns into
+// eight-element runs of Tile::rows destination rows; Tile::stream_line
+// copies one aligned line of eight doubles with a streaming store.
+#pragma once
+
+namespace {
+
+// Streaming stores skip the cache; only a result too big to stay there gains.
+constexpr std::size_t kStreamBytes = std::size_t{4} << 20;
+// A block of source rows by source columns: the source lines a tile leaves
+// half used stay cached until the next tile row takes the rest.
+constexpr std::size_t kBlockRows = 128;
+constexpr std::size_t kBlockColumns = 64;
+
+// Doubles from the last 64-byte boundary at or before p.
+std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
+
+// Destination rows that do not start on a line boundary: a strip of
+// Tile::rows rows by columns [j0, j1) is transposed into a staging area laid
+// out with the destination's alignment, then its whole lines are streamed.
+// Each row's last part line waits in carry for the strip to its right; the
+// part lines at the row's two ends are stored plainly.
+template <class Tile>
+void transpose_strip_realigned(const double* src, std::size_t m, double* dst, std::size_t n, std::size_t j0,
+                               std::size_t j1, std::size_t row_end, double (*carry)[8]) {
+  constexpr std::size_t rows = Tile::rows;
+  // Congruent to n modulo 8, so that staged rows share the destination rows' alignments.
+  const std::size_t stride = kBlockColumns + 16 + n % 8;
+  alignas(64) double stage[rows * (kBlockColumns + 24)];
+  double* staged = stage + 8 + misalignment(dst);
+  for (std::size_t j = j0; j < j1; j += 8) Tile::transpose(src + j * m, m, staged + (j - j0), stride, false);
+
+  for (std::size_t r = 0; r < rows; ++r) {
+    double* row = dst + r * n;
+    const std::size_t lead = misalignment(row + j0);
+    const double* start = staged + r * stride;  // column j0
+    double* line = const_cast<double*>(start) - lead;  // on a line boundary, as is row + j0 - lead
+    for (std::size_t k = 0; k < lead; ++k) line[k] = carry[r][k];
+    const std::size_t lines = (lead + (j1 - j0)) / 8;
+    std::size_t l = 0;
+    if (j0 == 0 && lead != 0) {
+      for (std::size_t k = lead; k < 8; ++k) row[k - lead] = start[k - lead];
+      l = 1;
+    }
+    for (; l < lines; ++l) Tile::stream_line(row + j0 - lead + 8 * l, line + 8 * l);
+    const double* rest = line + 8 * lines;  // the last lead columns of the strip
+    for (std::size_t k = 0; k < lead; ++k) {
+      if (j1 == row_end) {
+        row[j1 - lead + k] = rest[k];
+      } else {
+        carry[r][k] = rest[k];
+      }
+    }
+  }
+}
+
+template <class Tile>
+void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
+  constexpr std::size_t rows = Tile::rows;
+  const std::size_t page = m * n;
+  const bool stream = page * pages * sizeof(double) >= kStreamBytes;
+  const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
+  const std::size_t tiled_m = m / rows * rows;
+  const std::size_t tiled_n = n / 8 * 8;
+  double carry[kBlockRows][8];
+  for (std::size_t p = 0; p < pages; ++p) {
+    const double* s = src + p * page;
+    double* d = dst + p * page;
+    for (std::size_t i0 = 0; i0 < tiled_m; i0 += kBlockRows) {
+      const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
+      for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
+        const std::size_t j1 = j0 + kBlockColumns < tiled_n ? j0 + kBlockColumns : tiled_n;
+        for (std::size_t i = i0; i < i1; i += rows) {
+          if (realign) {
+            transpose_strip_realigned<Tile>(s + i, m, d + i * n, n, j0, j1, tiled_n, carry + (i - i0));
+            continue;
+          }
+          // Destination rows left to right: each tile continues the lines of the last.
+          for (std::size_t j = j0; j < j1; j += 8) Tile::transpose(s + i + j * m, m, d + j + i * n, n, stream);
+        }
+      }
+    }
+    for (std::size_t i = tiled_m; i < m; ++i) {
+      for (std::size_t j = 0; j < tiled_n; ++j) d[j + i * n] = s[i + j * m];
+    }
+    for (std::size_t j = tiled_n; j < n; ++j) {
+      for (std::size_t i = 0; i < m; ++i) d[j + i * n] = s[i + j * m];
+    }
+  }
+  if (stream) Tile::fence();
+}
+
+}  // namespace
