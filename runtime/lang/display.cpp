@@ -195,8 +195,7 @@ class PageWriter {
   std::vector<std::size_t> cell_widths_;
 };
 
-
-// "(:,:,2,3)" for the page that starts at element start.
+// "(:,:,2,3)" for page number page, counted from 0.
 std::string page_label(const Dims& dims, std::size_t page) {
   std::string label = "(:,:";
   for (std::size_t k = 2; k < dims.size(); ++k) {

@@ -74,10 +74,6 @@ void Interpreter::execute(const Statement& s) {
       for (std::size_t k = 0; k < s.targets.size(); ++k) assign(s.targets[k], results[k], s.quiet);
       return;
     }
-    case StatementKind::clear:
-      if (s.targets.empty()) workspace_.variables.clear();
-      for (const std::string& name : s.targets) workspace_.variables.erase(name);
-      return;
     case StatementKind::expression: {
       const Expr& e = *s.value;
       if (e.kind == ExprKind::name && kind_of(e.text) == NameKind::variable) {

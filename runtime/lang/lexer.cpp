@@ -1,6 +1,9 @@
 #include "lexer.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 
 namespace mexhost::lang {
 
@@ -39,6 +42,9 @@ class Lexer {
         number();
       } else if (is_letter(c)) {
         name();
+      } else if (c == '\'' && !after_space_ && previous_ends_value()) {
+        throw SyntaxError(here(), "Transposing with ' is not part of this language; text starts after a space or "
+                                  "an operator.");
       } else if (c == '\'') {
         text();
       } else {
@@ -137,7 +143,8 @@ class Lexer {
     }
     if (is_name_char(peek(0)) || peek(0) == '.') bad_number(start, place);
     double value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+      value = std::strtod(std::string(digits).c_str(), nullptr);  // gives Inf, or 0 for an underflow
     push({TokenKind::number, std::string(digits), value, imaginary, place});
   }
 

@@ -79,16 +79,29 @@ class Parser {
       s.value = expression();
       return s;
     }
+    s.kind = StatementKind::expression;
     if (peek().kind == TokenKind::name && peek().text == "clear" &&
         (peek(1).kind == TokenKind::name || ends_statement(peek(1)))) {
-      s.kind = StatementKind::clear;
-      ++pos_;
-      while (peek().kind == TokenKind::name) s.targets.push_back(take().text);
+      s.value = clear_command();
       return s;
     }
-    s.kind = StatementKind::expression;
     s.value = expression();
+    if (at("=")) fail(peek(), "Only a name, or [names], can be assigned to.");
     return s;
+  }
+
+  // "clear x y" is clear('x', 'y').
+  ExprPtr clear_command() {
+    ExprPtr call = node(ExprKind::call, peek().place);
+    ExprPtr name = node(ExprKind::name, peek().place);
+    name->text = take().text;
+    call->operands.push_back(std::move(name));
+    while (peek().kind == TokenKind::name) {
+      ExprPtr text = node(ExprKind::text, peek().place);
+      text->text = take().text;
+      call->args.push_back(std::move(text));
+    }
+    return call;
   }
 
   static bool ends_statement(const Token& t) {

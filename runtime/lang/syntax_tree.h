@@ -43,13 +43,12 @@ enum class StatementKind {
   expression,  // shown as ans, or as the variable it names
   assign,      // targets[0] = value
   multi_assign,  // [targets...] = value, which must be a call
-  clear,       // clear [names...]
 };
 
 struct Statement {
   StatementKind kind;
   SourcePlace place;
-  std::vector<std::string> targets;  // assigned names, or the names to clear
+  std::vector<std::string> targets;  // assigned names
   ExprPtr value;
   bool quiet = false;  // ended by ';'
 };
