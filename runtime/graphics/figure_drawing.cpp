@@ -16,6 +16,8 @@ constexpr double kTickLength = 5.0;
 constexpr double kLabelSize = 10.0;
 constexpr double kLabelGap = 4.0;
 
+// Places the text's ink so that the point (x, y) lies align_x of the way
+// across it and align_y of the way down it.
 void draw_label(cairo_t* cr, const std::string& text, double x, double y, double align_x, double align_y) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);

@@ -76,7 +76,7 @@ void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
 void figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
   check_result_count(nlhs, "figure");
   if (nrhs != 0) raise("figure takes no arguments, not " + std::to_string(nrhs) + ".");
-  mxArray* number = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  mxArray* number = mxCreateDoubleMatrix_730(1, 1, mxREAL);  // first, as it may raise
   *mxGetPr(number) = new_figure().handle;
   plhs[0] = number;
 }

@@ -1,8 +1,7 @@
 // Writing the open figures as PNG and SVG files.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +53,20 @@ TEST_F(FigureExport, WritesAPngAndAnSvgPerFigureByNumber) {
     EXPECT_NE(text.str().find("<svg"), std::string::npos);
     EXPECT_NE(text.str().find("</svg>"), std::string::npos) << "the file is complete";
   }
+}
+
+TEST_F(FigureExport, PointsThatAreNotFiniteLeaveGaps) {
+  graphics::replace_current_lines({0, 1, 2, 3, 4}, {{0, 1, NAN, 1, 0}});
+  graphics::write_figures(dir);
+  PngImage png = read_png(dir / "figure1.png");
+  const graphics::Line& line = first_axes().lines.at(0);
+  const graphics::PlotFrame frame = graphics::frame_of(first_axes());
+  auto covered = [&](double x, double y) {
+    return coverage(png.at(static_cast<int>(frame.to_x(x)), static_cast<int>(frame.to_y(y))), line.color);
+  };
+  EXPECT_GE(covered(0.5, 0.5), 0.5);
+  EXPECT_GE(covered(3.5, 0.5), 0.5);
+  EXPECT_EQ(covered(2, 1), 0) << "nothing joins the points beside the gap";
 }
 
 TEST_F(FigureExport, AnUnwritableFolderThrows) {
