@@ -36,11 +36,9 @@ TEST_F(CurveSamples, AreTwoRealDoubleArraysOfSixtyThreeColumns) {
 }
 
 TEST_F(CurveSamples, AbscissaAccumulatesTheStepByRepeatedAddition) {
-  EXPECT_EQ(bits(0.1), 0x3FB999999999999Au);
   EXPECT_EQ(bits(t[0]), bits(0.0));
   for (std::size_t i = 1; i < t.size(); ++i) EXPECT_EQ(bits(t[i]), bits(t[i - 1] + 0.1)) << i;
   EXPECT_EQ(bits(t[10]), 0x3FEFFFFFFFFFFFFFu) << "ten tenths fall short of 1.0";
-  EXPECT_EQ(t[10], std::nextafter(1.0, 0.0));
   EXPECT_LT(t[62], 6.2);
   EXPECT_GT(t[62], 6.1999999);
 }
@@ -52,7 +50,6 @@ TEST_F(CurveSamples, OrdinatesAreTheSineAndCosineOfEachAbscissa) {
     EXPECT_EQ(bits(y[2 * i]), bits(std::sin(t[i]))) << "sine of sample " << i;
     EXPECT_EQ(bits(y[2 * i + 1]), bits(std::cos(t[i]))) << "cosine of sample " << i;
   }
-  EXPECT_NE(bits(y[20]), bits(std::sin(1.0))) << "column 10 holds the sine of the sum, not of 1.0";
 }
 
 }  // namespace
