@@ -73,16 +73,19 @@ struct BlockedProduct {
   }
 
   // m x depth of A (column stride lda) into panels of `rows` rows, each
-  // panel term by term, rows past m zero.
+  // panel term by term, rows past m zero. Column by column, so that A is
+  // read in its own order.
   static void pack_a(const double* a, std::size_t lda, std::size_t m, std::size_t depth, double* packed) {
-    for (std::size_t i0 = 0; i0 < m; i0 += rows) {
-      const std::size_t height = m - i0 < rows ? m - i0 : rows;
-      for (std::size_t p = 0; p < depth; ++p) {
-        const double* column = a + i0 + p * lda;
+    const std::size_t full = m / rows * rows;
+    for (std::size_t p = 0; p < depth; ++p) {
+      const double* column = a + p * lda;
+      double* to = packed + p * rows;
+      for (std::size_t i0 = 0; i0 < full; i0 += rows, to += rows * depth)
+        for (std::size_t i = 0; i < rows; ++i) to[i] = column[i0 + i];
+      if (full < m) {
         std::size_t i = 0;
-        for (; i < height; ++i) packed[i] = column[i];
-        for (; i < rows; ++i) packed[i] = 0.0;
-        packed += rows;
+        for (; full + i < m; ++i) to[i] = column[full + i];
+        for (; i < rows; ++i) to[i] = 0.0;
       }
     }
   }
@@ -90,13 +93,17 @@ struct BlockedProduct {
   // depth x n of B (column stride ldb) into panels of `columns` columns,
   // each panel term by term, columns past n zero.
   static void pack_b(const double* b, std::size_t ldb, std::size_t depth, std::size_t n, double* packed) {
-    for (std::size_t j0 = 0; j0 < n; j0 += columns) {
-      const std::size_t width = n - j0 < columns ? n - j0 : columns;
+    const std::size_t full = n / columns * columns;
+    for (std::size_t j0 = 0; j0 < full; j0 += columns, packed += columns * depth) {
+      const double* panel = b + j0 * ldb;
+      for (std::size_t p = 0; p < depth; ++p)
+        for (std::size_t j = 0; j < columns; ++j) packed[p * columns + j] = panel[p + j * ldb];
+    }
+    if (full < n) {
       for (std::size_t p = 0; p < depth; ++p) {
         std::size_t j = 0;
-        for (; j < width; ++j) packed[j] = b[p + (j0 + j) * ldb];
-        for (; j < columns; ++j) packed[j] = 0.0;
-        packed += columns;
+        for (; full + j < n; ++j) packed[p * columns + j] = b[p + (full + j) * ldb];
+        for (; j < columns; ++j) packed[p * columns + j] = 0.0;
       }
     }
   }
