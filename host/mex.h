@@ -26,8 +26,9 @@ int mexPrintf(const char *format, ...) __attribute__((format(printf, 1, 2))); /*
 int mexCallMATLAB(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[], const char *name); /* runs host
                                                   function name; its results (owned by this call) land in plhs;
                                                   returns 0; an unknown name or a failure raises */
-const mxArray *mexGet(double handle, const char *property); /* copy of a graphics property as a real double
-                                                  array the caller may change in place; null for an unknown
+const mxArray *mexGet(double handle, const char *property); /* copy of a graphics property (a real double
+                                                  array, or a char row for text such as "Type") that the caller
+                                                  may change in place; owned by the call; null for an unknown
                                                   handle or property */
 int mexSet(double handle, const char *property, mxArray *value); /* sets the property from value (not kept);
                                                   returns 0; an unknown handle or property, or an invalid

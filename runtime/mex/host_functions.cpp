@@ -3,7 +3,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "call_context.h"
 #include "call_error.h"
+#include "host_arrays.h"
 #include "mex.h"
 #include "plot_function.h"
 
@@ -43,6 +45,9 @@ extern "C" int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[
   mxArray** slots = nlhs > 0 ? plhs : &spare;
   for (int i = 0; i < (nlhs > 0 ? nlhs : 1); ++i) slots[i] = nullptr;
   function(nlhs, slots, nrhs, prhs);
+  // An unrequested answer made inside a plug-in call goes with the call's other
+  // temporaries; outside one, nobody else would destroy it.
+  if (nlhs == 0 && spare != nullptr && !mexhost::call_open()) mexhost::destroy_array(spare);
   for (int i = 0; i < nlhs; ++i)
     if (plhs[i] == nullptr)
       raise(std::string("Host function \"") + name + "\" gave fewer results than the " + std::to_string(nlhs) +
