@@ -22,6 +22,8 @@ namespace {
 
 std::size_t size_value(long double v) {
   if (std::isnan(v) || std::isinf(v) || v != std::floor(v)) throw RunError("Sizes must be whole numbers.");
+  // From 2^64 on a size does not fit, and converting it would be undefined.
+  if (v >= 0x1p64L) throw RunError("Requested array is too large.");
   return v < 0 ? 0 : static_cast<std::size_t>(v);
 }
 

@@ -68,59 +68,79 @@ Dims linear_result_dims(const mxArray* x, const Subscript& s, std::size_t select
   return dims_of(p);
 }
 
-struct Selection {
-  Dims dims;
-  std::vector<std::size_t> sources;  // linear positions in x, in result order
-};
-
-Selection select(const mxArray* x, const std::vector<Subscript>& subscripts) {
-  const Dims dims = dims_of(x);
-  const std::size_t count = subscripts.size();
-  std::vector<std::vector<std::size_t>> lists;
-  for (std::size_t k = 0; k < count; ++k) lists.push_back(positions_of(subscripts[k], extent(dims, k, count), k, count));
-  Selection s;
-  if (count == 1) {
-    s.sources = std::move(lists[0]);
-    s.dims = linear_result_dims(x, subscripts[0], s.sources.size());
-    return s;
-  }
-  std::size_t total = 1;
-  for (const auto& l : lists) {
-    s.dims.push_back(l.size());
-    total *= l.size();
-  }
-  s.sources.reserve(total);
-  std::vector<std::size_t> at(count, 0);
-  for (std::size_t n = 0; n < total; ++n) {
-    std::size_t linear = 0, stride = 1;
+// What the subscripts pick: one position list per subscript, walked as an
+// odometer with the first subscript fastest, which is column-major order.
+class Selection {
+ public:
+  Selection(const mxArray* x, const std::vector<Subscript>& subscripts) {
+    const Dims dims = dims_of(x);
+    const std::size_t count = subscripts.size();
     for (std::size_t k = 0; k < count; ++k) {
-      linear += lists[k][at[k]] * stride;
-      stride *= extent(dims, k, count);
+      extents_.push_back(extent(dims, k, count));
+      lists_.push_back(positions_of(subscripts[k], extents_.back(), k, count));
     }
-    s.sources.push_back(linear);
-    for (std::size_t k = 0; k < count && ++at[k] == lists[k].size(); ++k) at[k] = 0;
+    if (count == 1) {
+      dims_ = linear_result_dims(x, subscripts[0], lists_[0].size());
+    } else {
+      for (const auto& l : lists_) dims_.push_back(l.size());
+    }
   }
-  return s;
-}
+
+  const Dims& dims() const { return dims_; }
+
+  // How many elements are picked, saturating instead of overflowing.
+  std::size_t size() const {
+    std::size_t total = 1;
+    for (const auto& l : lists_) {
+      if (l.empty()) return 0;
+      total = total > static_cast<std::size_t>(-1) / l.size() ? static_cast<std::size_t>(-1) : total * l.size();
+    }
+    return total;
+  }
+
+  // Calls visit(j, source) for result element j and the linear position it comes from.
+  template <typename Visit>
+  void for_each(std::size_t total, Visit visit) const {
+    std::vector<std::size_t> at(lists_.size(), 0);
+    for (std::size_t j = 0; j < total; ++j) {
+      std::size_t linear = 0, stride = 1;
+      for (std::size_t k = 0; k < lists_.size(); ++k) {
+        linear += lists_[k][at[k]] * stride;
+        stride *= extents_[k];
+      }
+      visit(j, linear);
+      for (std::size_t k = 0; k < lists_.size() && ++at[k] == lists_[k].size(); ++k) at[k] = 0;
+    }
+  }
+
+ private:
+  Dims dims_;
+  std::vector<std::size_t> extents_;
+  std::vector<std::vector<std::size_t>> lists_;
+};
 
 }  // namespace
 
 Value index(const Value& x, const std::vector<Subscript>& subscripts) {
   if (subscripts.empty()) return x;
-  Selection s = select(x.get(), subscripts);
-  ArrayPtr out = make_array(mxGetClassID(x.get()), s.dims, mxIsComplex(x.get()));
-  for (std::size_t j = 0; j < s.sources.size(); ++j) copy_element(x.get(), s.sources[j], out.get(), j);
+  Selection s(x.get(), subscripts);
+  // Made first, so that a selection too large to hold fails here, as the array library's error.
+  ArrayPtr out = make_array(mxGetClassID(x.get()), s.dims(), mxIsComplex(x.get()));
+  s.for_each(mxGetNumberOfElements(out.get()),
+             [&](std::size_t j, std::size_t source) { copy_element(x.get(), source, out.get(), j); });
   return share(std::move(out));
 }
 
 Value cell_element(const Value& c, const std::vector<Subscript>& subscripts) {
   if (mxGetClassID(c.get()) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
   if (subscripts.empty()) throw RunError("A cell index {} needs a position.");
-  Selection s = select(c.get(), subscripts);
-  if (s.sources.size() != 1)
-    throw RunError("A cell index {} must select exactly one element; this one selects " +
-                   std::to_string(s.sources.size()) + ".");
-  const mxArray* element = mxGetCell_730(c.get(), s.sources[0]);
+  Selection s(c.get(), subscripts);
+  if (s.size() != 1)
+    throw RunError("A cell index {} must select exactly one element; this one selects " + std::to_string(s.size()) +
+                   ".");
+  std::size_t position = 0;
+  s.for_each(1, [&](std::size_t, std::size_t source) { position = source; });
+  const mxArray* element = mxGetCell_730(c.get(), position);
   if (element == nullptr) return empty_double();
   return Value(c, element);  // shares the cell's ownership: no copy
 }

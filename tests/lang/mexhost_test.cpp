@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RowsDiffer", "[1 2; 3]", "", "Error: Arrays stacked on each other must have the same number of columns.\n", 1},
         Case{"CellRowsDiffer", "{1, 2; 3}", "", "Error: Every row of a cell must hold the same number of elements.\n", 1},
         Case{"PluginError", "echotext(1)", "", "Error using echotext\nString input is required!\n", 1},
-        Case{"TooLargeToMake", "x = 1; y = x(ones(1, 100000), ones(1, 100000), ones(1, 100000))", "",
-             "Error: Out of memory.\n", 1}),
+        Case{"TooLargeToMake", "x = 1; y = x(ones(1, 100000), ones(1, 100000), ones(1, 100000), ones(1, 100000))",
+             "", "Error: Requested array is too large.\n", 1}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
