@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"IntegersSaturate", "uint8([-5 300 2.5]), int16([-300 7])", "ans =\n     0   255     3\nans =\n   -300      7\n"},
         Case{"LargestUnsignedExactly", "uint64(18446744073709551615)", "ans = 18446744073709551615\n"},
         Case{"Logical", "logical([2 0 -1])", "ans =\n   1   0   1\n"},
+        Case{"EverySignedIntegerClass", "[int8(-8), int16(-16)], int32(-32), int64([-64; 1])",
+             "ans =\n    -8   -16\nans = -32\nans =\n   -64\n     1\n"},
+        Case{"ClassOfEach",
+             "{class(int8(1)), class(uint8(1)), class(int16(1)), class(uint16(1)); class(int32(1)), "
+             "class(uint32(1)), class(int64(1)), class(uint64(1)); class(single(1)), class(true), class('a'), "
+             "class({})}",
+             "ans =\n    {'int8'}      {'uint8'}      {'int16'}    {'uint16'}\n"
+             "    {'int32'}     {'uint32'}     {'int64'}    {'uint64'}\n"
+             "    {'single'}    {'logical'}    {'char'}     {'cell'}\n"},
         Case{"EmptyText", "s = '', char(zeros(0, 3))", "s = ''\nans = 0x3 empty char\n"},
         Case{"EmptyOfEachShape", "zeros(3, 0), int8([]), cell(2, 0), {}, zeros(2, 0, 3)",
              "ans = 3x0 empty double\nans = 0x0 empty int8\nans = 2x0 empty cell\nans = 0x0 empty cell\n"
