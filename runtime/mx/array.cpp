@@ -96,8 +96,9 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
   a->real = allocate_zeroed(a->bytes);
   if (complex) a->imag = allocate_zeroed(a->bytes);
   if (a->real == nullptr || (complex && a->imag == nullptr)) {
+    const std::size_t bytes = a->bytes;  // a is gone once its storage is freed
     free_array_storage(a);
-    raise("Out of memory: cannot create a " + std::to_string(a->bytes) + "-byte array.");
+    raise("Out of memory: cannot create a " + std::to_string(bytes) + "-byte array.");
   }
   live_arrays().insert(a);
   track_created(a);
