@@ -56,6 +56,9 @@ struct FlipCase {
   std::set<std::size_t> empty_cells;  // linear indices of the input that hold nothing
 };
 
+// Names the case in reports; printed as raw bytes it would read its padding.
+std::ostream& operator<<(std::ostream& out, const FlipCase& c) { return out << c.name; }
+
 // Element k of the input: a different array for each k, of several classes.
 ArrayPtr element(std::size_t k) {
   switch (k % 3) {
