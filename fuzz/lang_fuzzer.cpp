@@ -1,0 +1,79 @@
+// Feeds arbitrary text to the host language's reader and evaluator, with the
+// plug-ins on the path called through the strict loader. A syntax or run
+// error is a fine outcome; a crash, a sanitizer report, a leak or a
+// strict-mode finding is a fault.
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "errors.h"
+#include "graphics_objects.h"
+#include "interpreter.h"
+#include "loader.h"
+
+namespace {
+
+// Room for data beyond what the program holds at start: enough for arrays of
+// millions of elements, so that a statement asking for a far larger one is
+// refused by the host (out of memory) instead of running for minutes.
+constexpr rlim_t kDataHeadroom = rlim_t{256} << 20;
+constexpr std::size_t kMaxInput = 512;
+
+// The program's data size now, in bytes (VmData of /proc/self/status).
+rlim_t data_size() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmData:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+mexhost::Loader& strict_loader() {
+  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_PLUGIN_DIR}), true);
+  return loader;
+}
+
+void fail_on_strict_finding(const std::string& message) {
+  if (message.find("Strict check:") == std::string::npos) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+// See modules_fuzzer.cpp: the shared sanitizer runtime's place in the list is
+// safe. A small quarantine of freed blocks keeps within the data limit.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0:quarantine_size_mb=64"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  mexhost::set_console_sink([](std::string_view) {});
+  // After the sanitizer has mapped its shadow memory, which counts as data too.
+  rlim_t limit = data_size() + kDataHeadroom;
+  rlimit data{limit, limit};
+  setrlimit(RLIMIT_DATA, &data);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view source(reinterpret_cast<const char*>(data), size);
+  // Writing figures to files is no business of a fuzzer's.
+  if (size > kMaxInput || source.find("exportfigures") != std::string_view::npos) return -1;
+  {
+    mexhost::lang::Interpreter interpreter(strict_loader());
+    try {
+      interpreter.run(source);
+    } catch (const mexhost::lang::SyntaxError& error) {
+      (void)mexhost::lang::describe(error, source);
+    } catch (const mexhost::lang::RunError& error) {
+      fail_on_strict_finding(error.what());
+      (void)mexhost::lang::describe(error);
+    }
+  }
+  mexhost::graphics::close_all_figures();
+  return 0;
+}
