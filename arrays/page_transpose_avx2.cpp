@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "page_transpose_kernels.h"
 
@@ -29,21 +28,24 @@ struct Tile {
     }
   }
 
-  // Two four-by-four transposes.
+  // Two four-by-four transposes, from 128-bit loads: a 256-bit load from a
+  // column that does not start on a 32-byte boundary would cross a cache
+  // line every other time, and those cost more than the extra inserts.
   static void transpose(const double* src, std::size_t m, double* dst, std::size_t n, bool stream) {
     for (std::size_t c = 0; c < 8; c += 4) {
-      __m256d v0 = _mm256_loadu_pd(src + c * m);
-      __m256d v1 = _mm256_loadu_pd(src + (c + 1) * m);
-      __m256d v2 = _mm256_loadu_pd(src + (c + 2) * m);
-      __m256d v3 = _mm256_loadu_pd(src + (c + 3) * m);
-      __m256d t0 = _mm256_unpacklo_pd(v0, v1);  // v0[0] v1[0] v0[2] v1[2]
-      __m256d t1 = _mm256_unpackhi_pd(v0, v1);  // v0[1] v1[1] v0[3] v1[3]
-      __m256d t2 = _mm256_unpacklo_pd(v2, v3);
-      __m256d t3 = _mm256_unpackhi_pd(v2, v3);
-      store(dst + c, _mm256_permute2f128_pd(t0, t2, 0x20), stream);
-      store(dst + n + c, _mm256_permute2f128_pd(t1, t3, 0x20), stream);
-      store(dst + 2 * n + c, _mm256_permute2f128_pd(t0, t2, 0x31), stream);
-      store(dst + 3 * n + c, _mm256_permute2f128_pd(t1, t3, 0x31), stream);
+      const double* c0 = src + c * m;
+      const double* c1 = c0 + m;
+      const double* c2 = c1 + m;
+      const double* c3 = c2 + m;
+      // Rows 0 and 1 of columns 0 and 2 (or 1 and 3), then rows 2 and 3.
+      __m256d a0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c0)), _mm_loadu_pd(c2), 1);
+      __m256d a1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c1)), _mm_loadu_pd(c3), 1);
+      __m256d a2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c0 + 2)), _mm_loadu_pd(c2 + 2), 1);
+      __m256d a3 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c1 + 2)), _mm_loadu_pd(c3 + 2), 1);
+      store(dst + c, _mm256_unpacklo_pd(a0, a1), stream);
+      store(dst + n + c, _mm256_unpackhi_pd(a0, a1), stream);
+      store(dst + 2 * n + c, _mm256_unpacklo_pd(a2, a3), stream);
+      store(dst + 3 * n + c, _mm256_unpackhi_pd(a2, a3), stream);
     }
   }
 

@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kStreamBytes = std::size_t{4} << 20;
 // A block of source rows by source columns: the source lines a tile leaves
 // half used stay cached until the next tile row takes the rest.
-constexpr std::size_t kBlockRows = 128;
-constexpr std::size_t kBlockColumns = 64;
+constexpr std::size_t kBlockRows = 256;
+constexpr std::size_t kBlockColumns = 128;
 
 // Doubles from the last 64-byte boundary at or before p.
 std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
