@@ -38,8 +38,8 @@ void transpose_strip_realigned(const double* src, std::size_t m, double* dst, st
   for (std::size_t r = 0; r < rows; ++r) {
     double* row = dst + r * n;
     const std::size_t lead = misalignment(row + j0);
-    const double* start = staged + r * stride;  // column j0
-    double* line = const_cast<double*>(start) - lead;  // on a line boundary, as is row + j0 - lead
+    double* start = staged + r * stride;  // column j0
+    double* line = start - lead;          // on a line boundary, as is row + j0 - lead
     for (std::size_t k = 0; k < lead; ++k) line[k] = carry[r][k];
     const std::size_t lines = (lead + (j1 - j0)) / 8;
     std::size_t l = 0;
