@@ -11,7 +11,9 @@ namespace {
 
 // Large blocks come straight from the kernel: page aligned and zero without
 // touching them, so a big result pays its page faults only where written.
-constexpr std::size_t kMapThreshold = 256 * 1024;
+// Below a few MiB the heap's recycled pages are cheaper: zeroing 512 KiB of
+// them costs a tenth of the 128 page faults of a fresh mapping.
+constexpr std::size_t kMapThreshold = 4 * 1024 * 1024;
 constexpr std::size_t kAlignment = 64;
 
 }  // namespace
