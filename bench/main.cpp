@@ -171,9 +171,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::map<std::string, double>& rates = reporter.rates;
 
-  const std::string best = best_blas_core();
-  const BlasRun blas_default = run_blas(MEXHOST_BLAS_RUNNER, {});
-  const BlasRun blas_best = run_blas(MEXHOST_BLAS_RUNNER, {"OPENBLAS_CORETYPE=" + best});
+  // dgemm is the reference of matmul only: a run filtered to other
+  // benchmarks leaves it out.
+  bool measured_matmul = false;
+  for (const auto& [name, rate] : rates) measured_matmul = measured_matmul || name.rfind("matmul/host/", 0) == 0;
+  BlasRun blas_default, blas_best;
+  if (measured_matmul) {
+    blas_default = run_blas(MEXHOST_BLAS_RUNNER, {});
+    blas_best = run_blas(MEXHOST_BLAS_RUNNER, {"OPENBLAS_CORETYPE=" + std::string(best_blas_core())});
+  }
 
   const std::string set = instruction_set_name(best_instruction_set());
   const double peak = found(rates, "peak/no_fma/" + set);
