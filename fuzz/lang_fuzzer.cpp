@@ -47,8 +47,12 @@ void fail_on_strict_finding(const std::string& message) {
 }  // namespace
 
 // See modules_fuzzer.cpp: the shared sanitizer runtime's place in the list is
-// safe. A small quarantine of freed blocks keeps within the data limit.
-extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0:quarantine_size_mb=64"; }
+// safe. A small quarantine of freed blocks keeps within the data limit, and
+// an allocation beyond it fails as it would without the sanitizer (the host
+// turns that into its out-of-memory error).
+extern "C" const char* __asan_default_options() {
+  return "verify_asan_link_order=0:quarantine_size_mb=64:allocator_may_return_null=1";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mexhost::set_console_sink([](std::string_view) {});
