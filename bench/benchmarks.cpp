@@ -17,6 +17,9 @@
 
 namespace {
 
+// Each benchmark runs this often; the report keeps the best.
+constexpr int kRepetitions = 3;
+
 using mexhost::ArrayPtr;
 using mexhost::Loader;
 using mexhost::PluginPath;
@@ -156,42 +159,53 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir) {
   for (const PeakLoop& loop : available_peak_loops()) {
-    const std::string name =
-        std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set);
-    benchmark::RegisterBenchmark(name.c_str(), peak, loop)->UseRealTime();
+    const std::string name = std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set);
+    benchmark::RegisterBenchmark(name.c_str(), peak, loop)->UseRealTime()->Repetitions(kRepetitions);
   }
   for (const ProductShape& s : kProductShapes) {
     benchmark::RegisterBenchmark((std::string("matmul/host/") + s.name).c_str(), matmul_through_host, s, plugin_dir)
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
     // The plain loop runs at well under a GFLOP/s: one product of 1024 takes seconds.
     if (s.m == s.k && s.m <= 1024) {
-      auto* reference = benchmark::RegisterBenchmark((std::string("matmul/reference/") + s.name).c_str(),
-                                                     matmul_kernel, s, reference_loop);
+      auto* reference = benchmark::RegisterBenchmark((std::string("matmul/reference/") + s.name).c_str(), matmul_kernel,
+                                                     s, reference_loop);
       reference->UseRealTime()->Unit(benchmark::kMillisecond);
-      if (s.m == 1024) reference->Iterations(1);
+      if (s.m == 1024)
+        reference->Iterations(1);
+      else
+        reference->Repetitions(kRepetitions);
     }
   }
   for (InstructionSet set : available_instruction_sets())
     benchmark::RegisterBenchmark((std::string("matmul/kernel/") + instruction_set_name(set) + "/1024").c_str(),
                                  matmul_kernel, kProductShapes[2], matrix_product_kernel(set))
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
   for (const PageShape& s : kPageShapes) {
-    benchmark::RegisterBenchmark((std::string("pageflip/host/") + s.name).c_str(), pageflip_through_host, s,
-                                 plugin_dir)
+    benchmark::RegisterBenchmark((std::string("pageflip/host/") + s.name).c_str(), pageflip_through_host, s, plugin_dir)
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("pageflip/kernel/") + s.name).c_str(), pageflip_kernel, s)
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("memcpy/warm/") + s.name).c_str(), memcpy_warm, s)
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("memcpy/fresh/") + s.name).c_str(), memcpy_fresh, s)
         ->UseRealTime()
+        ->Repetitions(kRepetitions)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("call/non_strict", idle_call, false, bench_plugin_dir)->UseRealTime();
-  benchmark::RegisterBenchmark("call/strict", idle_call, true, bench_plugin_dir)->UseRealTime();
+  benchmark::RegisterBenchmark("call/non_strict", idle_call, false, bench_plugin_dir)
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
+  benchmark::RegisterBenchmark("call/strict", idle_call, true, bench_plugin_dir)
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
 }

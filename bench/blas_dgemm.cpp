@@ -2,6 +2,7 @@
 // shapes, in a process of its own so that the kernel it picks can be steered
 // by its environment. Prints the kernel it ran, then one line per shape:
 // name, GFLOP/s, largest difference from the exact product.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,28 +25,35 @@ struct Shape {
   int m, k, n;
 };
 
+// The quickest of the products run in a second, at least three: on a shared
+// machine the quickest is the one least disturbed by others.
 double seconds_per_product(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& c,
                            const Shape& s) {
   const double one = 1.0, zero = 0.0;
-  auto product = [&] { dgemm_("N", "N", &s.m, &s.n, &s.k, &one, a.data(), &s.m, b.data(), &s.k, &zero, c.data(), &s.m); };
+  auto product = [&] {
+    dgemm_("N", "N", &s.m, &s.n, &s.k, &one, a.data(), &s.m, b.data(), &s.k, &zero, c.data(), &s.m);
+  };
   product();
-  int runs = 0;
-  const auto start = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
+  double quickest = 1e30, elapsed = 0;
+  for (int runs = 0; runs < 3 || elapsed < 1.0; ++runs) {
+    const auto start = std::chrono::steady_clock::now();
     product();
-    ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (elapsed < 1.0);
-  return elapsed / runs;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    quickest = std::min(quickest, seconds);
+    elapsed += seconds;
+  }
+  return quickest;
 }
 
 }  // namespace
 
 int main() {
   std::printf("core %s\n", openblas_get_corename());
-  const Shape shapes[] = {{"64", 64, 64, 64},           {"256", 256, 256, 256}, {"1024", 1024, 1024, 1024},
-                          {"2048", 2048, 2048, 2048}, {"4096x64x4096", 4096, 64, 4096}};
+  const Shape shapes[] = {{"64", 64, 64, 64},
+                          {"256", 256, 256, 256},
+                          {"1024", 1024, 1024, 1024},
+                          {"2048", 2048, 2048, 2048},
+                          {"4096x64x4096", 4096, 64, 4096}};
   std::mt19937_64 random(1);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   for (const Shape& s : shapes) {

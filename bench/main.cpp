@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,14 +24,18 @@ extern char** environ;
 
 namespace {
 
-// Keeps each run's rate per second beside Google Benchmark's own console output.
+// Keeps each benchmark's best rate per second over its repetitions, beside
+// Google Benchmark's own console output: on a shared machine the best run is
+// the one least disturbed by others.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto rate = run.counters.find("rate");
-      if (rate != run.counters.end() && run.error_occurred == false) rates[run.run_name.function_name] = rate->second.value;
+      if (rate == run.counters.end() || run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      double& best = rates[run.run_name.function_name];
+      best = std::max(best, rate->second.value);
     }
   }
   std::map<std::string, double> rates;
@@ -92,9 +97,12 @@ BlasRun run_blas(const std::string& program, const std::vector<std::string>& set
 // The reference library's own name for the best kernel of this CPU.
 const char* best_blas_core() {
   switch (best_instruction_set()) {
-    case InstructionSet::avx512: return "SkylakeX";
-    case InstructionSet::avx2: return "Haswell";
-    case InstructionSet::sse2: break;
+    case InstructionSet::avx512:
+      return "SkylakeX";
+    case InstructionSet::avx2:
+      return "Haswell";
+    case InstructionSet::sse2:
+      break;
   }
   return "Prescott";
 }
@@ -191,8 +199,11 @@ int main(int argc, char** argv) {
     table.add(row);
   }
   for (const char* shape : {"64", "256", "1024", "2048", "4096x64x4096"}) {
-    Row row{std::string("matmul/host/") + shape, found(rates, std::string("matmul/host/") + shape) / 1e9, "GFLOP/s",
-            {}, {}};
+    Row row{std::string("matmul/host/") + shape,
+            found(rates, std::string("matmul/host/") + shape) / 1e9,
+            "GFLOP/s",
+            {},
+            {}};
     add_ratio(row, "of no-FMA peak", peak / 1e9);
     add_ratio(row, "x reference loop", found(rates, std::string("matmul/reference/") + shape) / 1e9);
     add_ratio(row, "of dgemm " + blas_default.core, found(blas_default.flops, shape) / 1e9);
@@ -215,13 +226,19 @@ int main(int argc, char** argv) {
       table.add(row);
     }
   for (const char* shape : {"4096x4096", "4095x4095", "64x64x4096", "1x16777216", "2x3x1000000"}) {
-    Row row{std::string("pageflip/host/") + shape, found(rates, std::string("pageflip/host/") + shape) / 1e9, "GB/s",
-            {}, {}};
+    Row row{std::string("pageflip/host/") + shape,
+            found(rates, std::string("pageflip/host/") + shape) / 1e9,
+            "GB/s",
+            {},
+            {}};
     add_ratio(row, "of warm memcpy", found(rates, std::string("memcpy/warm/") + shape) / 1e9);
     add_ratio(row, "of fresh memcpy", found(rates, std::string("memcpy/fresh/") + shape) / 1e9);
     table.add(row);
-    Row alone{std::string("pageflip/kernel/") + shape, found(rates, std::string("pageflip/kernel/") + shape) / 1e9,
-              "GB/s", {}, {}};
+    Row alone{std::string("pageflip/kernel/") + shape,
+              found(rates, std::string("pageflip/kernel/") + shape) / 1e9,
+              "GB/s",
+              {},
+              {}};
     add_ratio(alone, "of warm memcpy", found(rates, std::string("memcpy/warm/") + shape) / 1e9);
     table.add(alone);
     for (const char* kind : {"warm", "fresh"}) {

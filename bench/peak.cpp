@@ -21,8 +21,8 @@ void separate_sse2(long iterations) {
       "dec %0\n jnz 1b\n"
       : "+r"(iterations)
       :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-        "xmm12", "xmm13", "xmm14", "xmm15", "cc");
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+        "xmm13", "xmm14", "xmm15", "cc");
 }
 
 void separate_avx2(long iterations) {
@@ -44,8 +44,8 @@ void separate_avx2(long iterations) {
       "dec %0\n jnz 1b\n vzeroupper\n"
       : "+r"(iterations)
       :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-        "xmm12", "xmm13", "xmm14", "xmm15", "cc");
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+        "xmm13", "xmm14", "xmm15", "cc");
 }
 
 // Twelve chains: enough for two fused units of up to six cycles' latency.
@@ -66,8 +66,8 @@ void fused_avx2(long iterations) {
       "dec %0\n jnz 1b\n vzeroupper\n"
       : "+r"(iterations)
       :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-        "xmm14", "xmm15", "cc");
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm14",
+        "xmm15", "cc");
 }
 
 __attribute__((target("avx512f"))) void separate_avx512(long iterations) {
@@ -93,9 +93,9 @@ __attribute__((target("avx512f"))) void separate_avx512(long iterations) {
       "dec %0\n jnz 1b\n vzeroupper\n"
       : "+r"(iterations)
       :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-        "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26",
-        "xmm27", "xmm30", "xmm31", "cc");
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm16",
+        "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27", "xmm30",
+        "xmm31", "cc");
 }
 
 __attribute__((target("avx512f"))) void fused_avx512(long iterations) {
@@ -115,8 +115,8 @@ __attribute__((target("avx512f"))) void fused_avx512(long iterations) {
       "dec %0\n jnz 1b\n vzeroupper\n"
       : "+r"(iterations)
       :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
-        "xmm30", "xmm31", "cc");
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm30",
+        "xmm31", "cc");
 }
 
 }  // namespace
