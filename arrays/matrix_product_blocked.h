@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 
 template <class Kernel>
 struct BlockedProduct {
@@ -111,13 +110,12 @@ struct BlockedProduct {
   static std::size_t rounded_up(std::size_t count, std::size_t step) { return (count + step - 1) / step * step; }
   static std::size_t smaller(std::size_t x, std::size_t y) { return x < y ? x : y; }
 
-  // The packing space of one call, aligned for vector loads.
+  // The packing space of one call, aligned for vector loads; null when the
+  // memory could not be had.
   struct Buffer {
     double* data;
     explicit Buffer(std::size_t count)
-        : data(static_cast<double*>(std::aligned_alloc(64, rounded_up(count * sizeof(double), 64)))) {
-      if (data == nullptr) throw std::bad_alloc();
-    }
+        : data(static_cast<double*>(std::aligned_alloc(64, rounded_up(count * sizeof(double), 64)))) {}
     ~Buffer() { std::free(data); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -134,6 +132,17 @@ struct BlockedProduct {
     const std::size_t depth_block = smaller(Kernel::depth_block, k);
     Buffer packed_a(row_block * depth_block);
     Buffer packed_b(depth_block * column_block);
+    if (packed_a.data == nullptr || packed_b.data == nullptr) {
+      // No packing space: the same sums, one element at a time, rather than
+      // an exception out of a plug-in.
+      for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t i = 0; i < m; ++i) {
+          double sum = 0.0;
+          for (std::size_t p = 0; p < k; ++p) sum += a[i + p * m] * b[p + j * k];
+          c[i + j * m] = sum;
+        }
+      return;
+    }
     for (std::size_t jc = 0; jc < n; jc += column_block) {
       const std::size_t nc = smaller(column_block, n - jc);
       for (std::size_t pc = 0; pc < k; pc += depth_block) {
