@@ -178,12 +178,17 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
         reference->Repetitions(kRepetitions);
     }
   }
+  // The kernels alone into a warm result: every instruction set at 1024, and
+  // the selected one at every shape, to show what the host's call adds.
   for (InstructionSet set : available_instruction_sets())
-    benchmark::RegisterBenchmark((std::string("matmul/kernel/") + instruction_set_name(set) + "/1024").c_str(),
-                                 matmul_kernel, kProductShapes[2], matrix_product_kernel(set))
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
-        ->Unit(benchmark::kMillisecond);
+    for (const ProductShape& s : kProductShapes) {
+      if (set != best_instruction_set() && s.m != 1024) continue;
+      benchmark::RegisterBenchmark((std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name).c_str(),
+                                   matmul_kernel, s, matrix_product_kernel(set))
+          ->UseRealTime()
+          ->Repetitions(kRepetitions)
+          ->Unit(benchmark::kMillisecond);
+    }
   for (const PageShape& s : kPageShapes) {
     benchmark::RegisterBenchmark((std::string("pageflip/host/") + s.name).c_str(), pageflip_through_host, s, plugin_dir)
         ->UseRealTime()

@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     add_ratio(row, "x reference loop", found(rates, std::string("matmul/reference/") + shape) / 1e9);
     add_ratio(row, "of dgemm " + blas_default.core, found(blas_default.flops, shape) / 1e9);
     add_ratio(row, "of dgemm " + blas_best.core, found(blas_best.flops, shape) / 1e9);
+    add_ratio(row, "of the kernel alone", found(rates, "matmul/kernel/" + set + "/" + shape) / 1e9);
     table.add(row);
   }
   for (const auto& [name, rate] : rates) {
