@@ -19,9 +19,10 @@
 
 namespace {
 
-// Room for data beyond what the program holds at start: enough for arrays of
-// millions of elements, so that a statement asking for a far larger one is
-// refused by the host (out of memory) instead of running for minutes.
+// Room for each input's data beyond what the program holds when it starts:
+// enough for arrays of millions of elements, so that a statement asking for
+// a far larger one is refused by the host (out of memory) instead of running
+// for minutes.
 constexpr rlim_t kDataHeadroom = rlim_t{256} << 20;
 constexpr std::size_t kMaxInput = 512;
 
@@ -31,6 +32,15 @@ rlim_t data_size() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmData:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
   return 0;
+}
+
+// Measured anew for every input, since the sanitizer's and the fuzzer's own
+// records grow as the run goes on.
+void limit_data_to_headroom() {
+  rlimit data{};
+  getrlimit(RLIMIT_DATA, &data);
+  data.rlim_cur = data_size() + kDataHeadroom;  // the soft limit, which may also rise
+  setrlimit(RLIMIT_DATA, &data);
 }
 
 mexhost::Loader& strict_loader() {
@@ -47,19 +57,16 @@ void fail_on_strict_finding(const std::string& message) {
 }  // namespace
 
 // See modules_fuzzer.cpp: the shared sanitizer runtime's place in the list is
-// safe. A small quarantine of freed blocks keeps within the data limit, and
-// an allocation beyond it fails as it would without the sanitizer (the host
-// turns that into its out-of-memory error).
+// safe. A small quarantine of freed blocks and short allocation stacks keep
+// the sanitizer's own memory small, and an allocation beyond the limit fails
+// as it would without the sanitizer (the host turns that into its
+// out-of-memory error).
 extern "C" const char* __asan_default_options() {
-  return "verify_asan_link_order=0:quarantine_size_mb=64:allocator_may_return_null=1";
+  return "verify_asan_link_order=0:quarantine_size_mb=64:malloc_context_size=8:allocator_may_return_null=1";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mexhost::set_console_sink([](std::string_view) {});
-  // After the sanitizer has mapped its shadow memory, which counts as data too.
-  rlim_t limit = data_size() + kDataHeadroom;
-  rlimit data{limit, limit};
-  setrlimit(RLIMIT_DATA, &data);
   return 0;
 }
 
@@ -67,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view source(reinterpret_cast<const char*>(data), size);
   // Writing figures to files is no business of a fuzzer's.
   if (size > kMaxInput || source.find("exportfigures") != std::string_view::npos) return -1;
+  limit_data_to_headroom();
   {
     mexhost::lang::Interpreter interpreter(strict_loader());
     try {
