@@ -15,7 +15,7 @@ Value numeric_conversion(std::span<const Value> args, mxClassID target) {
   check_arg_count(args, 1, 1);
   const Value& a = args[0];
   if (!is_numeric_like(mxGetClassID(a.get())))
-    throw RunError(std::string("A ") + class_name_of(a.get()) + " value cannot become " + class_text(target) + ".");
+    throw RunError(std::string("A ") + class_name_of(a.get()) + " value cannot become " + class_name(target) + ".");
   return converted(a, target);
 }
 

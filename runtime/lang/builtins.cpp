@@ -59,7 +59,7 @@ mxClassID class_named(const mxArray* text) {
   const std::string name = text_of(text);
   for (mxClassID c : {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS, mxUINT8_CLASS, mxINT16_CLASS, mxUINT16_CLASS,
                       mxINT32_CLASS, mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS, mxLOGICAL_CLASS})
-    if (name == class_text(c)) return c;
+    if (name == class_name(c)) return c;
   throw RunError("Unknown class '" + name + "'.");
 }
 

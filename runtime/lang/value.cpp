@@ -40,7 +40,7 @@ long double load_any(mxClassID c, const void* data, std::size_t i) {
     case mxUINT64_CLASS: return load<std::uint64_t>(data, i);
     case mxLOGICAL_CLASS: return static_cast<const mxLogical*>(data)[i] ? 1 : 0;
     case mxCHAR_CLASS: return load<mxChar>(data, i);
-    default: throw RunError("A " + std::string(class_text(c)) + " value is not a number.");
+    default: throw RunError("A " + std::string(class_name(c)) + " value is not a number.");
   }
 }
 
@@ -63,7 +63,7 @@ void store_any(mxClassID c, void* data, std::size_t i, long double v) {
     case mxUINT64_CLASS: return store(data, i, saturated<std::uint64_t>(v));
     case mxLOGICAL_CLASS: return store(data, i, static_cast<mxLogical>(v != 0));
     case mxCHAR_CLASS: return store(data, i, saturated<mxChar>(v));
-    default: throw RunError("A " + std::string(class_text(c)) + " value cannot hold a number.");
+    default: throw RunError("A " + std::string(class_name(c)) + " value cannot hold a number.");
   }
 }
 
@@ -103,25 +103,6 @@ Value empty_double() { return share(ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxRE
 Dims dims_of(const mxArray* a) {
   const std::size_t* d = mxGetDimensions_730(a);
   return Dims(d, d + mxGetNumberOfDimensions_730(a));
-}
-
-const char* class_text(mxClassID c) {
-  switch (c) {
-    case mxCELL_CLASS: return "cell";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    default: return "unknown";
-  }
 }
 
 bool is_integer_class(mxClassID c) { return c >= mxINT8_CLASS && c <= mxUINT64_CLASS; }

@@ -25,6 +25,7 @@ bool is_live_array(const mxArray* a);
 // give equal values, and any change to an array almost surely changes it.
 std::uint64_t fingerprint(const mxArray* a);
 
-const char* class_name_of(const mxArray* a);  // "double", "char", "cell", ...
+const char* class_name(mxClassID class_id);   // "double", "char", "cell", ...
+const char* class_name_of(const mxArray* a);  // the name of a's class
 
 }  // namespace mexhost
