@@ -10,25 +10,11 @@
 namespace mexhost::testing {
 namespace {
 
-struct RefusalCase {
-  const char* name;
-  std::function<std::vector<ArrayPtr>()> make_args;
-  const char* message;
-};
-
 class GridflipRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(GridflipRefusals, RefusesWithItsMessage) {
-  std::vector<ArrayPtr> owned = GetParam().make_args();
-  std::vector<const mxArray*> args;
-  for (const ArrayPtr& a : owned) args.push_back(a.get());
-  EXPECT_TRUE(failed_with(call_plugin("gridflip", 1, args), GetParam().message));
-}
-
-std::vector<ArrayPtr> just(ArrayPtr a) {
-  std::vector<ArrayPtr> args;
-  args.push_back(std::move(a));
-  return args;
+  std::vector<ArrayPtr> args = GetParam().make_args();
+  EXPECT_TRUE(failed_with(call_plugin("gridflip", 1, handles(args)), GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,16 +23,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Wrong number of input arguments!"},
                       RefusalCase{"TwoArguments",
                                   [] {
-                                    std::vector<ArrayPtr> args = just(sample_of_class(mxCELL_CLASS));
+                                    std::vector<ArrayPtr> args = arg_list(sample_of_class(mxCELL_CLASS));
                                     args.push_back(sample_of_class(mxCELL_CLASS));
                                     return args;
                                   },
                                   "Wrong number of input arguments!"},
-                      RefusalCase{"Double", [] { return just(matrix({{1, 2}})); }, "Cell input is required!"},
-                      RefusalCase{"Text", [] { return just(text("ab")); }, "Cell input is required!"},
-                      RefusalCase{"Logical", [] { return just(sample_of_class(mxLOGICAL_CLASS)); },
+                      RefusalCase{"Double", [] { return arg_list(matrix({{1, 2}})); }, "Cell input is required!"},
+                      RefusalCase{"Text", [] { return arg_list(text("ab")); }, "Cell input is required!"},
+                      RefusalCase{"Logical", [] { return arg_list(sample_of_class(mxLOGICAL_CLASS)); },
                                   "Cell input is required!"},
-                      RefusalCase{"ThreeDimensionalCell", [] { return just(cell({1, 1, 2}, std::vector<ArrayPtr>(2))); },
+                      RefusalCase{"ThreeDimensionalCell", [] { return arg_list(cell({1, 1, 2}, std::vector<ArrayPtr>(2))); },
                                   "Cell input must be two-dimensional!"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,26 +13,11 @@
 namespace mexhost::testing {
 namespace {
 
-struct RefusalCase {
-  const char* name;
-  std::function<std::vector<ArrayPtr>()> make_args;
-  const char* message;
-};
-
-std::vector<ArrayPtr> two(ArrayPtr a, ArrayPtr b) {
-  std::vector<ArrayPtr> args;
-  args.push_back(std::move(a));
-  args.push_back(std::move(b));
-  return args;
-}
-
 class MatmulRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(MatmulRefusals, RefusesWithItsMessage) {
-  std::vector<ArrayPtr> owned = GetParam().make_args();
-  std::vector<const mxArray*> args;
-  for (const ArrayPtr& a : owned) args.push_back(a.get());
-  EXPECT_TRUE(failed_with(call_plugin("matmul", 1, args), GetParam().message));
+  std::vector<ArrayPtr> args = GetParam().make_args();
+  EXPECT_TRUE(failed_with(call_plugin("matmul", 1, handles(args)), GetParam().message));
 }
 
 const char* kCount = "Wrong number of input arguments!";
@@ -43,33 +28,21 @@ INSTANTIATE_TEST_SUITE_P(
     Matmul, MatmulRefusals,
     ::testing::Values(
         RefusalCase{"NoArgument", [] { return std::vector<ArrayPtr>{}; }, kCount},
-        RefusalCase{"OneArgument",
-                    [] {
-                      std::vector<ArrayPtr> args;
-                      args.push_back(matrix({{1}}));
-                      return args;
-                    },
-                    kCount},
-        RefusalCase{"ThreeArguments",
-                    [] {
-                      std::vector<ArrayPtr> args = two(matrix({{1}}), matrix({{1}}));
-                      args.push_back(matrix({{1}}));
-                      return args;
-                    },
-                    kCount},
-        RefusalCase{"ComplexFirst", [] { return two(doubles({1, 1}, {1}, {2}), matrix({{1}})); }, kClass},
-        RefusalCase{"ComplexSecond", [] { return two(matrix({{1}}), doubles({1, 1}, {1}, {2})); }, kClass},
-        RefusalCase{"Single", [] { return two(numeric(mxSINGLE_CLASS, {1, 1}), matrix({{1}})); }, kClass},
-        RefusalCase{"Integer", [] { return two(matrix({{1}}), numeric(mxINT32_CLASS, {1, 1})); }, kClass},
-        RefusalCase{"Logical", [] { return two(numeric(mxLOGICAL_CLASS, {1, 1}), matrix({{1}})); }, kClass},
-        RefusalCase{"Text", [] { return two(text("a"), matrix({{1}})); }, kClass},
-        RefusalCase{"Cell", [] { return two(matrix({{1}}), sample_of_class(mxCELL_CLASS)); }, kClass},
-        RefusalCase{"ThreeDimensional", [] { return two(doubles({1, 1, 2}, {1, 2}), matrix({{1}, {1}})); }, kClass},
-        RefusalCase{"BHasMoreRowsThanAHasColumns", [] { return two(matrix({{1, 2}}), matrix({{1}, {2}, {3}})); },
+        RefusalCase{"OneArgument", [] { return arg_list(matrix({{1}})); }, kCount},
+        RefusalCase{"ThreeArguments", [] { return arg_list(matrix({{1}}), matrix({{1}}), matrix({{1}})); }, kCount},
+        RefusalCase{"ComplexFirst", [] { return arg_list(doubles({1, 1}, {1}, {2}), matrix({{1}})); }, kClass},
+        RefusalCase{"ComplexSecond", [] { return arg_list(matrix({{1}}), doubles({1, 1}, {1}, {2})); }, kClass},
+        RefusalCase{"Single", [] { return arg_list(numeric(mxSINGLE_CLASS, {1, 1}), matrix({{1}})); }, kClass},
+        RefusalCase{"Integer", [] { return arg_list(matrix({{1}}), numeric(mxINT32_CLASS, {1, 1})); }, kClass},
+        RefusalCase{"Logical", [] { return arg_list(numeric(mxLOGICAL_CLASS, {1, 1}), matrix({{1}})); }, kClass},
+        RefusalCase{"Text", [] { return arg_list(text("a"), matrix({{1}})); }, kClass},
+        RefusalCase{"Cell", [] { return arg_list(matrix({{1}}), sample_of_class(mxCELL_CLASS)); }, kClass},
+        RefusalCase{"ThreeDimensional", [] { return arg_list(doubles({1, 1, 2}, {1, 2}), matrix({{1}, {1}})); }, kClass},
+        RefusalCase{"BHasMoreRowsThanAHasColumns", [] { return arg_list(matrix({{1, 2}}), matrix({{1}, {2}, {3}})); },
                     kInner},
-        RefusalCase{"BHasFewerRowsThanAHasColumns", [] { return two(matrix({{1, 2, 3}}), matrix({{1}, {2}})); },
+        RefusalCase{"BHasFewerRowsThanAHasColumns", [] { return arg_list(matrix({{1, 2, 3}}), matrix({{1}, {2}})); },
                     kInner},
-        RefusalCase{"EmptyAgainstScalar", [] { return two(doubles({0, 0}, {}), matrix({{1}})); }, kInner}),
+        RefusalCase{"EmptyAgainstScalar", [] { return arg_list(doubles({0, 0}, {}), matrix({{1}})); }, kInner}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<double> product_by_reference(const mxArray* a, const mxArray* b) {

@@ -15,25 +15,11 @@
 namespace mexhost::testing {
 namespace {
 
-struct RefusalCase {
-  const char* name;
-  std::function<std::vector<ArrayPtr>()> make_args;
-  const char* message;
-};
-
 class PageflipRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PageflipRefusals, RefusesWithItsMessage) {
-  std::vector<ArrayPtr> owned = GetParam().make_args();
-  std::vector<const mxArray*> args;
-  for (const ArrayPtr& a : owned) args.push_back(a.get());
-  EXPECT_TRUE(failed_with(call_plugin("pageflip", 1, args), GetParam().message));
-}
-
-std::vector<ArrayPtr> just(ArrayPtr a) {
-  std::vector<ArrayPtr> args;
-  args.push_back(std::move(a));
-  return args;
+  std::vector<ArrayPtr> args = GetParam().make_args();
+  EXPECT_TRUE(failed_with(call_plugin("pageflip", 1, handles(args)), GetParam().message));
 }
 
 const char* kClass = "Real double input is required!";
@@ -44,18 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Wrong number of input arguments!"},
                       RefusalCase{"TwoArguments",
                                   [] {
-                                    std::vector<ArrayPtr> args = just(matrix({{1}}));
+                                    std::vector<ArrayPtr> args = arg_list(matrix({{1}}));
                                     args.push_back(matrix({{1}}));
                                     return args;
                                   },
                                   "Wrong number of input arguments!"},
-                      RefusalCase{"Complex", [] { return just(doubles({1, 2}, {1, 2}, {3, 4})); }, kClass},
-                      RefusalCase{"Single", [] { return just(sample_of_class(mxSINGLE_CLASS)); }, kClass},
-                      RefusalCase{"Int8", [] { return just(sample_of_class(mxINT8_CLASS)); }, kClass},
-                      RefusalCase{"Uint64", [] { return just(sample_of_class(mxUINT64_CLASS)); }, kClass},
-                      RefusalCase{"Logical", [] { return just(sample_of_class(mxLOGICAL_CLASS)); }, kClass},
-                      RefusalCase{"Text", [] { return just(text("ab")); }, kClass},
-                      RefusalCase{"Cell", [] { return just(sample_of_class(mxCELL_CLASS)); }, kClass}),
+                      RefusalCase{"Complex", [] { return arg_list(doubles({1, 2}, {1, 2}, {3, 4})); }, kClass},
+                      RefusalCase{"Single", [] { return arg_list(sample_of_class(mxSINGLE_CLASS)); }, kClass},
+                      RefusalCase{"Int8", [] { return arg_list(sample_of_class(mxINT8_CLASS)); }, kClass},
+                      RefusalCase{"Uint64", [] { return arg_list(sample_of_class(mxUINT64_CLASS)); }, kClass},
+                      RefusalCase{"Logical", [] { return arg_list(sample_of_class(mxLOGICAL_CLASS)); }, kClass},
+                      RefusalCase{"Text", [] { return arg_list(text("ab")); }, kClass},
+                      RefusalCase{"Cell", [] { return arg_list(sample_of_class(mxCELL_CLASS)); }, kClass}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FlipCase {
