@@ -3,7 +3,7 @@
 #include "mex.h"
 
 extern "C" void mexFunction(int /*result_count*/, mxArray* results[], int arg_count, const mxArray* args[]) {
-  if (arg_count != 1) mexErrMsgTxt("Wrong number of input arguments!");
+  if (arg_count < 1) mexErrMsgTxt("Wrong number of input arguments!");  // arguments beyond the first are ignored
   if (!mxIsCell(args[0])) mexErrMsgTxt("Cell input is required!");
   if (mxGetNumberOfDimensions_730(args[0]) != 2) mexErrMsgTxt("Cell input must be two-dimensional!");
 

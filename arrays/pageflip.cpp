@@ -4,7 +4,7 @@
 #include "page_transpose.h"
 
 extern "C" void mexFunction(int /*result_count*/, mxArray* results[], int arg_count, const mxArray* args[]) {
-  if (arg_count != 1) mexErrMsgTxt("Wrong number of input arguments!");
+  if (arg_count < 1) mexErrMsgTxt("Wrong number of input arguments!");  // arguments beyond the first are ignored
   const mxArray* a = args[0];
   if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) mexErrMsgTxt("Real double input is required!");
 

@@ -21,13 +21,6 @@ INSTANTIATE_TEST_SUITE_P(
     Gridflip, GridflipRefusals,
     ::testing::Values(RefusalCase{"NoArgument", [] { return std::vector<ArrayPtr>{}; },
                                   "Wrong number of input arguments!"},
-                      RefusalCase{"TwoArguments",
-                                  [] {
-                                    std::vector<ArrayPtr> args = arg_list(sample_of_class(mxCELL_CLASS));
-                                    args.push_back(sample_of_class(mxCELL_CLASS));
-                                    return args;
-                                  },
-                                  "Wrong number of input arguments!"},
                       RefusalCase{"Double", [] { return arg_list(matrix({{1, 2}})); }, "Cell input is required!"},
                       RefusalCase{"Text", [] { return arg_list(text("ab")); }, "Cell input is required!"},
                       RefusalCase{"Logical", [] { return arg_list(sample_of_class(mxLOGICAL_CLASS)); },

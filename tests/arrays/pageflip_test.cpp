@@ -28,13 +28,6 @@ INSTANTIATE_TEST_SUITE_P(
     Pageflip, PageflipRefusals,
     ::testing::Values(RefusalCase{"NoArgument", [] { return std::vector<ArrayPtr>{}; },
                                   "Wrong number of input arguments!"},
-                      RefusalCase{"TwoArguments",
-                                  [] {
-                                    std::vector<ArrayPtr> args = arg_list(matrix({{1}}));
-                                    args.push_back(matrix({{1}}));
-                                    return args;
-                                  },
-                                  "Wrong number of input arguments!"},
                       RefusalCase{"Complex", [] { return arg_list(doubles({1, 2}, {1, 2}, {3, 4})); }, kClass},
                       RefusalCase{"Single", [] { return arg_list(sample_of_class(mxSINGLE_CLASS)); }, kClass},
                       RefusalCase{"Int8", [] { return arg_list(sample_of_class(mxINT8_CLASS)); }, kClass},

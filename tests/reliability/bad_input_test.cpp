@@ -51,6 +51,12 @@ ArrayPtr cell_of_text() {
   elements.push_back(nullptr);
   return cell({1, 2}, std::move(elements));
 }
+ArrayPtr transposed_cell_of_text() {
+  Args elements;
+  elements.push_back(non_ascii());
+  elements.push_back(nullptr);
+  return cell({2, 1}, std::move(elements));
+}
 ArrayPtr cell_3d() { return cell({1, 1, 2}, Args(2)); }
 
 const mxClassID kClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,   mxINT16_CLASS,
@@ -129,22 +135,16 @@ std::vector<BadInput> cases() {
       {"matmul_non_ascii", "matmul", 1, args_of(non_ascii, non_ascii), "Real double matrices are required!"},
 
       {"gridflip_no_argument", "gridflip", 1, args_of(), wrong_count},
-      {"gridflip_one_too_many", "gridflip", 1, args_of(cell_of_text, cell_of_text), wrong_count},
+      {"gridflip_one_too_many", "gridflip", 1, args_of(cell_of_text, square), nullptr, transposed_cell_of_text},
       {"gridflip_complex", "gridflip", 1, args_of(complex_number), "Cell input is required!"},
       {"gridflip_3d", "gridflip", 1, args_of(cell_3d), "Cell input must be two-dimensional!"},
       {"gridflip_empty", "gridflip", 1, args_of([] { return cell({0, 3}, {}); }), nullptr,
        [] { return cell({3, 0}, {}); }},
       {"gridflip_non_ascii", "gridflip", 1, args_of(non_ascii), "Cell input is required!"},
-      {"gridflip_non_ascii_element", "gridflip", 1, args_of(cell_of_text), nullptr,
-       [] {
-         Args elements;
-         elements.push_back(non_ascii());
-         elements.push_back(nullptr);
-         return cell({2, 1}, std::move(elements));
-       }},
+      {"gridflip_non_ascii_element", "gridflip", 1, args_of(cell_of_text), nullptr, transposed_cell_of_text},
 
       {"pageflip_no_argument", "pageflip", 1, args_of(), wrong_count},
-      {"pageflip_one_too_many", "pageflip", 1, args_of(square, square), wrong_count},
+      {"pageflip_one_too_many", "pageflip", 1, args_of(square, word), nullptr, [] { return matrix({{1, 3}, {2, 4}}); }},
       {"pageflip_complex", "pageflip", 1, args_of(complex_number), "Real double input is required!"},
       {"pageflip_3d", "pageflip", 1, args_of([] { return doubles({1, 2, 2}, {1, 2, 3, 4}); }), nullptr,
        [] { return doubles({2, 1, 2}, {1, 2, 3, 4}); }},
