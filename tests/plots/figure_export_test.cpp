@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "figure_export.h"
 #include "graphics_fixture.h"
 #include "plot_frame.h"
@@ -20,7 +22,8 @@ class FigureExport : public FreshFigures {
   void SetUp() override {
     FreshFigures::SetUp();
     dir = fs::path(::testing::TempDir()) /
-          ("figure_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("figure_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
   }
   void TearDown() override {
