@@ -23,6 +23,7 @@ function(add_plugin name)
   endforeach()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
+    SKIP_BUILD_RPATH ON  # the host has its libraries loaded; a plug-in names no folder of ours
     SUFFIX ".mexa64"
     LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR}
     C_VISIBILITY_PRESET hidden

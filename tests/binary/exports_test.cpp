@@ -17,14 +17,22 @@ struct Symbols {
   std::set<std::string> undefined;
 };
 
+// The lines a tool prints about the file.
+std::vector<std::string> output_lines(const std::string& tool, const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::string command = tool + " '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) lines.emplace_back(line);
+  pclose(pipe);
+  return lines;
+}
+
 // Reads the dynamic symbol table with nm.
 Symbols dynamic_symbols(const std::filesystem::path& file) {
   Symbols symbols;
-  std::string command = "nm -D '" + file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return symbols;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  for (const std::string& line : output_lines("nm -D", file)) {
     std::istringstream fields(line);
     std::string first, second, third;
     fields >> first >> second >> third;
@@ -34,7 +42,6 @@ Symbols dynamic_symbols(const std::filesystem::path& file) {
       symbols.defined.insert(third);
     }
   }
-  pclose(pipe);
   return symbols;
 }
 
@@ -56,6 +63,17 @@ TEST_P(PluginBinary, ExportsExactlyTheEntryPointsAndImportsTheHost) {
   EXPECT_TRUE(std::any_of(symbols.undefined.begin(), symbols.undefined.end(),
                           [](const std::string& name) { return name.rfind("mx", 0) == 0; }))
       << "host functions must stay undefined";
+}
+
+TEST_P(PluginBinary, NamesTheHostLibrariesByNameAndNoFolder) {
+  std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
+  bool needs_libmx = false;
+  for (const std::string& line : output_lines("readelf -d", file)) {
+    EXPECT_EQ(line.find("RPATH"), std::string::npos) << line;
+    EXPECT_EQ(line.find("RUNPATH"), std::string::npos) << line;
+    if (line.find("(NEEDED)") != std::string::npos && line.find("[libmx.so]") != std::string::npos) needs_libmx = true;
+  }
+  EXPECT_TRUE(needs_libmx) << GetParam() << " does not name libmx.so";
 }
 
 std::vector<std::string> checked_plugins() {
