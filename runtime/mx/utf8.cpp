@@ -94,11 +94,4 @@ void decode_utf8_into(std::string_view text, mxChar* out) {
   decode(text, [&out](mxChar c) { *out++ = c; });
 }
 
-std::vector<mxChar> codes_from_utf8(std::string_view text) {
-  std::vector<mxChar> out;
-  out.reserve(text.size());
-  decode(text, [&out](mxChar c) { out.push_back(c); });
-  return out;
-}
-
 }  // namespace mexhost

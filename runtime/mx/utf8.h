@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "mx.h"
 
@@ -17,8 +16,7 @@ std::string utf8_from_codes(const mxChar* codes, std::size_t count);
 // many codes it took (1, or 2 for a surrogate pair).
 std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t i, std::string& out);
 
-// Malformed bytes become U+FFFD, one per byte.
-std::vector<mxChar> codes_from_utf8(std::string_view text);
+// Decoding UTF-8: malformed bytes become U+FFFD, one per byte.
 std::size_t utf16_length(std::string_view text);           // how many codes the text decodes to
 void decode_utf8_into(std::string_view text, mxChar* out);  // out has room for utf16_length codes
 
