@@ -100,11 +100,6 @@ Value text_row(std::string_view utf8) { return share(ArrayPtr(mxCreateString(std
 
 Value empty_double() { return share(ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL))); }
 
-Dims dims_of(const mxArray* a) {
-  const std::size_t* d = mxGetDimensions_730(a);
-  return Dims(d, d + mxGetNumberOfDimensions_730(a));
-}
-
 bool is_integer_class(mxClassID c) { return c >= mxINT8_CLASS && c <= mxUINT64_CLASS; }
 
 bool is_numeric_like(mxClassID c) {

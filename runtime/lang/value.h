@@ -27,7 +27,6 @@ Value logical_scalar(bool truth);
 Value text_row(std::string_view utf8);
 Value empty_double();  // []
 
-Dims dims_of(const mxArray* a);
 bool is_integer_class(mxClassID c);
 bool is_numeric_like(mxClassID c);  // numeric, logical or char: what converts to a number
 bool is_scalar(const mxArray* a);

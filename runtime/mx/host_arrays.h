@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "mx.h"
 
@@ -24,6 +25,8 @@ bool is_live_array(const mxArray* a);
 // A hash of class, shape, data and (recursively) cell contents; equal arrays
 // give equal values, and any change to an array almost surely changes it.
 std::uint64_t fingerprint(const mxArray* a);
+
+std::vector<std::size_t> dims_of(const mxArray* a);  // its dimension values, first first
 
 const char* class_name(mxClassID class_id);   // "double", "char", "cell", ...
 const char* class_name_of(const mxArray* a);  // the name of a's class

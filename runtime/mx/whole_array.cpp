@@ -55,6 +55,8 @@ std::uint64_t fingerprint(const mxArray* a) {
   return h;
 }
 
+std::vector<std::size_t> dims_of(const mxArray* a) { return a->dims; }
+
 const char* class_name_of(const mxArray* a) { return class_name(a->class_id); }
 
 }  // namespace mexhost
