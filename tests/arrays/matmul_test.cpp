@@ -109,6 +109,7 @@ struct EmptyCase {
   const char* name;
   Dims a, b;
 };
+std::ostream& operator<<(std::ostream& out, const EmptyCase& e) { return out << e.name; }
 
 class MatmulEmpty : public ::testing::TestWithParam<EmptyCase> {};
 
@@ -130,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Matmul, MatmulEmpty,
 struct Shape {
   std::size_t m, k, n;
 };
+std::string shape_name(const Shape& s) {
+  return std::to_string(s.m) + "x" + std::to_string(s.k) + "x" + std::to_string(s.n);
+}
+std::ostream& operator<<(std::ostream& out, const Shape& s) { return out << shape_name(s); }
 
 class MatmulBitwise : public ::testing::TestWithParam<Shape> {};
 
@@ -165,10 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Matmul, MatmulBitwise,
                          ::testing::Values(Shape{1, 1, 1}, Shape{1, 300, 1}, Shape{300, 1, 300}, Shape{7, 5, 3},
                                            Shape{16, 8, 16}, Shape{17, 9, 33}, Shape{64, 256, 64}, Shape{129, 257, 65},
                                            Shape{250, 300, 3}, Shape{3, 513, 250}, Shape{301, 263, 199}),
-                         [](const auto& info) {
-                           const Shape& s = info.param;
-                           return std::to_string(s.m) + "x" + std::to_string(s.k) + "x" + std::to_string(s.n);
-                         });
+                         [](const auto& info) { return shape_name(info.param); });
 
 }  // namespace
 }  // namespace mexhost::testing

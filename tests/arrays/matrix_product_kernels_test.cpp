@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "instruction_set_printing.h"
 #include "matrix_product.h"
 #include "matrix_product_kernels.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "instruction_set_printing.h"
 #include "page_transpose.h"
 #include "plugin_call.h"
 
@@ -41,6 +42,7 @@ struct FlipCase {
   const char* name;
   Dims dims;
 };
+std::ostream& operator<<(std::ostream& out, const FlipCase& c) { return out << c.name; }
 
 class PageflipTransposes : public ::testing::TestWithParam<FlipCase> {};
 
@@ -90,6 +92,7 @@ std::string kernel_case_name(const KernelCase& c) {
   return std::to_string(c.m) + "x" + std::to_string(c.n) + "x" + std::to_string(c.pages) + "_offset" +
          std::to_string(c.dst_offset);
 }
+std::ostream& operator<<(std::ostream& out, const KernelCase& c) { return out << kernel_case_name(c); }
 
 struct FreeDeleter {
   void operator()(double* p) const { std::free(p); }
