@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "figure_export.h"
 #include "graphics_fixture.h"
 #include "plot_frame.h"
@@ -20,12 +22,17 @@ namespace fs = std::filesystem;
 // Runs the module and writes figure 1; keeps the PNG's pixels and the SVG's text.
 class CurveRendering : public FreshFigures {
  protected:
+  void SetUp() override {
+    FreshFigures::SetUp();
+    // Named after the test and the process: the suite's tests may run at the same time.
+    folder = fs::path(::testing::TempDir()) /
+             (std::string("curve_rendering_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+              "_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+  }
+  // A test may render more than once; each module's figures go to a folder of their own.
   void render(const char* module) {
-    // Named after the test too: the suite's tests may run at the same time.
-    dir = fs::path(::testing::TempDir()) /
-          (std::string("curve_rendering_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           module);
-    fs::remove_all(dir);
+    const fs::path dir = folder / module;
     ASSERT_TRUE(succeeded(call_plugin(module, 0)));
     graphics::write_figures(dir);
     png = read_png(dir / "figure1.png");
@@ -36,7 +43,7 @@ class CurveRendering : public FreshFigures {
     frame = graphics::frame_of(first_axes());
   }
   void TearDown() override {
-    fs::remove_all(dir);
+    fs::remove_all(folder);
     FreshFigures::TearDown();
   }
 
@@ -59,7 +66,7 @@ class CurveRendering : public FreshFigures {
     return count;
   }
 
-  fs::path dir;
+  fs::path folder;
   PngImage png;
   std::string svg;
   graphics::PlotFrame frame;
