@@ -1,8 +1,15 @@
 // matmul(A, B): the product of two real double matrices.
-#include "matrix_product.h"
+#include "kernels/matrix_product.h"
 #include "mex.h"
 
 namespace {
+
+// The module's routine on bare data: c = a * b, a mA-by-nA, b mB-by-nB, c
+// mA-by-nB. The inner sums run over mB terms; nA is not read, and the caller
+// makes sure it equals mB.
+void matrix_product(const double* a, const double* b, double* c, size_t mA, size_t /*nA*/, size_t mB, size_t nB) {
+  matrix_multiply(a, b, c, mA, mB, nB);
+}
 
 bool is_real_double_matrix(const mxArray* a) {
   return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a) && mxGetNumberOfDimensions_730(a) == 2;

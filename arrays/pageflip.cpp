@@ -1,7 +1,7 @@
 // pageflip(A): A with its first two dimensions swapped, every page (the
 // matrix of the first two dimensions at one place in the others) transposed.
+#include "kernels/page_transpose.h"
 #include "mex.h"
-#include "page_transpose.h"
 
 extern "C" void mexFunction(int /*result_count*/, mxArray* results[], int arg_count, const mxArray* args[]) {
   if (arg_count < 1) mexErrMsgTxt("Wrong number of input arguments!");  // arguments beyond the first are ignored

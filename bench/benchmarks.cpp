@@ -11,7 +11,6 @@
 
 #include "loader.h"
 #include "matrix_product.h"
-#include "matrix_product_kernels.h"
 #include "page_transpose.h"
 #include "peak.h"
 
@@ -80,10 +79,6 @@ void matmul_kernel(benchmark::State& state, ProductShape s, MatrixProductKernel 
     benchmark::ClobberMemory();
   }
   set_work(state, 2.0 * double(s.m) * double(s.k) * double(s.n));
-}
-
-void reference_loop(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
-  matrix_product_reference(a, b, c, m, k, k, n);
 }
 
 struct PageShape {
@@ -170,7 +165,7 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
     // The plain loop runs at well under a GFLOP/s: one product of 1024 takes seconds.
     if (s.m == s.k && s.m <= 1024) {
       auto* reference = benchmark::RegisterBenchmark((std::string("matmul/reference/") + s.name).c_str(), matmul_kernel,
-                                                     s, reference_loop);
+                                                     s, matrix_multiply_reference);
       reference->UseRealTime()->Unit(benchmark::kMillisecond);
       if (s.m == 1024)
         reference->Iterations(1);

@@ -64,7 +64,7 @@ int main() {
     const double seconds = seconds_per_product(a, b, c, s);
     // The fast product equals the reference loop bit for bit (its tests
     // prove it), and takes seconds where the loop takes minutes.
-    matrix_product(a.data(), b.data(), exact.data(), s.m, s.k, s.k, s.n);
+    matrix_multiply(a.data(), b.data(), exact.data(), s.m, s.k, s.n);
     double largest = 0;
     for (std::size_t i = 0; i < c.size(); ++i) largest = std::fmax(largest, std::fabs(c[i] - exact[i]));
     std::printf("%s %.6g %.3g\n", s.name, 2.0 * s.m * s.k * s.n / seconds / 1e9, largest);

@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<double> product_by_reference(const mxArray* a, const mxArray* b) {
-  std::size_t mA = mxGetM(a), nA = mxGetN(a), mB = mxGetM(b), nB = mxGetN(b);
+  std::size_t mA = mxGetM(a), mB = mxGetM(b), nB = mxGetN(b);
   std::vector<double> c(mA * nB);
-  matrix_product_reference(mxGetPr(a), mxGetPr(b), c.data(), mA, nA, mB, nB);
+  matrix_multiply_reference(mxGetPr(a), mxGetPr(b), c.data(), mA, mB, nB);
   return c;
 }
 

@@ -14,7 +14,6 @@
 
 #include "instruction_set_printing.h"
 #include "matrix_product.h"
-#include "matrix_product_kernels.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ class EveryKernel : public ::testing::TestWithParam<InstructionSet> {
   void expect_matches_reference(const std::vector<double>& a, const std::vector<double>& b, Shape s) {
     std::vector<double> fast(s.m * s.n, 12345.0), reference(s.m * s.n, -12345.0);
     matrix_product_kernel(GetParam())(a.data(), b.data(), fast.data(), s.m, s.k, s.n);
-    matrix_product_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.k, s.n);
+    matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
     std::string where;
     EXPECT_TRUE(same_values(fast, reference, &where))
         << s.m << "x" << s.k << " times " << s.k << "x" << s.n << ", first difference at " << where;
@@ -129,7 +128,7 @@ TEST_P(EveryKernel, ReadsOnlyTheFirstKColumnsOfA) {
   std::vector<double> b = random_values(s.k * s.n, random, false);
   std::vector<double> fast(s.m * s.n), reference(s.m * s.n);
   matrix_product_kernel(GetParam())(a.data(), b.data(), fast.data(), s.m, s.k, s.n);
-  matrix_product_reference(a.data(), b.data(), reference.data(), s.m, s.k + 3, s.k, s.n);
+  matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
   std::string where;
   EXPECT_TRUE(same_values(fast, reference, &where)) << where;
 }
@@ -145,8 +144,8 @@ TEST(MatrixProduct, DispatchesToAKernelThatMatchesTheReference) {
   const Shape s{37, 45, 29};
   std::vector<double> a = random_values(s.m * s.k, random, false), b = random_values(s.k * s.n, random, false);
   std::vector<double> fast(s.m * s.n), reference(s.m * s.n);
-  matrix_product(a.data(), b.data(), fast.data(), s.m, s.k, s.k, s.n);
-  matrix_product_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.k, s.n);
+  matrix_multiply(a.data(), b.data(), fast.data(), s.m, s.k, s.n);
+  matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
   std::string where;
   EXPECT_TRUE(same_values(fast, reference, &where)) << where;
 }

@@ -1,19 +1,7 @@
 // Page transpose tiles of four rows by eight columns in 256-bit registers.
 #include <immintrin.h>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "page_transpose_kernels.h"
-
-// clang has no target pragma: it gives every function from here on the
-// same target attribute instead, up to the pop at the end of the file.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC target("avx2")
-#endif
-#include "page_transpose_blocked.h"
+#include "page_transpose_driver.h"
 
 namespace {
 
@@ -62,7 +50,3 @@ struct Tile {
 void transpose_blocked_avx2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   transpose_blocked<Tile>(src, dst, m, n, pages);
 }
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif

@@ -2,8 +2,7 @@
 // registers.
 #include <immintrin.h>
 
-#include "matrix_product_blocked.h"
-#include "matrix_product_kernels.h"
+#include "matrix_product_driver.h"
 
 namespace {
 

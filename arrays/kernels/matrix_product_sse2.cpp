@@ -2,8 +2,7 @@
 // in twelve 128-bit registers.
 #include <emmintrin.h>
 
-#include "matrix_product_blocked.h"
-#include "matrix_product_kernels.h"
+#include "matrix_product_driver.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The matrix product for AVX2: 8 x 6 tiles of C in twelve 256-bit registers.
 #include <immintrin.h>
 
-#include "matrix_product_blocked.h"
-#include "matrix_product_kernels.h"
+#include "matrix_product_driver.h"
 
 namespace {
 

@@ -1,11 +1,28 @@
+// The pages no tile fits, and the table of the blocked transposes.
 #include "page_transpose.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "page_transpose_kernels.h"
+// The blocked transposes, one per instruction set, each in page_transpose_SET.cpp.
+// Each handles pages of any shape; they are sent only pages worth tiling.
+void transpose_blocked_sse2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+void transpose_blocked_avx2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+void transpose_blocked_avx512(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
 
 namespace {
+
+struct KernelRow {
+  InstructionSet set;
+  void (*transpose)(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+};
+
+// Baseline first.
+constexpr KernelRow kKernels[] = {
+    {InstructionSet::sse2, transpose_blocked_sse2},
+    {InstructionSet::avx2, transpose_blocked_avx2},
+    {InstructionSet::avx512, transpose_blocked_avx512},
+};
 
 // Pages this small hold less than a tile: one table of where each element
 // comes from serves every page, with no per-page set-up.
@@ -46,11 +63,7 @@ void transpose_pages_with(InstructionSet set, const double* src, double* dst, st
     transpose_small_pages(src, dst, m, n, pages);
     return;
   }
-  switch (set) {
-    case InstructionSet::sse2: transpose_blocked_sse2(src, dst, m, n, pages); return;
-    case InstructionSet::avx2: transpose_blocked_avx2(src, dst, m, n, pages); return;
-    case InstructionSet::avx512: transpose_blocked_avx512(src, dst, m, n, pages); return;
-  }
+  row_for(kKernels, set).transpose(src, dst, m, n, pages);
 }
 
 void transpose_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {

@@ -1,19 +1,40 @@
-// The portable driver around a tile transpose: included by each instruction
-// set's file after its target pragma, so that it compiles for that set and
-// inlines its tile. The including file includes every standard header
-// before its pragma, so that none of them compiles for the wider set.
+// The blocked page transpose: one portable driver around the tile transpose
+// of each instruction set. Every page_transpose_SET.cpp defines a Tile type
+// in its own anonymous namespace and instantiates transpose_blocked with it;
+// this driver lives in an anonymous namespace too, so no code is shared
+// between files compiled for different sets.
 //
-// Tile::transpose moves Tile::rows source rows by eight source columns into
-// eight-element runs of Tile::rows destination rows; Tile::stream_line
-// copies one aligned line of eight doubles with a streaming store.
+// What a Tile supplies
+//   rows                   the tile's height in source rows
+//   transpose(src, m, dst, n, stream)
+//                          source rows [0, rows) by columns [0, 8) of a page
+//                          with column stride m into destination rows
+//                          [0, rows), columns [0, 8) with row stride n; each
+//                          destination run of eight doubles stored whole,
+//                          streamed past the cache when `stream` is set
+//   stream_line(to, from)  one aligned 64-byte line of eight doubles, from
+//                          an aligned staging line, streamed
+//   fence()                orders the streamed stores before the return
+//
+// The blocks: tiles are taken in blocks of kBlockRows source rows by
+// kBlockColumns source columns, so that the source lines a tile row leaves
+// half used are still cached when the next tile row takes the rest. Rows
+// and columns past the last whole tile are copied element by element.
+//
+// Streaming: a result of kStreamBytes or more would not stay in the cache,
+// so it is written with streaming stores, which skip reading each
+// destination line first. Those need whole aligned lines: when destination
+// rows do not start on a 64-byte line (a row length not a multiple of 8, or
+// a misaligned result), each strip of rows is staged in a buffer with the
+// destination's alignment and its whole lines streamed from there.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
-// Streaming stores skip the cache; only a result too big to stay there gains.
 constexpr std::size_t kStreamBytes = std::size_t{4} << 20;
-// A block of source rows by source columns: the source lines a tile leaves
-// half used stay cached until the next tile row takes the rest.
 constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockColumns = 128;
 

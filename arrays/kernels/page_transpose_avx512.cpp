@@ -1,29 +1,7 @@
 // Eight-by-eight page transpose tiles in 512-bit registers.
-// GCC 12 reports the intrinsics' own undefined placeholders as uninitialised
-// when they are inlined under a target pragma.
-#if defined(__clang__)
 #include <immintrin.h>
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
 
-#include <cstddef>
-#include <cstdint>
-
-#include "page_transpose_kernels.h"
-
-// clang has no target pragma: it gives every function from here on the
-// same target attribute instead, up to the pop at the end of the file.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC target("avx512f")
-#endif
-#include "page_transpose_blocked.h"
+#include "page_transpose_driver.h"
 
 namespace {
 
@@ -72,7 +50,3 @@ struct Tile {
 void transpose_blocked_avx512(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   transpose_blocked<Tile>(src, dst, m, n, pages);
 }
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif

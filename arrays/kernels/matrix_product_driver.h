@@ -1,21 +1,43 @@
-// The blocked driver shared by every instruction set's matrix product.
+// The blocked matrix product: one portable driver around the micro-kernel
+// of each instruction set. Every matrix_product_SET.cpp defines a Kernel
+// type in its own anonymous namespace and instantiates BlockedProduct with
+// it, so no code is shared between files compiled for different sets; those
+// files and this one use no inline function from outside (a copy compiled
+// for a wider set could be the one the linker keeps).
 //
-// Kernel supplies the vector operations of one instruction set (Vector,
-// lanes, zero, load, load_unaligned, store_unaligned, broadcast, multiply,
-// add) and the block sizes: a tile of C is rows x columns (rows two vectors
-// high), A is packed in panels of `rows` rows, B in panels of `columns`
-// columns, and the cache blocks are row_block x depth of A and depth x
-// column_block of B.
+// What a Kernel supplies
+//   Vector, lanes          one register of `lanes` doubles
+//   zero, load (aligned), load_unaligned, store_unaligned, broadcast,
+//   multiply, add          the vector operations, multiply and add separate
+//   height, columns        the tile: rows = height * lanes rows of C by
+//                          `columns` columns, height * columns accumulators
+//   row_block, depth_block, column_block
+//                          the cache blocks, below
 //
-// Exactness: each tile of C is held in registers while p runs in ascending
-// order with a multiply and then an add per term. Depth blocks are taken in
-// ascending order, and each block continues the sums that the previous one
-// stored in C, so every element sees its terms in the reference order.
-// Packing pads edge panels with zeros; the padded lanes are never stored.
+// The micro-kernel (tile): for one rows x columns tile of C and kc terms,
+//   c(i,j) = c(i,j) + a(i,p) * b(p,j),  p ascending, one rounding per
+//   multiply and one per add, starting from +0.0 on the first depth block.
+// A is read from a packed panel of `rows` rows, term by term (rows doubles
+// per p, 64-byte aligned); B from a packed panel of `columns` columns, term
+// by term (columns doubles per p). Panels at the edges are padded with
+// zeros; padded rows and columns are computed but never stored.
 //
-// Each instruction set's file instantiates this with a Kernel type of its
-// own anonymous namespace, so no instantiation is shared between files
-// compiled for different instruction sets.
+// The blocks, loops outside in:
+//   jc  column_block columns of C and B: the packed depth_block x
+//       column_block block of B, reused by every row block. A multiple of
+//       `columns`, so that only the last block has a partial panel: 4092 =
+//       682 x 6, where 4096 would end every block of the 6-column tiles in
+//       a padded panel (the 8-column AVX-512 tile takes 4096 itself).
+//   pc  depth_block terms, ascending: each block continues the sums the one
+//       before stored in C, so every element sees its terms in the plain
+//       loop's order. The sum of a depth block is in registers throughout.
+//   ic  row_block rows of A and C, a multiple of `rows`: the packed
+//       row_block x depth_block block of A, which stays in L2 while the tiles
+//       sweep B.
+//   jr, ir  the tiles, a B panel held in L1 while the A panels stream past.
+//
+// Exactness follows from the order alone: whatever the blocks, each element
+// gets its products one by one in ascending p, each rounded, then added.
 #pragma once
 
 #include <cstddef>

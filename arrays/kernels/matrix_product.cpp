@@ -1,0 +1,44 @@
+// The plain loop and the table of the blocked kernels. Built with
+// -ffp-contract=off: a fused multiply-add would round once where the
+// defined order rounds twice.
+#include "matrix_product.h"
+
+// The blocked kernels, one per instruction set, each in matrix_product_SET.cpp.
+void matrix_product_sse2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
+void matrix_product_avx2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
+void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k,
+                           std::size_t n);
+
+namespace {
+
+struct KernelRow {
+  InstructionSet set;
+  MatrixProductKernel kernel;
+};
+
+// Baseline first.
+constexpr KernelRow kKernels[] = {
+    {InstructionSet::sse2, matrix_product_sse2},
+    {InstructionSet::avx2, matrix_product_avx2},
+    {InstructionSet::avx512, matrix_product_avx512},
+};
+
+}  // namespace
+
+MatrixProductKernel matrix_product_kernel(InstructionSet set) { return row_for(kKernels, set).kernel; }
+
+void matrix_multiply(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
+  static const MatrixProductKernel kernel = matrix_product_kernel(best_instruction_set());
+  kernel(a, b, c, m, k, n);
+}
+
+void matrix_multiply_reference(const double* a, const double* b, double* c, std::size_t m, std::size_t k,
+                               std::size_t n) {
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      double sum = +0.0;
+      for (std::size_t p = 0; p < k; ++p) sum += a[i + p * m] * b[p + j * k];
+      c[i + j * m] = sum;
+    }
+  }
+}
