@@ -4,6 +4,6 @@
 #include "mex.h"
 
 void mexfilerequiredapiversion(unsigned int *release, unsigned int *api) {
-  *release = 0x0002018B;
-  *api = 0x07300000;
+  *release = MEX_RELEASE_VERSION;
+  *api = MX_INTERFACE_VERSION;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "mex_host.h"
 #include "errors.h"
 #include "graphics_objects.h"
 #include "interpreter.h"

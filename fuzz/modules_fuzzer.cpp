@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "mex_host.h"
 #include "graphics_objects.h"
-#include "host_arrays.h"
+#include "mx_host.h"
 #include "loader.h"
 #include "plugin_error.h"
 

@@ -12,6 +12,10 @@
 extern "C" {
 #endif
 
+/* The host release whose interface these headers declare, as a plug-in's
+ * mexfilerequiredapiversion reports it beside MX_INTERFACE_VERSION. */
+#define MEX_RELEASE_VERSION 0x0002018Bu
+
 /* Exported by every plug-in, whatever visibility it is built with. */
 __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]); /* one call of the module;
                                                   plhs has max(nlhs, 1) slots, all null on entry */
@@ -20,6 +24,7 @@ __attribute__((visibility("default"))) void mexfilerequiredapiversion(unsigned i
                                                                                              built for */
 
 /* Provided by the host. */
+#pragma GCC visibility push(default)
 void mexErrMsgTxt(const char *message) __attribute__((noreturn)); /* ends the call with message as its error */
 int mexPrintf(const char *format, ...) __attribute__((format(printf, 1, 2))); /* formatted text to the host
                                                   console, zero bytes included; returns the bytes written */
@@ -33,6 +38,8 @@ const mxArray *mexGet(double handle, const char *property); /* copy of a graphic
 int mexSet(double handle, const char *property, mxArray *value); /* sets the property from value (not kept);
                                                   returns 0; an unknown handle or property, or an invalid
                                                   value, raises and leaves the property as it was */
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

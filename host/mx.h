@@ -25,6 +25,10 @@
 extern "C" {
 #endif
 
+/* The array interface this header declares, as a plug-in's
+ * mexfilerequiredapiversion reports it. */
+#define MX_INTERFACE_VERSION 0x07300000u
+
 typedef struct mxArray_tag mxArray; /* opaque handle to one host array */
 
 typedef uint16_t mxChar; /* one 16-bit character code */
@@ -51,6 +55,10 @@ typedef enum {
 } mxClassID; /* 32 bits */
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity; /* 32 bits */
+
+/* The host exports every function below; a plug-in built with hidden
+ * visibility still imports them. */
+#pragma GCC visibility push(default)
 
 /* Creation: each returns a new zero-filled array owned by the current call. */
 mxArray *mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag); /* m-by-n double */
@@ -95,6 +103,8 @@ bool mxIsEmpty(const mxArray *a);
 /* Scratch memory for the length of one call. */
 void *mxCalloc(size_t n, size_t size); /* zero-filled block of n*size bytes, 16-byte aligned; raises on overflow */
 void mxFree(void *ptr);                /* releases a block from mxCalloc; null is ignored */
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

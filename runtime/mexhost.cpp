@@ -1,5 +1,8 @@
 // The command-line host: runs statements given with -e, a script file, or an
 // interactive prompt, calling plug-ins found on the plug-in path.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <unistd.h>
@@ -164,11 +167,30 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
   return text.str();
 }
 
+// The C heap, left to itself, maps blocks of a few hundred KiB afresh and
+// trims freed memory on every call, so each call of a plug-in would fault
+// its result and its scratch in anew. Fixed limits keep them recycled; up to
+// 4 MiB, where the array library maps blocks of its own.
+void keep_heap_pages() {
+  constexpr int kMapThreshold = 4 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+  mallopt(M_TRIM_THRESHOLD, 4 * kMapThreshold);
+}
+
+// Cairo and fontconfig keep what they resolve for a font until the process
+// ends; handing it back at exit leaves memory checkers a clean host.
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
+  keep_heap_pages();
+  std::atexit(release_font_caches);
 
   mexhost::Loader loader(plugin_path(options), options.strict);
   mexhost::lang::Interpreter interpreter(loader);

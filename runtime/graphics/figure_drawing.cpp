@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fontconfig/fontconfig.h>
 
 #include "plot_frame.h"
 
@@ -28,15 +27,6 @@ void draw_label(cairo_t* cr, const std::string& text, double x, double y, double
 // On a raster target one-point lines along whole-pixel centres stay crisp.
 double on_pixel(double coordinate, bool raster) { return raster ? std::floor(coordinate) + 0.5 : coordinate; }
 
-// Cairo and fontconfig keep what they resolve for a font until the process
-// ends; handing it back at exit leaves memory checkers a clean host.
-struct FontCachesReleasedAtExit {
-  ~FontCachesReleasedAtExit() {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
-};
-
 void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, kFrameWidth);
@@ -59,7 +49,6 @@ void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
   }
   cairo_stroke(cr);
 
-  static FontCachesReleasedAtExit release;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kLabelSize);
   for (std::size_t k = 0; k < frame.x.ticks.size(); ++k)

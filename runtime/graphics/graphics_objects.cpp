@@ -1,5 +1,7 @@
 #include "graphics_objects.h"
 
+#include "graphics_registry.h"
+
 #include <array>
 #include <utility>
 
@@ -7,16 +9,7 @@ namespace mexhost::graphics {
 
 namespace {
 
-struct Registry {
-  std::map<int, Figure> figures;
-  int current = 0;  // number of the current figure; 0 when none is open
-  double next_serial = 1;
-};
-
-Registry& registry() {
-  static Registry the_registry;
-  return the_registry;
-}
+FigureRegistry& registry() { return figure_registry(); }
 
 // Half-way between whole numbers, so never a figure's number.
 double next_object_handle() { return registry().next_serial++ + 0.5; }
@@ -37,7 +30,7 @@ std::span<const Rgb> default_line_colors() {
 const std::map<int, Figure>& open_figures() { return registry().figures; }
 
 Figure& new_figure() {
-  Registry& r = registry();
+  FigureRegistry& r = registry();
   int number = 1;
   while (r.figures.contains(number)) ++number;
   r.current = number;
@@ -45,7 +38,7 @@ Figure& new_figure() {
 }
 
 Axes& current_axes() {
-  Registry& r = registry();
+  FigureRegistry& r = registry();
   auto it = r.figures.find(r.current);
   Figure& figure = it == r.figures.end() ? new_figure() : it->second;
   if (!figure.axes) figure.axes = Axes{next_object_handle(), figure.handle, {}};
@@ -69,7 +62,7 @@ std::vector<double> replace_current_lines(const std::vector<double>& x, std::vec
 }
 
 void close_all_figures() {
-  Registry& r = registry();
+  FigureRegistry& r = registry();
   r.figures.clear();
   r.current = 0;
 }

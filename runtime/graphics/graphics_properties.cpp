@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "call_error.h"
+#include "mx_host.h"
 #include "graphics_objects.h"
 
 namespace mexhost::graphics {
@@ -46,25 +46,6 @@ std::string a_type(const Object& object) {
   return std::holds_alternative<Axes*>(object) ? "an axes" : std::string("a ") + type_of(object);
 }
 
-std::vector<double> children_of(const Object& object) {
-  std::vector<double> handles;
-  if (auto* figure = std::get_if<Figure*>(&object)) {
-    if ((*figure)->axes) handles.push_back((*figure)->axes->handle);
-  } else if (auto* axes = std::get_if<Axes*>(&object)) {
-    for (const Line& line : (*axes)->lines) handles.push_back(line.handle);
-  }
-  return handles;
-}
-
-mxArray* line_property(const Line& line, std::string_view name) {
-  if (same_name(name, "LineWidth")) return number(line.width);
-  if (same_name(name, "Color")) return row({line.color.red, line.color.green, line.color.blue});
-  if (same_name(name, "XData")) return row(line.x);
-  if (same_name(name, "YData")) return row(line.y);
-  if (same_name(name, "Parent")) return number(line.parent);
-  return nullptr;
-}
-
 // The value's real doubles; raises unless it is a real double array.
 std::vector<double> real_values(const mxArray* value, const std::string& what) {
   if (value == nullptr || !mxIsDouble(value) || mxIsComplex(value)) raise(what);
@@ -72,59 +53,110 @@ std::vector<double> real_values(const mxArray* value, const std::string& what) {
   return std::vector<double>(data, data + mxGetNumberOfElements(value));
 }
 
-bool is_line_setting(std::string_view name) {
-  return same_name(name, "LineWidth") || same_name(name, "Color") || same_name(name, "XData") ||
-         same_name(name, "YData");
-}
+Line& line_of(const Object& object) { return *std::get<Line*>(object); }
 
-bool has_property(const Object& object, std::string_view name) {
-  if (same_name(name, "Type")) return true;
-  if (std::holds_alternative<Line*>(object)) return is_line_setting(name) || same_name(name, "Parent");
-  return same_name(name, "Children") || (std::holds_alternative<Axes*>(object) && same_name(name, "Parent"));
-}
+mxArray* get_type(const Object& object) { return mxCreateString(type_of(object)); }
 
-// Sets one of the line's settable properties.
-void set_line_property(Line& line, std::string_view name, const mxArray* value) {
-  if (same_name(name, "LineWidth")) {
-    const std::string refusal = "\"LineWidth\" must be one positive finite number.";
-    std::vector<double> v = real_values(value, refusal);
-    if (v.size() != 1 || !std::isfinite(v[0]) || v[0] <= 0) raise(refusal);
-    line.width = v[0];
-  } else if (same_name(name, "Color")) {
-    const std::string refusal = "\"Color\" must be three numbers from 0 to 1: red, green and blue.";
-    std::vector<double> v = real_values(value, refusal);
-    if (v.size() != 3 || std::any_of(v.begin(), v.end(), [](double c) { return !(c >= 0 && c <= 1); }))
-      raise(refusal);
-    line.color = Rgb{v[0], v[1], v[2]};
+mxArray* get_children(const Object& object) {
+  std::vector<double> handles;
+  if (auto* figure = std::get_if<Figure*>(&object)) {
+    if ((*figure)->axes) handles.push_back((*figure)->axes->handle);
   } else {
-    const bool x = same_name(name, "XData");
-    const std::string refusal = std::string(x ? "\"XData\"" : "\"YData\"") + " must be a real double vector.";
-    if (value == nullptr || mxGetNumberOfDimensions_730(value) != 2 || (mxGetM(value) > 1 && mxGetN(value) > 1))
-      raise(refusal);
-    (x ? line.x : line.y) = real_values(value, refusal);
+    for (const Line& line : std::get<Axes*>(object)->lines) handles.push_back(line.handle);
   }
+  return column(handles);
+}
+
+mxArray* get_parent(const Object& object) {
+  if (auto* axes = std::get_if<Axes*>(&object)) return number((*axes)->parent);
+  return number(line_of(object).parent);
+}
+
+mxArray* get_line_width(const Object& object) { return number(line_of(object).width); }
+
+void set_line_width(const Object& object, const mxArray* value) {
+  const std::string refusal = "\"LineWidth\" must be one positive finite number.";
+  std::vector<double> v = real_values(value, refusal);
+  if (v.size() != 1 || !std::isfinite(v[0]) || v[0] <= 0) raise(refusal);
+  line_of(object).width = v[0];
+}
+
+mxArray* get_color(const Object& object) {
+  const Rgb& c = line_of(object).color;
+  return row({c.red, c.green, c.blue});
+}
+
+void set_color(const Object& object, const mxArray* value) {
+  const std::string refusal = "\"Color\" must be three numbers from 0 to 1: red, green and blue.";
+  std::vector<double> v = real_values(value, refusal);
+  if (v.size() != 3 || std::any_of(v.begin(), v.end(), [](double c) { return !(c >= 0 && c <= 1); }))
+    raise(refusal);
+  line_of(object).color = Rgb{v[0], v[1], v[2]};
+}
+
+// A real double vector, for the data properties.
+std::vector<double> data_vector(const mxArray* value, const char* name) {
+  const std::string refusal = "\"" + std::string(name) + "\" must be a real double vector.";
+  if (value == nullptr || mxGetNumberOfDimensions_730(value) != 2 || (mxGetM(value) > 1 && mxGetN(value) > 1))
+    raise(refusal);
+  return real_values(value, refusal);
+}
+
+mxArray* get_x_data(const Object& object) { return row(line_of(object).x); }
+void set_x_data(const Object& object, const mxArray* value) { line_of(object).x = data_vector(value, "XData"); }
+mxArray* get_y_data(const Object& object) { return row(line_of(object).y); }
+void set_y_data(const Object& object, const mxArray* value) { line_of(object).y = data_vector(value, "YData"); }
+
+enum Kinds : unsigned { kFigure = 1, kAxes = 2, kLine = 4, kAny = kFigure | kAxes | kLine };
+
+unsigned kind_of(const Object& object) {
+  if (std::holds_alternative<Figure*>(object)) return kFigure;
+  return std::holds_alternative<Axes*>(object) ? kAxes : kLine;
+}
+
+struct Property {
+  const char* name;
+  unsigned kinds;  // the objects that have it
+  mxArray* (*get)(const Object&);
+  void (*set)(const Object&, const mxArray*);  // null when read-only; raises on a value it cannot take
+};
+
+// Every graphics property, by the objects that have it.
+constexpr Property kProperties[] = {
+    {"Type", kAny, get_type, nullptr},
+    {"Children", kFigure | kAxes, get_children, nullptr},
+    {"Parent", kAxes | kLine, get_parent, nullptr},
+    {"LineWidth", kLine, get_line_width, set_line_width},
+    {"Color", kLine, get_color, set_color},
+    {"XData", kLine, get_x_data, set_x_data},
+    {"YData", kLine, get_y_data, set_y_data},
+};
+
+// The object's property of that name in any letter case; null when it has none.
+const Property* property_of(const Object& object, std::string_view name) {
+  for (const Property& p : kProperties)
+    if ((p.kinds & kind_of(object)) != 0 && same_name(name, p.name)) return &p;
+  return nullptr;
 }
 
 }  // namespace
 
 mxArray* get_property(double handle, std::string_view name) {
   Object object = find_object(handle);
-  if (std::holds_alternative<std::monostate>(object) || !has_property(object, name)) return nullptr;
-  if (same_name(name, "Type")) return mxCreateString(type_of(object));
-  if (same_name(name, "Children")) return column(children_of(object));
-  if (auto* line = std::get_if<Line*>(&object)) return line_property(**line, name);
-  return number(std::get<Axes*>(object)->parent);  // an axes' "Parent"
+  if (std::holds_alternative<std::monostate>(object)) return nullptr;
+  const Property* property = property_of(object, name);
+  return property == nullptr ? nullptr : property->get(object);
 }
 
 void set_property(double handle, std::string_view name, const mxArray* value) {
   Object object = find_object(handle);
   if (std::holds_alternative<std::monostate>(object))
     raise("There is no graphics object with handle " + handle_text(handle) + ".");
-  auto* line = std::get_if<Line*>(&object);
-  if (line && is_line_setting(name)) return set_line_property(**line, name, value);
-  const std::string property = "\"" + std::string(name) + "\"";
-  if (has_property(object, name)) raise("The property " + property + " of " + a_type(object) + " is read-only.");
-  std::string refusal = a_type(object) + " has no property " + property + ".";
+  const Property* property = property_of(object, name);
+  if (property != nullptr && property->set != nullptr) return property->set(object, value);
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  if (property != nullptr) raise("The property " + quoted + " of " + a_type(object) + " is read-only.");
+  std::string refusal = a_type(object) + " has no property " + quoted + ".";
   refusal[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refusal[0])));
   raise(refusal);
 }

@@ -86,19 +86,10 @@ std::vector<Value> reshape(Workspace&, std::span<const Value> args, int) {
   return {share(std::move(out))};
 }
 
-struct Entry {
-  std::string_view name;
-  Builtin function;
-};
-
-constexpr Entry kEntries[] = {{"zeros", zeros}, {"ones", ones}, {"rand", rand}, {"reshape", reshape}};
+constexpr BuiltinEntry kEntries[] = {{"zeros", zeros}, {"ones", ones}, {"rand", rand}, {"reshape", reshape}};
 
 }  // namespace
 
-Builtin find_array_builtin(std::string_view name) {
-  for (const Entry& e : kEntries)
-    if (e.name == name) return e.function;
-  return nullptr;
-}
+std::span<const BuiltinEntry> array_builtins() { return kEntries; }
 
 }  // namespace mexhost::lang

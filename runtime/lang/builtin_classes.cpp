@@ -90,12 +90,7 @@ std::vector<Value> make_cells(Workspace&, std::span<const Value> args, int) {
   return {share(make_array(mxCELL_CLASS, dims))};
 }
 
-struct Entry {
-  std::string_view name;
-  Builtin function;
-};
-
-constexpr Entry kEntries[] = {
+constexpr BuiltinEntry kEntries[] = {
     {"double", to_class<mxDOUBLE_CLASS>}, {"single", to_class<mxSINGLE_CLASS>},
     {"int8", to_class<mxINT8_CLASS>},     {"uint8", to_class<mxUINT8_CLASS>},
     {"int16", to_class<mxINT16_CLASS>},   {"uint16", to_class<mxUINT16_CLASS>},
@@ -107,10 +102,6 @@ constexpr Entry kEntries[] = {
 
 }  // namespace
 
-Builtin find_class_builtin(std::string_view name) {
-  for (const Entry& e : kEntries)
-    if (e.name == name) return e.function;
-  return nullptr;
-}
+std::span<const BuiltinEntry> class_builtins() { return kEntries; }
 
 }  // namespace mexhost::lang

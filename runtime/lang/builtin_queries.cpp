@@ -79,19 +79,10 @@ std::vector<Value> isequal(Workspace&, std::span<const Value> args, int) {
   return {logical_scalar(same)};
 }
 
-struct Entry {
-  std::string_view name;
-  Builtin function;
-};
-
-constexpr Entry kEntries[] = {{"size", size}, {"numel", numel}, {"class", class_of}, {"isequal", isequal}};
+constexpr BuiltinEntry kEntries[] = {{"size", size}, {"numel", numel}, {"class", class_of}, {"isequal", isequal}};
 
 }  // namespace
 
-Builtin find_query_builtin(std::string_view name) {
-  for (const Entry& e : kEntries)
-    if (e.name == name) return e.function;
-  return nullptr;
-}
+std::span<const BuiltinEntry> query_builtins() { return kEntries; }
 
 }  // namespace mexhost::lang

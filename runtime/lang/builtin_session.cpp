@@ -5,7 +5,7 @@
 #include <string>
 
 #include "builtins.h"
-#include "console.h"
+#include "mex_host.h"
 #include "display.h"
 #include "errors.h"
 #include "figure_export.h"
@@ -68,12 +68,7 @@ std::vector<Value> truth_value(Workspace&, std::span<const Value> args, int) {
   return {logical_scalar(truth)};
 }
 
-struct Entry {
-  std::string_view name;
-  Builtin function;
-};
-
-constexpr Entry kEntries[] = {
+constexpr BuiltinEntry kEntries[] = {
     {"disp", disp}, {"clear", clear},         {"exportfigures", exportfigures},
     {"pi", pi},     {"Inf", inf},             {"NaN", nan},
     {"i", imaginary_unit}, {"j", imaginary_unit}, {"true", truth_value<true>}, {"false", truth_value<false>},
@@ -81,10 +76,6 @@ constexpr Entry kEntries[] = {
 
 }  // namespace
 
-Builtin find_session_builtin(std::string_view name) {
-  for (const Entry& e : kEntries)
-    if (e.name == name) return e.function;
-  return nullptr;
-}
+std::span<const BuiltinEntry> session_builtins() { return kEntries; }
 
 }  // namespace mexhost::lang

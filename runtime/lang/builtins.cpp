@@ -7,9 +7,9 @@
 namespace mexhost::lang {
 
 Builtin find_builtin(std::string_view name) {
-  for (Builtin (*group)(std::string_view) :
-       {find_class_builtin, find_array_builtin, find_query_builtin, find_session_builtin})
-    if (Builtin b = group(name)) return b;
+  for (std::span<const BuiltinEntry> group : {class_builtins(), array_builtins(), query_builtins(), session_builtins()})
+    for (const BuiltinEntry& entry : group)
+      if (entry.name == name) return entry.function;
   return nullptr;
 }
 

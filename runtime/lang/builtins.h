@@ -14,6 +14,11 @@ namespace mexhost::lang {
 // the caller refuses the call); throws RunError on failure.
 using Builtin = std::vector<Value> (*)(Workspace& ws, std::span<const Value> args, int nlhs);
 
+struct BuiltinEntry {
+  std::string_view name;
+  Builtin function;
+};
+
 Builtin find_builtin(std::string_view name);  // null when there is none
 
 // Shared by the built-ins: argument counts and size lists.
@@ -23,10 +28,10 @@ Dims size_arguments(std::span<const Value> args);
 // A class name given as text, such as 'int8'; throws for anything else.
 mxClassID class_named(const mxArray* text);
 
-// The groups of built-ins, each in its own file.
-Builtin find_class_builtin(std::string_view name);    // double, single, int8..uint64, logical, char, cell
-Builtin find_array_builtin(std::string_view name);    // zeros, ones, rand, reshape
-Builtin find_query_builtin(std::string_view name);    // size, numel, class, isequal
-Builtin find_session_builtin(std::string_view name);  // disp, clear, exportfigures, constants
+// The groups of built-ins, each a table in its own file.
+std::span<const BuiltinEntry> class_builtins();    // double, single, int8..uint64, logical, char, cell
+std::span<const BuiltinEntry> array_builtins();    // zeros, ones, rand, reshape
+std::span<const BuiltinEntry> query_builtins();    // size, numel, class, isequal
+std::span<const BuiltinEntry> session_builtins();  // disp, clear, exportfigures, constants
 
 }  // namespace mexhost::lang

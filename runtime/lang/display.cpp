@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "utf8.h"
+#include "mx_host.h"
 #include "value.h"
 
 namespace mexhost::lang {

@@ -5,8 +5,6 @@
 #include <limits>
 
 #include "errors.h"
-#include "imaginary_data.h"
-#include "utf8.h"
 
 namespace mexhost::lang {
 
@@ -110,15 +108,6 @@ bool is_scalar(const mxArray* a) { return mxGetNumberOfElements(a) == 1; }
 
 bool is_vector(const mxArray* a) {
   return mxGetNumberOfDimensions_730(a) == 2 && (mxGetM(a) == 1 || mxGetN(a) == 1);
-}
-
-std::string shape_text(const mxArray* a) {
-  std::string text;
-  for (std::size_t d : dims_of(a)) {
-    if (!text.empty()) text += 'x';
-    text += std::to_string(d);
-  }
-  return text;
 }
 
 long double real_at(const mxArray* a, std::size_t i) { return load_any(mxGetClassID(a), mxGetData(a), i); }

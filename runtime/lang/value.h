@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_arrays.h"
+#include "mx_host.h"
 #include "mx.h"
 
 namespace mexhost::lang {
@@ -31,7 +31,6 @@ bool is_integer_class(mxClassID c);
 bool is_numeric_like(mxClassID c);  // numeric, logical or char: what converts to a number
 bool is_scalar(const mxArray* a);
 bool is_vector(const mxArray* a);  // 1-by-n or n-by-1
-std::string shape_text(const mxArray* a);  // "2x3x4"
 
 // Element i of a numeric, logical or char array as a wide value: long double
 // holds every 64-bit integer exactly.

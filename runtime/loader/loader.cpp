@@ -1,9 +1,9 @@
 #include "loader.h"
 
 #include <exception>
+#include <optional>
 
-#include "call_context.h"
-#include "call_error.h"
+#include "mx_host.h"
 #include "plugin_error.h"
 
 namespace mexhost {
@@ -17,6 +17,23 @@ std::string joined(const std::vector<std::string>& findings) {
     text += "Strict check: the plug-in " + f;
   }
   return text;
+}
+
+// Runs the plug-in's entry; gives its failure, if any. A plug-in that raises
+// with no message still fails, with a message naming it.
+std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
+                                     std::span<const mxArray* const> args) {
+  try {
+    plugin.entry()(nlhs, slots.data(), static_cast<int>(args.size()), const_cast<const mxArray**>(args.data()));
+    return std::nullopt;
+  } catch (const CallError& error) {
+    if (!error.message().empty()) return error.message();
+    return "The plug-in \"" + plugin.name() + "\" raised an error without a message.";
+  } catch (const std::exception& error) {
+    return std::string("The plug-in let a C++ exception escape: ") + error.what();
+  } catch (...) {
+    return "The plug-in let an unknown C++ exception escape.";
+  }
 }
 
 }  // namespace
@@ -48,29 +65,26 @@ std::string Loader::unreturnable_result(int nlhs) const {
 std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<const mxArray* const> args) {
   const Plugin& plugin = load(name);
   if (nlhs < 0) throw PluginError(plugin.name(), "A call cannot request a negative number of results.");
-  const auto nrhs = static_cast<int>(args.size());
   slots_.assign(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
   if (strict_) {
     argument_prints_.clear();
     for (const mxArray* a : args) argument_prints_.push_back(fingerprint(a));
   }
 
-  begin_call();
-  std::string failure;
   try {
-    plugin.entry()(nlhs, slots_.data(), nrhs, const_cast<const mxArray**>(args.data()));
+    begin_call();
   } catch (const CallError& error) {
-    failure = error.message();
-  } catch (const std::exception& error) {
-    failure = std::string("The plug-in let a C++ exception escape: ") + error.what();
-  } catch (...) {
-    failure = "The plug-in let an unknown C++ exception escape.";
+    throw PluginError(plugin.name(), error.message());
   }
-  if (failure.empty()) failure = unreturnable_result(nlhs);
-  if (!failure.empty()) {
+  std::optional<std::string> failure = run_entry(plugin, nlhs, slots_, args);
+  if (!failure) {
+    std::string unreturnable = unreturnable_result(nlhs);
+    if (!unreturnable.empty()) failure = std::move(unreturnable);
+  }
+  if (failure) {
     std::vector<std::string> findings = abort_call();
-    if (strict_ && !findings.empty()) failure += "\n" + joined(findings);
-    throw PluginError(plugin.name(), failure);
+    if (strict_ && !findings.empty()) *failure += "\n" + joined(findings);
+    throw PluginError(plugin.name(), *failure);
   }
 
   std::vector<std::string> findings = end_call(slots_);

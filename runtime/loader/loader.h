@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host_arrays.h"
+#include "mx_host.h"
 #include "plugin.h"
 #include "plugin_path.h"
 

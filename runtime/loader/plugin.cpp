@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <exception>
 
+#include "mx_host.h"
 #include "plugin_error.h"
 
 namespace mexhost {
@@ -34,10 +36,22 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
   auto version = reinterpret_cast<VersionFunction>(dlsym(library_, "mexfilerequiredapiversion"));
   if (version == nullptr) refuse("it does not export mexfilerequiredapiversion.");
   unsigned api = 0;
-  version(&release_, &api);
-  if (api != kInterfaceVersion)
+  // The refusal closes the library, so it comes after the exception, whose
+  // type may live in the library, is gone.
+  std::string failure;
+  try {
+    version(&release_, &api);
+  } catch (const CallError& error) {
+    failure = "its mexfilerequiredapiversion raised an error: " + error.message();
+  } catch (const std::exception& error) {
+    failure = std::string("its mexfilerequiredapiversion let a C++ exception escape: ") + error.what();
+  } catch (...) {
+    failure = "its mexfilerequiredapiversion let an unknown C++ exception escape.";
+  }
+  if (!failure.empty()) refuse(failure);
+  if (api != MX_INTERFACE_VERSION)
     refuse("it was built for array interface " + hex(api) + " (release " + hex(release_) +
-           "), but this host provides array interface " + hex(kInterfaceVersion) + ".");
+           "), but this host provides array interface " + hex(MX_INTERFACE_VERSION) + ".");
 }
 
 Plugin::~Plugin() {

@@ -9,8 +9,6 @@
 
 namespace mexhost {
 
-inline constexpr unsigned kInterfaceVersion = 0x07300000;
-
 using EntryFunction = void (*)(int, mxArray*[], int, const mxArray*[]);
 using VersionFunction = void (*)(unsigned*, unsigned*);
 

@@ -1,27 +1,18 @@
-#include "console.h"
-
+// The host console, and mexPrintf, which writes to it.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "host_state.h"
 #include "mex.h"
 
 namespace mexhost {
 
-namespace {
-
-ConsoleSink& current_sink() {
-  static ConsoleSink sink;
-  return sink;
-}
-
-}  // namespace
-
-ConsoleSink set_console_sink(ConsoleSink sink) { return std::exchange(current_sink(), std::move(sink)); }
+ConsoleSink set_console_sink(ConsoleSink sink) { return std::exchange(host_state().console, std::move(sink)); }
 
 void console_write(std::string_view bytes) {
-  if (const ConsoleSink& sink = current_sink()) {
+  if (const ConsoleSink& sink = host_state().console) {
     sink(bytes);
   } else {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);

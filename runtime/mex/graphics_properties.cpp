@@ -1,5 +1,5 @@
 // Graphics properties read and written by plug-ins, by handle and name.
-#include "call_error.h"
+#include "mx_host.h"
 #include "graphics_properties.h"
 #include "mex.h"
 

@@ -1,31 +1,19 @@
-#include "host_functions.h"
-
+// The host-function table, and mexCallMATLAB, which calls into it.
 #include <string>
-#include <unordered_map>
 
-#include "call_context.h"
-#include "call_error.h"
-#include "host_arrays.h"
+#include "host_state.h"
 #include "mex.h"
-#include "plot_function.h"
 
 namespace mexhost {
 
-namespace {
-
-std::unordered_map<std::string, HostFunction>& table() {
-  static std::unordered_map<std::string, HostFunction> functions{{"plot", graphics::plot},
-                                                                 {"figure", graphics::figure}};
-  return functions;
+void register_host_function(const std::string& name, HostFunction function) {
+  host_state().host_functions[name] = function;
 }
 
-}  // namespace
-
-void register_host_function(const std::string& name, HostFunction function) { table()[name] = function; }
-
 HostFunction find_host_function(const std::string& name) {
-  auto it = table().find(name);
-  return it == table().end() ? nullptr : it->second;
+  const auto& table = host_state().host_functions;
+  auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
 }
 
 }  // namespace mexhost

@@ -3,65 +3,39 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <utility>
 
+#include "array_state.h"
 #include "call_context.h"
-#include "call_error.h"
+#include "mx_host.h"
 #include "storage.h"
 
 namespace mexhost {
 
-std::size_t element_size(mxClassID class_id) {
-  switch (class_id) {
-    case mxCELL_CLASS: return sizeof(mxArray*);
-    case mxLOGICAL_CLASS: return sizeof(mxLogical);
-    case mxCHAR_CLASS: return sizeof(mxChar);
-    case mxDOUBLE_CLASS: return 8;
-    case mxSINGLE_CLASS: return 4;
-    case mxINT8_CLASS:
-    case mxUINT8_CLASS: return 1;
-    case mxINT16_CLASS:
-    case mxUINT16_CLASS: return 2;
-    case mxINT32_CLASS:
-    case mxUINT32_CLASS: return 4;
-    case mxINT64_CLASS:
-    case mxUINT64_CLASS: return 8;
-    default: return 0;
-  }
-}
-
-bool is_numeric_class(mxClassID class_id) {
-  return class_id >= mxDOUBLE_CLASS && class_id <= mxUINT64_CLASS;
-}
-
-const char* class_name(mxClassID class_id) {
-  switch (class_id) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxFUNCTION_CLASS: return "function_handle";
-    default: return "unknown";
-  }
-}
-
 namespace {
 
-// Every array that exists, so that a stale or made-up handle is refused
-// instead of being read.
-std::unordered_set<const mxArray*>& live_arrays() {
-  static std::unordered_set<const mxArray*> arrays;
-  return arrays;
+struct ClassInfo {
+  mxClassID id;
+  const char* name;
+  std::size_t element_size;  // 0 for classes without storage of their own
+};
+
+// Every class the host names, with the bytes of one element of its data.
+constexpr ClassInfo kClasses[] = {
+    {mxCELL_CLASS, "cell", sizeof(mxArray*)},  {mxSTRUCT_CLASS, "struct", 0},
+    {mxLOGICAL_CLASS, "logical", sizeof(mxLogical)}, {mxCHAR_CLASS, "char", sizeof(mxChar)},
+    {mxDOUBLE_CLASS, "double", 8},             {mxSINGLE_CLASS, "single", 4},
+    {mxINT8_CLASS, "int8", 1},                 {mxUINT8_CLASS, "uint8", 1},
+    {mxINT16_CLASS, "int16", 2},               {mxUINT16_CLASS, "uint16", 2},
+    {mxINT32_CLASS, "int32", 4},               {mxUINT32_CLASS, "uint32", 4},
+    {mxINT64_CLASS, "int64", 8},               {mxUINT64_CLASS, "uint64", 8},
+    {mxFUNCTION_CLASS, "function_handle", 0},
+};
+
+const ClassInfo* class_info(mxClassID class_id) {
+  for (const ClassInfo& c : kClasses)
+    if (c.id == class_id) return &c;
+  return nullptr;
 }
 
 // Hosts keep at least two dimensions and drop trailing singletons beyond the
@@ -75,6 +49,18 @@ std::vector<std::size_t> normalized_dims(std::span<const std::size_t> dims) {
 }
 
 }  // namespace
+
+std::size_t element_size(mxClassID class_id) {
+  const ClassInfo* c = class_info(class_id);
+  return c == nullptr ? 0 : c->element_size;
+}
+
+bool is_numeric_class(mxClassID class_id) { return class_id >= mxDOUBLE_CLASS && class_id <= mxUINT64_CLASS; }
+
+const char* class_name(mxClassID class_id) {
+  const ClassInfo* c = class_info(class_id);
+  return c == nullptr ? "unknown" : c->name;
+}
 
 mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims) {
   std::vector<std::size_t> shape = normalized_dims(dims);
@@ -100,18 +86,21 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
     free_array_storage(a);
     raise("Out of memory: cannot create a " + std::to_string(bytes) + "-byte array.");
   }
-  live_arrays().insert(a);
+  array_state().live_arrays.insert(a);
   track_created(a);
   return a;
 }
 
-bool is_live_array(const mxArray* a) { return live_arrays().count(a) != 0; }
+bool is_live_array(const mxArray* a) { return array_state().live_arrays.count(a) != 0; }
 
 void free_array_storage(mxArray* a) {
-  live_arrays().erase(a);
+  array_state().live_arrays.erase(a);
   release_zeroed(a->real, a->bytes);
   release_zeroed(a->imag, a->bytes);
-  delete a;
+  a->dims = {};
+  ArrayState& state = array_state();
+  delete std::exchange(state.retired[state.next_retired], a);
+  state.next_retired = (state.next_retired + 1) % state.retired.size();
 }
 
 }  // namespace mexhost

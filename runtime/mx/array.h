@@ -7,12 +7,6 @@
 
 #include "mx.h"
 
-namespace mexhost {
-
-inline constexpr std::size_t kNotInCall = static_cast<std::size_t>(-1);
-
-}  // namespace mexhost
-
 struct mxArray_tag {
   mxClassID class_id = mxDOUBLE_CLASS;
   bool complex = false;
@@ -21,9 +15,7 @@ struct mxArray_tag {
   std::size_t bytes = 0;          // size of each data block
   void* real = nullptr;           // column-major; for a cell, count mxArray* slots
   void* imag = nullptr;           // only for complex numeric arrays
-  // Call tracking: index in the current call's list of created arrays, or
-  // kNotInCall once the array belongs to the host.
-  std::size_t call_index = mexhost::kNotInCall;
+  bool in_call = false;  // made by the open call and not yet passed to the host
   bool placed = false;  // sits in a cell
 };
 
@@ -31,7 +23,6 @@ namespace mexhost {
 
 std::size_t element_size(mxClassID class_id);  // 0 for classes without storage
 bool is_numeric_class(mxClassID class_id);
-const char* class_name(mxClassID class_id);
 
 // Creates an array of the given class and shape in the current call; raises
 // when the shape overflows or memory runs out.

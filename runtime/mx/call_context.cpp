@@ -1,31 +1,22 @@
+// The plug-in call protocol of the array library: what a call creates and
+// takes, handed over or cleaned up when it ends.
 #include "call_context.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "array.h"
-#include "call_error.h"
-#include "host_arrays.h"
+#include "array_state.h"
+#include "mx_host.h"
 
 namespace mexhost {
 
 namespace {
 
-struct CallContext {
-  bool open = false;
-  std::vector<mxArray*> created;  // capacity kept from call to call
-  std::vector<std::string> findings;
-  ScratchBlocks call_scratch;
-  ScratchBlocks host_scratch;
-};
-
-CallContext& context() {
-  static CallContext the_context;
-  return the_context;
-}
+CallContext& context() { return array_state().call; }
 
 void adopt_tree(mxArray* a) {
-  a->call_index = kNotInCall;
+  a->in_call = false;
   if (a->class_id != mxCELL_CLASS) return;
   mxArray** slots = cell_slots(a);
   for (std::size_t i = 0; i < a->count; ++i)
@@ -34,13 +25,13 @@ void adopt_tree(mxArray* a) {
 
 void destroy_unadopted(CallContext& c) {
   for (mxArray* a : c.created)
-    if (a->call_index != kNotInCall) free_array_storage(a);
+    if (a->in_call) free_array_storage(a);
   c.created.clear();
 }
 
 std::vector<std::string> close(CallContext& c, bool report_leak) {
   destroy_unadopted(c);
-  c.call_scratch.release_all(c.findings, report_leak);
+  c.scratch.release_all(c.findings, report_leak);
   c.open = false;
   return std::exchange(c.findings, {});
 }
@@ -78,11 +69,11 @@ bool call_open() { return context().open; }
 void track_created(mxArray* a) {
   CallContext& c = context();
   if (!c.open) return;
-  a->call_index = c.created.size();
+  a->in_call = true;
   c.created.push_back(a);
 }
 
-bool created_in_call(const mxArray* a) { return a->call_index != kNotInCall; }
+bool created_in_call(const mxArray* a) { return a->in_call; }
 
 void note_finding(std::string finding) {
   CallContext& c = context();
@@ -90,8 +81,8 @@ void note_finding(std::string finding) {
 }
 
 ScratchBlocks& scratch_blocks() {
-  CallContext& c = context();
-  return c.open ? c.call_scratch : c.host_scratch;
+  ArrayState& state = array_state();
+  return state.call.open ? state.call.scratch : state.host_scratch;
 }
 
 }  // namespace mexhost

@@ -1,6 +1,6 @@
-#include "call_error.h"
-
 #include <utility>
+
+#include "mx_host.h"
 
 namespace mexhost {
 

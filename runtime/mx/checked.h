@@ -6,8 +6,7 @@
 #include <string>
 
 #include "array.h"
-#include "call_error.h"
-#include "host_arrays.h"
+#include "mx_host.h"
 
 namespace mexhost {
 

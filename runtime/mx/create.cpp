@@ -3,7 +3,7 @@
 #include <string>
 
 #include "array.h"
-#include "call_error.h"
+#include "mx_host.h"
 #include "checked.h"
 #include "mx.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "call_error.h"
+#include "mx_host.h"
 
 namespace mexhost {
 

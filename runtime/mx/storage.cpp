@@ -1,6 +1,5 @@
 #include "storage.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -17,19 +16,9 @@ namespace {
 constexpr std::size_t kMapThreshold = 4 * 1024 * 1024;
 constexpr std::size_t kAlignment = 64;
 
-// The C heap, left to itself, maps blocks of a few hundred KiB afresh and
-// trims freed memory on every call, so each call of a plug-in would fault
-// its result and its scratch in anew. Fixed limits keep them recycled.
-void keep_heap_pages() {
-  static const bool kept = mallopt(M_MMAP_THRESHOLD, int(kMapThreshold)) == 1 &&
-                           mallopt(M_TRIM_THRESHOLD, int(4 * kMapThreshold)) == 1;
-  (void)kept;
-}
-
 }  // namespace
 
 void* allocate_zeroed(std::size_t bytes) {
-  keep_heap_pages();
   if (bytes >= kMapThreshold) {
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return nullptr;

@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include "mx_host.h"
+
 namespace mexhost {
 
 namespace {

@@ -1,4 +1,7 @@
-// UTF-8 rendering of the host's 16-bit character codes, and back.
+// UTF-8 rendering of the host's 16-bit character codes, and back; the whole
+// text's rendering, utf8_from_codes, is in mx_host.h. Surrogate pairs become
+// one four-byte character; a lone surrogate keeps its three-byte form, so
+// that every code sequence survives the round trip.
 #pragma once
 
 #include <string>
@@ -7,10 +10,6 @@
 #include "mx.h"
 
 namespace mexhost {
-
-// Surrogate pairs become one four-byte character; a lone surrogate keeps its
-// three-byte form, so that every code sequence survives the round trip.
-std::string utf8_from_codes(const mxChar* codes, std::size_t count);
 
 // Appends the UTF-8 of the character starting at codes[i] to out; returns how
 // many codes it took (1, or 2 for a surrogate pair).

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "array.h"
-#include "host_arrays.h"
+#include "mx_host.h"
 
 namespace mexhost {
 
@@ -56,6 +56,14 @@ std::uint64_t fingerprint(const mxArray* a) {
 }
 
 std::vector<std::size_t> dims_of(const mxArray* a) { return a->dims; }
+
+std::string shape_text(const mxArray* a, std::string_view separator) {
+  std::string text = std::to_string(a->dims[0]);
+  for (std::size_t k = 1; k < a->dims.size(); ++k) text.append(separator).append(std::to_string(a->dims[k]));
+  return text;
+}
+
+void* imaginary_data(const mxArray* a) { return a->imag; }
 
 const char* class_name_of(const mxArray* a) { return class_name(a->class_id); }
 

@@ -1,10 +1,13 @@
 // The binary contract of every plug-in: it defines exactly the two entry
-// points and leaves every host function for the host's libraries.
+// points and leaves every host function for the host's libraries. And the
+// host libraries' own boundary: they export exactly the plug-in interface and
+// the host API pinned in libmx.exports and libmex.exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -84,6 +87,50 @@ std::vector<std::string> checked_plugins() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, PluginBinary, ::testing::ValuesIn(checked_plugins()),
+                         [](const auto& info) { return info.param; });
+
+// The names a library exports, demangled, without parameter lists or ABI tags.
+std::set<std::string> exported_names(const std::filesystem::path& file) {
+  std::set<std::string> names;
+  for (std::string line : output_lines("nm -DC --defined-only", file)) {
+    line = line.substr(line.find(' ', line.find(' ') + 1) + 1);  // past the address and the kind
+    line = line.substr(0, line.find_first_of("(\n"));
+    for (std::size_t tag; (tag = line.find("[abi:cxx11]")) != std::string::npos;) line.erase(tag, 11);
+    names.insert(line);
+  }
+  return names;
+}
+
+std::set<std::string> pinned_names(const std::filesystem::path& file) {
+  std::set<std::string> names;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') names.insert(line);
+  return names;
+}
+
+std::string difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+  std::string text;
+  for (const std::string& name : a)
+    if (!b.contains(name)) text += "  " + name + "\n";
+  return text;
+}
+
+class HostLibraryBinary : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostLibraryBinary, ExportsExactlyThePluginInterfaceAndTheHostApi) {
+  const std::string library = "lib" + GetParam();
+  std::filesystem::path file = std::filesystem::path(MEXHOST_LIBRARY_DIR) / (library + ".so");
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  std::set<std::string> pinned = pinned_names(std::filesystem::path(MEXHOST_EXPORT_LISTS) / (library + ".exports"));
+  ASSERT_FALSE(pinned.empty());
+  std::set<std::string> exported = exported_names(file);
+  EXPECT_EQ(exported, pinned) << library << " exports, beyond its list:\n"
+                              << difference(exported, pinned) << "and lacks:\n"
+                              << difference(pinned, exported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, HostLibraryBinary, ::testing::Values("mx", "mex"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

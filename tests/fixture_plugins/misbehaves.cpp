@@ -61,6 +61,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     plhs[0] = kept;
   } else if (strcmp(mode, "read_kept") == 0) {
     mxGetM(kept);
+  } else if (strcmp(mode, "raise_empty") == 0 || strcmp(mode, "raise_null") == 0) {
+    plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);  // a partial result the failure must not hand back
+    mexErrMsgTxt(mode[6] == 'e' ? "" : nullptr);
   } else if (strcmp(mode, "throw") == 0) {
     throw std::runtime_error("escaped");
   } else if (strcmp(mode, "unknown_host_function") == 0) {

@@ -2,7 +2,7 @@
 #include "mex.h"
 
 extern "C" void mexfilerequiredapiversion(unsigned int* release, unsigned int* api) {
-  *release = 0x0002018B;
+  *release = MEX_RELEASE_VERSION;
   *api = 0x00000000;
 }
 

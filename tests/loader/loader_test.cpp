@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "mx_host.h"
 #include "plugin_call.h"
 
 namespace mexhost::testing {
@@ -24,6 +25,33 @@ TEST(Loader, RefusesAnotherInterfaceVersionNamingBothNumbers) {
                             "array interface 0x07300000."),
             std::string::npos)
       << *out.error;
+}
+
+TEST(Loader, RefusesAPluginWhoseVersionFunctionFails) {
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"version_throws_std_exception", "its mexfilerequiredapiversion let a C++ exception escape: no version today"},
+      {"version_throws_error_call", "its mexfilerequiredapiversion raised an error: No version today!"},
+      {"version_throws_int", "its mexfilerequiredapiversion let an unknown C++ exception escape."},
+  };
+  for (const auto& c : cases) {
+    CallOutcome out = call_plugin(c.name, 0);
+    ASSERT_TRUE(out.error) << c.name;
+    EXPECT_NE(out.error->find(std::string("Cannot load plug-in \"") + c.name + "\""), std::string::npos) << *out.error;
+    EXPECT_NE(out.error->find(c.why), std::string::npos) << *out.error;
+  }
+  EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
+}
+
+TEST(Loader, RefusesACallWhileAnotherIsOpenWithItsOwnError) {
+  ArrayPtr argument = text("nested");
+  begin_call();
+  CallOutcome out = call_plugin("echotext", 0, {argument.get()});
+  abort_call();
+  EXPECT_TRUE(failed_with(out, "A plug-in call is already running; plug-in calls do not nest."));
+  EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
 }
 
 TEST(Loader, RefusesUnknownAndInvalidNames) {
@@ -107,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Strict check: the plug-in returned as result 2 an array that already has a place; one array can "
                "be stored in one place only."},
         Misuse{"temporaries", 1, nullptr},
+        Misuse{"raise_empty", 1, "The plug-in \"misbehaves\" raised an error without a message."},
+        Misuse{"raise_null", 1, "The plug-in \"misbehaves\" raised an error without a message."},
         Misuse{"throw", 0, "The plug-in let a C++ exception escape: escaped"},
         Misuse{"unknown_host_function", 0, "mexCallMATLAB: there is no host function named \"no_such_function\"."}),
     [](const auto& info) { return std::string(info.param.mode); });

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "arrays.h"
-#include "call_error.h"
+#include "mx_host.h"
 
 namespace mexhost::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "build_curve_samples.h"
 #include "graphics_fixture.h"
-#include "host_functions.h"
+#include "mex_host.h"
 #include "plugin_call.h"
 
 namespace mexhost::testing {

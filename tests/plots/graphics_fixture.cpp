@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "call_error.h"
+#include "mx_host.h"
 
 namespace mexhost::testing {
 

@@ -9,14 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "graphics_objects.h"
+#include "mex_host.h"
 
 namespace mexhost::testing {
 
-// Every test starts and ends with no figure open.
+// Every test starts and ends with the host as a new process has it: no
+// figure open, no call open, the console on standard output.
 class FreshFigures : public ::testing::Test {
  protected:
-  void SetUp() override { graphics::close_all_figures(); }
-  void TearDown() override { graphics::close_all_figures(); }
+  void SetUp() override { reset_host_state(); }
+  void TearDown() override { reset_host_state(); }
 };
 
 // The message of the host error that work raised, if it raised one.

@@ -7,23 +7,30 @@
 
 #include "arrays.h"
 #include "graphics_fixture.h"
-#include "graphics_properties.h"
-#include "plot_function.h"
+#include "mex.h"
+#include "mex_host.h"
 
 namespace mexhost::testing {
 namespace {
 
 using graphics::open_figures;
 
+// The host functions as plug-ins reach them, called directly so that the
+// answer plot gives without a request can be seen.
+void call_plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) { find_host_function("plot")(nlhs, plhs, nrhs, prhs); }
+void call_figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  find_host_function("figure")(nlhs, plhs, nrhs, prhs);
+}
+
 // Calls plot outside any call, so its result is ours to own.
 ArrayPtr plot(const mxArray* x, const mxArray* y, int nlhs = 1) {
   mxArray* args[2] = {const_cast<mxArray*>(x), const_cast<mxArray*>(y)};
   mxArray* result = nullptr;
-  graphics::plot(nlhs, &result, 2, args);
+  call_plot(nlhs, &result, 2, args);
   return ArrayPtr(result);
 }
 
-ArrayPtr property(double handle, const char* name) { return ArrayPtr(graphics::get_property(handle, name)); }
+ArrayPtr property(double handle, const char* name) { return ArrayPtr(const_cast<mxArray*>(mexGet(handle, name))); }
 
 struct ShapeCase {
   const char* name;
@@ -99,7 +106,7 @@ TEST_P(PlotRefusals, RaiseAndOpenNothing) {
   std::vector<mxArray*> args;
   for (auto make : c.args) args.push_back(owned.emplace_back(make()).get());
   mxArray* results[2] = {nullptr, nullptr};
-  EXPECT_EQ(raised([&] { graphics::plot(c.nlhs, results, static_cast<int>(args.size()), args.data()); }),
+  EXPECT_EQ(raised([&] { call_plot(c.nlhs, results, static_cast<int>(args.size()), args.data()); }),
             c.message);
   EXPECT_EQ(results[0], nullptr);
   EXPECT_TRUE(open_figures().empty());
@@ -175,7 +182,7 @@ TEST_F(Plotting, FigureOpensANewCurrentFigureWithTheLowestFreeNumber) {
   ArrayPtr y = two_by_three();
   plot(x.get(), y.get());
   mxArray* number = nullptr;
-  graphics::figure(1, &number, 0, nullptr);
+  call_figure(1, &number, 0, nullptr);
   EXPECT_EQ(real_of(ArrayPtr(number).get()), std::vector<double>{2});
   ArrayPtr one_line = plot(x.get(), x.get());
 
@@ -187,9 +194,9 @@ TEST_F(Plotting, FigureOpensANewCurrentFigureWithTheLowestFreeNumber) {
   graphics::close_all_figures();
   EXPECT_TRUE(open_figures().empty());
   EXPECT_EQ(property(real_of(one_line.get())[0], "Type"), nullptr) << "closing forgets every object";
-  graphics::figure(0, &number, 0, nullptr);
+  call_figure(0, &number, 0, nullptr);
   EXPECT_EQ(real_of(ArrayPtr(number).get()), std::vector<double>{1});
-  EXPECT_EQ(raised([&] { graphics::figure(1, &number, 1, nullptr); }), "figure takes no arguments, not 1.");
+  EXPECT_EQ(raised([&] { call_figure(1, &number, 1, nullptr); }), "figure takes no arguments, not 1.");
 }
 
 }  // namespace

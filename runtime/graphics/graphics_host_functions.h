@@ -4,7 +4,9 @@
 // current call, or to the caller outside a call.
 #pragma once
 
-#include "mx.h"
+#include <span>
+
+#include "mex_host.h"
 
 namespace mexhost::graphics {
 
@@ -17,5 +19,13 @@ void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
 // figure(): opens a new figure, which becomes current; gives its number.
 void figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+struct HostFunctionEntry {
+  const char* name;
+  HostFunction function;
+};
+
+// Every graphics host function, by the name plug-ins call it by.
+std::span<const HostFunctionEntry> host_functions();
 
 }  // namespace mexhost::graphics

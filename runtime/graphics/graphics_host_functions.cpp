@@ -1,12 +1,11 @@
-#include "plot_function.h"
+#include "graphics_host_functions.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "call_error.h"
+#include "mx_host.h"
 #include "graphics_objects.h"
-#include "host_arrays.h"
 
 namespace mexhost::graphics {
 
@@ -14,13 +13,6 @@ namespace {
 
 bool is_vector_shape(const mxArray* a) {
   return mxGetNumberOfDimensions_730(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1);
-}
-
-std::string shape_text(const mxArray* a) {
-  const size_t* dims = mxGetDimensions_730(a);
-  std::string text = std::to_string(dims[0]);
-  for (size_t k = 1; k < mxGetNumberOfDimensions_730(a); ++k) text += "-by-" + std::to_string(dims[k]);
-  return text;
 }
 
 void check_result_count(int nlhs, const char* name) {
@@ -57,12 +49,12 @@ void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   }
   const mxArray* x = prhs[0];
   const mxArray* y = prhs[1];
-  if (!is_vector_shape(x)) raise("plot takes a vector as its abscissa, not a " + shape_text(x) + " array.");
+  if (!is_vector_shape(x)) raise("plot takes a vector as its abscissa, not a " + shape_text(x, "-by-") + " array.");
   if (mxGetNumberOfDimensions_730(y) != 2)
-    raise("plot takes a matrix as its ordinates, not a " + shape_text(y) + " array.");
+    raise("plot takes a matrix as its ordinates, not a " + shape_text(y, "-by-") + " array.");
   const size_t n = mxGetNumberOfElements(x);
   if (mxGetN(y) != n && mxGetM(y) != n)
-    raise("plot: the " + shape_text(y) + " ordinates have neither " + std::to_string(n) +
+    raise("plot: the " + shape_text(y, "-by-") + " ordinates have neither " + std::to_string(n) +
           " columns nor rows to match the abscissa.");
 
   std::vector<std::vector<double>> ys = ordinate_vectors(y, n);
@@ -80,5 +72,9 @@ void figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
   *mxGetPr(number) = new_figure().handle;
   plhs[0] = number;
 }
+
+constexpr HostFunctionEntry kHostFunctions[] = {{"plot", plot}, {"figure", figure}};
+
+std::span<const HostFunctionEntry> host_functions() { return kHostFunctions; }
 
 }  // namespace mexhost::graphics

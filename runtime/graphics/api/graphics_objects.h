@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "mx_host.h"
+
 namespace mexhost::graphics {
 
 struct Rgb {
@@ -39,22 +41,22 @@ struct Figure {
 };
 
 // The colours new lines take in turn, first line first.
-std::span<const Rgb> default_line_colors();
+MEXHOST_API std::span<const Rgb> default_line_colors();
 
 // The open figures, by number.
-const std::map<int, Figure>& open_figures();
+MEXHOST_API const std::map<int, Figure>& open_figures();
 // Opens a figure with the lowest free number and makes it current.
-Figure& new_figure();
+MEXHOST_API Figure& new_figure();
 // The current figure's axes, opening a figure and giving it axes as needed.
-Axes& current_axes();
+MEXHOST_API Axes& current_axes();
 // Replaces the lines of the current axes with one line per ordinate vector,
 // all against x, coloured in turn from the default colours; returns the new
 // lines' handles.
-std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys);
+MEXHOST_API std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys);
 // Closes every figure; their objects' handles are never used again.
-void close_all_figures();
+MEXHOST_API void close_all_figures();
 
 using Object = std::variant<std::monostate, Figure*, Axes*, Line*>;
-Object find_object(double handle);  // monostate when no open object has it
+MEXHOST_API Object find_object(double handle);  // monostate when no open object has it
 
 }  // namespace mexhost::graphics

@@ -1,0 +1,23 @@
+// The host's process-wide state, all in one place. libmex holds the console
+// sink, the host-function table and the figures; libmx, the library below,
+// holds which arrays exist, the open plug-in call and the host's own scratch
+// blocks (array_state.h there). reset_host_state() resets both.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "graphics_registry.h"
+#include "mex_host.h"
+
+namespace mexhost {
+
+struct HostState {
+  ConsoleSink console;  // empty: standard output
+  std::unordered_map<std::string, HostFunction> host_functions;
+  graphics::FigureRegistry figures;
+};
+
+HostState& host_state();
+
+}  // namespace mexhost

@@ -1,0 +1,79 @@
+// The host API of libmx: what the host's own code (loader, graphics, language,
+// program, tests) uses beyond the plug-in interface of mx.h. Everything here
+// is exported from libmx.so; everything else in libmx is private to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mx.h"
+
+#define MEXHOST_API __attribute__((visibility("default")))
+
+namespace mexhost {
+
+// The host's error: raised by mexErrMsgTxt and by every host function that
+// cannot do its job, caught only by the loader at the call boundary.
+// Deliberately not a std::exception, so that a plug-in's catch of standard
+// exceptions cannot swallow the error call on its way to the loader.
+class MEXHOST_API CallError {
+ public:
+  explicit CallError(std::string message);
+  virtual ~CallError();
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+[[noreturn]] MEXHOST_API void raise(std::string message);  // throws CallError
+
+// One plug-in call. Calls do not nest: begin_call raises CallError while one
+// is open. end_call ends a call that returned: results that already have a
+// place elsewhere are replaced by copies, the results (and their elements)
+// pass to the host, every other array the call created is destroyed and
+// every scratch block freed. abort_call ends a call that raised: it destroys
+// all the call created and frees its blocks. Both give the misuse seen during
+// the call, one sentence each; abort_call leaves leaks out (an error leaves
+// no chance to free).
+MEXHOST_API void begin_call();
+MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results);
+MEXHOST_API std::vector<std::string> abort_call();
+MEXHOST_API bool call_open();
+
+// Destroys a host-owned array and all its elements; null is ignored.
+MEXHOST_API void destroy_array(mxArray* a);
+
+struct ArrayDeleter {
+  void operator()(mxArray* a) const { destroy_array(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+
+// True while a is an array of this host that has not been destroyed.
+MEXHOST_API bool is_live_array(const mxArray* a);
+
+// A hash of class, shape, data and (recursively) cell contents; equal arrays
+// give equal values, and any change to an array almost surely changes it.
+MEXHOST_API std::uint64_t fingerprint(const mxArray* a);
+
+MEXHOST_API std::vector<std::size_t> dims_of(const mxArray* a);  // its dimension values, first first
+MEXHOST_API std::string shape_text(const mxArray* a, std::string_view separator = "x");  // "2x3x4"
+MEXHOST_API void* imaginary_data(const mxArray* a);              // any numeric class; null for a real array
+
+MEXHOST_API const char* class_name(mxClassID class_id);  // "double", "char", "cell", ...
+MEXHOST_API const char* class_name_of(const mxArray* a);  // the name of a's class
+
+// UTF-8 of 16-bit character codes: surrogate pairs become one four-byte
+// character; a lone surrogate keeps its three-byte form.
+MEXHOST_API std::string utf8_from_codes(const mxChar* codes, std::size_t count);
+
+// Ends an open call as abort_call does and frees the host's own scratch
+// blocks, so that a test starts from a clean array library. Arrays the host
+// holds stay as they are.
+MEXHOST_API void reset_array_state();
+
+}  // namespace mexhost

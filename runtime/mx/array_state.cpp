@@ -1,0 +1,24 @@
+#include "array_state.h"
+
+#include "mx_host.h"
+
+#include "array.h"
+
+namespace mexhost {
+
+ArrayState::~ArrayState() {
+  for (mxArray* a : retired) delete a;
+}
+
+ArrayState& array_state() {
+  static ArrayState state;
+  return state;
+}
+
+void reset_array_state() {
+  if (call_open()) abort_call();
+  std::vector<std::string> ignored;
+  array_state().host_scratch.release_all(ignored, false);
+}
+
+}  // namespace mexhost
