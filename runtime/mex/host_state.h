@@ -1,9 +1,10 @@
-// The host's process-wide state, all in one place. libmex holds the console
-// sink, the host-function table and the figures; libmx, the library below,
+// The host's process-wide state, all in one place. libmex holds the pending
+// interrupt, the console sink, the host-function table and the figures; libmx, the library below,
 // holds which arrays exist, the open plug-in call and the host's own scratch
 // blocks (array_state.h there). reset_host_state() resets both.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 
@@ -13,7 +14,8 @@
 namespace mexhost {
 
 struct HostState {
-  ConsoleSink console;  // empty: standard output
+  std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
+  ConsoleSink console;                 // empty: standard output
   std::unordered_map<std::string, HostFunction> host_functions;
   graphics::FigureRegistry figures;
 };

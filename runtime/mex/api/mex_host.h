@@ -28,8 +28,17 @@ using HostFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs
 MEXHOST_API void register_host_function(const std::string& name, HostFunction function);
 MEXHOST_API HostFunction find_host_function(const std::string& name);  // null when unknown
 
+// Interrupts (Ctrl-C). The program's SIGINT handler calls request_interrupt,
+// which is async-signal-safe once the host's state exists (any host call
+// makes it); the language and the host's services look at
+// the request at their safe points and take it, so that it is acted on once.
+MEXHOST_API void request_interrupt();
+MEXHOST_API bool interrupt_requested();
+MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one was pending
+
 // Puts the whole host back as a new process has it: no call open, the console
-// on standard output, only the built-in host functions, no figures; arrays the
+// on standard output, only the built-in host functions, no figures, no
+// interrupt pending; arrays the
 // host holds stay as they are. For tests.
 MEXHOST_API void reset_host_state();
 
