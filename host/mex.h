@@ -1,12 +1,13 @@
 /* The host's services library, libmex: errors, console, host functions and
- * graphics properties; and the two functions every plug-in exports.
+ * graphics properties; and the two functions every plug-in exports. Includes
+ * the array interface (matrix.h).
  *
  * A plug-in that includes this header links against libmx.so and libmex.so.
  * Compiles as C and as C++. */
 #ifndef HOST_MEX_H
 #define HOST_MEX_H
 
-#include "mx.h"
+#include "matrix.h"
 
 #ifdef __cplusplus
 extern "C" {
