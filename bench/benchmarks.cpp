@@ -1,9 +1,8 @@
 #include "benchmarks.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,9 +14,6 @@
 #include "peak.h"
 
 namespace {
-
-// Each benchmark runs this often; the report keeps the best.
-constexpr int kRepetitions = 3;
 
 using mexhost::ArrayPtr;
 using mexhost::Loader;
@@ -64,21 +60,40 @@ const ProductShape kProductShapes[] = {{"64", 64, 64, 64},
                                        {"2048", 2048, 2048, 2048},
                                        {"4096x64x4096", 4096, 64, 4096}};
 
-void matmul_through_host(benchmark::State& state, ProductShape s, std::string plugin_dir) {
-  Loader& host = loader(plugin_dir, false);
+double flops_of(const ProductShape& s) { return 2.0 * double(s.m) * double(s.k) * double(s.n); }
+
+// A product through the host by the plug-in named: matmul, or the reference
+// library's dgemm made and called the same way.
+void product_through_host(benchmark::State& state, ProductShape s, std::string folder, std::string plugin) {
+  Loader& host = loader(folder, false);
   ArrayPtr a = random_array({s.m, s.k}), b = random_array({s.k, s.n});
   const mxArray* args[] = {a.get(), b.get()};
-  for (auto _ : state) benchmark::DoNotOptimize(host.call("matmul", 1, args));
-  set_work(state, 2.0 * double(s.m) * double(s.k) * double(s.n));
+  for (auto _ : state) benchmark::DoNotOptimize(host.call(plugin, 1, args));
+  set_work(state, flops_of(s));
 }
 
-void matmul_kernel(benchmark::State& state, ProductShape s, MatrixProductKernel kernel) {
+void product_kernel(benchmark::State& state, ProductShape s, MatrixProductKernel kernel) {
   std::vector<double> a(s.m * s.k, 0.5), b(s.k * s.n, 0.25), c(s.m * s.n);
   for (auto _ : state) {
     kernel(a.data(), b.data(), c.data(), s.m, s.k, s.n);
     benchmark::ClobberMemory();
   }
-  set_work(state, 2.0 * double(s.m) * double(s.k) * double(s.n));
+  set_work(state, flops_of(s));
+}
+
+// The page faults of the kernel's calls after the first, into a result
+// already written: none means the packing space stays warm between calls.
+void product_faults(benchmark::State& state, ProductShape s) {
+  std::vector<double> a(s.m * s.k, 0.5), b(s.k * s.n, 0.25), c(s.m * s.n);
+  matrix_multiply(a.data(), b.data(), c.data(), s.m, s.k, s.n);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  for (auto _ : state) {
+    matrix_multiply(a.data(), b.data(), c.data(), s.m, s.k, s.n);
+    benchmark::ClobberMemory();
+  }
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) / double(state.iterations());
 }
 
 struct PageShape {
@@ -98,48 +113,14 @@ std::size_t bytes_of(const std::vector<std::size_t>& dims) {
   return count * sizeof(double);
 }
 
-void pageflip_through_host(benchmark::State& state, PageShape s, std::string plugin_dir) {
-  Loader& host = loader(plugin_dir, false);
+// One argument through the host by the plug-in named: pageflip, or a copy
+// into a result made the same way (by streaming stores, or by memcpy).
+void move_through_host(benchmark::State& state, PageShape s, std::string folder, std::string plugin) {
+  Loader& host = loader(folder, false);
   ArrayPtr x = random_array(s.dims);
   const mxArray* args[] = {x.get()};
-  for (auto _ : state) benchmark::DoNotOptimize(host.call("pageflip", 1, args));
+  for (auto _ : state) benchmark::DoNotOptimize(host.call(plugin, 1, args));
   set_work(state, double(bytes_of(s.dims)));
-}
-
-// The transpose alone into a destination already written, as memcpy_warm.
-void pageflip_kernel(benchmark::State& state, PageShape s) {
-  const std::size_t count = bytes_of(s.dims) / sizeof(double);
-  const std::size_t m = s.dims[0], n = s.dims[1], pages = count / (m * n);
-  std::vector<double> from(count, 1.0), to(count, 2.0);
-  for (auto _ : state) {
-    transpose_pages(from.data(), to.data(), m, n, pages);
-    benchmark::ClobberMemory();
-  }
-  set_work(state, double(bytes_of(s.dims)));
-}
-
-void memcpy_warm(benchmark::State& state, PageShape s) {
-  const std::size_t bytes = bytes_of(s.dims);
-  std::vector<char> from(bytes, 1), to(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  set_work(state, double(bytes));
-}
-
-// A destination new to the process each time, as a new result is: its pages
-// fault in as the copy first writes them.
-void memcpy_fresh(benchmark::State& state, PageShape s) {
-  const std::size_t bytes = bytes_of(s.dims);
-  std::vector<char> from(bytes, 1);
-  for (auto _ : state) {
-    std::unique_ptr<char, decltype(&std::free)> to(static_cast<char*>(std::malloc(bytes)), &std::free);
-    std::memcpy(to.get(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.get());
-    benchmark::ClobberMemory();
-  }
-  set_work(state, double(bytes));
 }
 
 void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_dir) {
@@ -152,25 +133,30 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 
 }  // namespace
 
-void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir) {
-  for (const PeakLoop& loop : available_peak_loops()) {
-    const std::string name = std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set);
-    benchmark::RegisterBenchmark(name.c_str(), peak, loop)->UseRealTime()->Repetitions(kRepetitions);
-  }
+void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
+  // Each benchmark runs three times and the report keeps the best; a smoke
+  // run does one iteration of each.
+  auto add = [smoke](const std::string& name, auto&&... function_and_arguments) {
+    benchmark::internal::Benchmark* b =
+        benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...)->UseRealTime();
+    if (smoke)
+      b->Iterations(1);
+    else
+      b->Repetitions(3);
+    return b;
+  };
+  for (const PeakLoop& loop : available_peak_loops())
+    add(std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set), peak, loop);
   for (const ProductShape& s : kProductShapes) {
-    benchmark::RegisterBenchmark((std::string("matmul/host/") + s.name).c_str(), matmul_through_host, s, plugin_dir)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
+    add(std::string("matmul/host/") + s.name, product_through_host, s, plugin_dir, "matmul")
+        ->Unit(benchmark::kMillisecond);
+    add(std::string("dgemm/host/") + s.name, product_through_host, s, bench_plugin_dir, "bench_dgemm")
         ->Unit(benchmark::kMillisecond);
     // The plain loop runs at well under a GFLOP/s: one product of 1024 takes seconds.
     if (s.m == s.k && s.m <= 1024) {
-      auto* reference = benchmark::RegisterBenchmark((std::string("matmul/reference/") + s.name).c_str(), matmul_kernel,
-                                                     s, matrix_multiply_reference);
-      reference->UseRealTime()->Unit(benchmark::kMillisecond);
-      if (s.m == 1024)
-        reference->Iterations(1);
-      else
-        reference->Repetitions(kRepetitions);
+      auto* reference = add(std::string("matmul/reference/") + s.name, product_kernel, s, matrix_multiply_reference);
+      reference->Unit(benchmark::kMillisecond);
+      if (s.m == 1024) reference->Iterations(1)->Repetitions(1);
     }
   }
   // The kernels alone into a warm result: every instruction set at 1024, and
@@ -178,34 +164,19 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
   for (InstructionSet set : available_instruction_sets())
     for (const ProductShape& s : kProductShapes) {
       if (set != best_instruction_set() && s.m != 1024) continue;
-      benchmark::RegisterBenchmark((std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name).c_str(),
-                                   matmul_kernel, s, matrix_product_kernel(set))
-          ->UseRealTime()
-          ->Repetitions(kRepetitions)
+      add(std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name, product_kernel, s,
+          matrix_product_kernel(set))
           ->Unit(benchmark::kMillisecond);
     }
+  add("matmul/faults/256", product_faults, kProductShapes[1])->Iterations(smoke ? 1 : 20)->Repetitions(1);
   for (const PageShape& s : kPageShapes) {
-    benchmark::RegisterBenchmark((std::string("pageflip/host/") + s.name).c_str(), pageflip_through_host, s, plugin_dir)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
+    add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("pageflip/kernel/") + s.name).c_str(), pageflip_kernel, s)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
+    add(std::string("copy/stream/") + s.name, move_through_host, s, bench_plugin_dir, "bench_stream_copy")
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("memcpy/warm/") + s.name).c_str(), memcpy_warm, s)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("memcpy/fresh/") + s.name).c_str(), memcpy_fresh, s)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
+    add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("call/non_strict", idle_call, false, bench_plugin_dir)
-      ->UseRealTime()
-      ->Repetitions(kRepetitions);
-  benchmark::RegisterBenchmark("call/strict", idle_call, true, bench_plugin_dir)
-      ->UseRealTime()
-      ->Repetitions(kRepetitions);
+  add("call/non_strict", idle_call, false, bench_plugin_dir);
+  add("call/strict", idle_call, true, bench_plugin_dir);
 }

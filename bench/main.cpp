@@ -1,111 +1,53 @@
-// ./run bench: runs every benchmark in this process, the reference library's
-// dgemm in processes of its own, then prints one table of figures with their
-// ratios to the references measured beside them and writes it as JSON.
+// ./run bench: runs every benchmark in this process, then prints one table
+// of figures with their ratios to the references measured beside them, and
+// the targets they are held to, and writes it as JSON.
 //
-// Usage: mexhost_bench RESULTS_JSON [benchmark flags...]
+// Usage: mexhost_bench RESULTS_JSON [--smoke] [benchmark flags...]
+// --smoke runs every benchmark once, to show that all of them still run; its
+// figures mean nothing.
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "benchmarks.h"
 #include "cpu_features.h"
 
-extern char** environ;
-
 namespace {
 
-// Keeps each benchmark's best rate per second over its repetitions, beside
-// Google Benchmark's own console output: on a shared machine the best run is
-// the one least disturbed by others.
+// Keeps each benchmark's best figure over its repetitions (its rate per
+// second, or its page faults per call), beside Google Benchmark's own console
+// output: on a shared machine the best run is the one least disturbed by
+// others.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      auto rate = run.counters.find("rate");
-      if (rate == run.counters.end() || run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      double& best = rates[run.run_name.function_name];
-      best = std::max(best, rate->second.value);
+      if (run.error_occurred) ++errors;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      for (const char* counter : {"rate", "faults"}) {
+        auto found = run.counters.find(counter);
+        if (found == run.counters.end()) continue;
+        auto [entry, fresh] = figures.try_emplace(run.run_name.function_name, found->second.value);
+        // The best rate; the fewest faults.
+        const bool better = counter == std::string("rate") ? found->second.value > entry->second
+                                                           : found->second.value < entry->second;
+        if (!fresh && better) entry->second = found->second.value;
+      }
     }
   }
-  std::map<std::string, double> rates;
+  std::map<std::string, double> figures;
+  int errors = 0;
 };
-
-struct BlasRun {
-  std::string core;
-  std::map<std::string, double> flops;       // per second, by shape
-  std::map<std::string, double> difference;  // largest from the exact product
-};
-
-// Runs the dgemm program with the environment given on top of ours, one
-// thread, and reads what it prints.
-BlasRun run_blas(const std::string& program, const std::vector<std::string>& settings) {
-  std::vector<std::string> environment{"OPENBLAS_NUM_THREADS=1"};
-  for (const std::string& s : settings) environment.push_back(s);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("OPENBLAS_", 0) != 0) environment.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int pipe_ends[2];
-  BlasRun result;
-  if (pipe(pipe_ends) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
-  pid_t child = -1;
-  const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, std::size_t(got));
-  close(pipe_ends[0]);
-  if (failed == 0) waitpid(child, nullptr, 0);
-
-  std::istringstream lines(output);
-  std::string word;
-  while (lines >> word) {
-    if (word == "core") {
-      lines >> result.core;
-      continue;
-    }
-    double gflops = 0, difference = 0;
-    lines >> gflops >> difference;
-    result.flops[word] = gflops * 1e9;
-    result.difference[word] = difference;
-  }
-  return result;
-}
-
-// The reference library's own name for the best kernel of this CPU.
-const char* best_blas_core() {
-  switch (best_instruction_set()) {
-    case InstructionSet::avx512:
-      return "SkylakeX";
-    case InstructionSet::avx2:
-      return "Haswell";
-    case InstructionSet::sse2:
-      break;
-  }
-  return "Prescott";
-}
 
 std::string cpu_model() {
   std::ifstream info("/proc/cpuinfo");
@@ -114,24 +56,35 @@ std::string cpu_model() {
   return "unknown CPU";
 }
 
+// A ratio to a reference measured in the same run, with the target it is
+// held to where there is one.
+struct Ratio {
+  std::string label;
+  double value;
+  double target;  // 0: none
+};
+
 struct Row {
   std::string name;
   double value;
   std::string unit;
-  std::vector<std::pair<std::string, double>> ratios;
-  std::string note;
+  std::vector<Ratio> ratios;
 };
 
 class Table {
  public:
   void add(Row row) { rows_.push_back(std::move(row)); }
 
-  void print() const {
+  // A smoke run's figures mean nothing: they are shown, not held to targets.
+  void print(bool with_targets) const {
     for (const Row& r : rows_) {
       std::printf("%-28s %10.3f %-8s", r.name.c_str(), r.value, r.unit.c_str());
-      for (std::size_t i = 0; i < r.ratios.size(); ++i)
-        std::printf("%s%.3f %s", i == 0 ? "  " : " | ", r.ratios[i].second, r.ratios[i].first.c_str());
-      if (!r.note.empty()) std::printf("  (%s)", r.note.c_str());
+      for (std::size_t i = 0; i < r.ratios.size(); ++i) {
+        const Ratio& ratio = r.ratios[i];
+        std::printf("%s%.3f %s", i == 0 ? "  " : " | ", ratio.value, ratio.label.c_str());
+        if (with_targets && ratio.target > 0)
+          std::printf(" (target %.2f%s)", ratio.target, ratio.value >= ratio.target ? "" : ", missed");
+      }
       std::printf("\n");
     }
   }
@@ -142,9 +95,12 @@ class Table {
       const Row& r = rows_[i];
       out << "    {\"name\": \"" << r.name << "\", \"value\": " << r.value << ", \"unit\": \"" << r.unit
           << "\", \"ratios\": {";
-      for (std::size_t j = 0; j < r.ratios.size(); ++j)
-        out << (j ? ", " : "") << "\"" << r.ratios[j].first << "\": " << r.ratios[j].second;
-      out << "}, \"note\": \"" << r.note << "\"}" << (i + 1 < rows_.size() ? "," : "") << "\n";
+      for (std::size_t j = 0; j < r.ratios.size(); ++j) {
+        out << (j ? ", " : "") << "\"" << r.ratios[j].label << "\": {\"value\": " << r.ratios[j].value;
+        if (r.ratios[j].target > 0) out << ", \"target\": " << r.ratios[j].target;
+        out << "}";
+      }
+      out << "}}" << (i + 1 < rows_.size() ? "," : "") << "\n";
     }
     out << "  ]\n}\n";
   }
@@ -158,108 +114,133 @@ double found(const std::map<std::string, double>& rates, const std::string& name
   return it == rates.end() ? 0.0 : it->second;
 }
 
-void add_ratio(Row& row, const std::string& label, double reference) {
-  if (reference > 0 && row.value > 0) row.ratios.emplace_back(label, row.value / reference);
+void add_ratio(Row& row, const std::string& label, double reference, double target = 0) {
+  if (reference > 0 && row.value > 0) row.ratios.push_back({label, row.value / reference, target});
 }
+
+// The reference library's own name for its best kernel for this CPU.
+const char* best_blas_core() {
+  switch (best_instruction_set()) {
+    case InstructionSet::avx512: return "SkylakeX";
+    case InstructionSet::avx2: return "Haswell";
+    case InstructionSet::sse2: break;
+  }
+  return "Prescott";
+}
+
+struct ProductTarget {
+  const char* shape;
+  double of_peak;
+};
+
+// What matmul through the host is held to, of the no-FMA peak.
+const ProductTarget kProductTargets[] = {
+    {"64", 0.75}, {"256", 0.88}, {"1024", 0.88}, {"2048", 0.85}, {"4096x64x4096", 0.75}};
+
+struct PageTarget {
+  const char* shape;
+  double of_stream;
+};
+
+// What pageflip through the host is held to, of a streaming copy into a
+// result made the same way.
+const PageTarget kPageTargets[] = {
+    {"4096x4096", 0.6}, {"4095x4095", 0.55}, {"64x64x4096", 0.85}, {"1x16777216", 0.9}, {"2x3x1000000", 0.85}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s RESULTS_JSON [benchmark flags...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s RESULTS_JSON [--smoke] [benchmark flags...]\n", argv[0]);
     return 2;
   }
   const std::string results_file = argv[1];
   argv[1] = argv[0];
   --argc;
   ++argv;
+  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+  if (smoke) {
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  }
+  // The reference library reads these when the dgemm plug-in first loads it:
+  // one thread, and its best kernel for this CPU unless one is asked for.
+  setenv("OPENBLAS_NUM_THREADS", "1", 1);
+  setenv("OPENBLAS_CORETYPE", best_blas_core(), 0);
   benchmark::Initialize(&argc, argv);
-  register_benchmarks(MEXHOST_PLUGIN_DIR, MEXHOST_BENCH_PLUGIN_DIR);
+  register_benchmarks(MEXHOST_PLUGIN_DIR, MEXHOST_BENCH_PLUGIN_DIR, smoke);
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::map<std::string, double>& rates = reporter.rates;
-
-  // dgemm is the reference of matmul only: a run filtered to other
-  // benchmarks leaves it out.
-  bool measured_matmul = false;
-  for (const auto& [name, rate] : rates) measured_matmul = measured_matmul || name.rfind("matmul/host/", 0) == 0;
-  BlasRun blas_default, blas_best;
-  if (measured_matmul) {
-    blas_default = run_blas(MEXHOST_BLAS_RUNNER, {});
-    blas_best = run_blas(MEXHOST_BLAS_RUNNER, {"OPENBLAS_CORETYPE=" + std::string(best_blas_core())});
+  if (reporter.errors > 0) {
+    std::fprintf(stderr, "%d benchmark runs failed\n", reporter.errors);
+    return 1;
   }
+  const std::map<std::string, double>& figures = reporter.figures;
+  auto rate = [&](const std::string& name) { return found(figures, name) / 1e9; };
 
   const std::string set = instruction_set_name(best_instruction_set());
-  const double peak = found(rates, "peak/no_fma/" + set);
+  const double peak = rate("peak/no_fma/" + set), fma_peak = rate("peak/fma/" + set);
+  const std::string blas = std::string("dgemm ") + std::getenv("OPENBLAS_CORETYPE");
   Table table;
-  for (const auto& [name, rate] : rates) {
+  for (const auto& [name, value] : figures) {
     if (name.rfind("peak/", 0) != 0) continue;
-    Row row{name, rate / 1e9, "GFLOP/s", {}, {}};
-    if (name != "peak/no_fma/" + set) add_ratio(row, "of no-FMA peak " + set, peak / 1e9);
+    Row row{name, value / 1e9, "GFLOP/s", {}};
+    if (name != "peak/no_fma/" + set) add_ratio(row, "of no-FMA peak " + set, peak);
     table.add(row);
   }
-  for (const char* shape : {"64", "256", "1024", "2048", "4096x64x4096"}) {
-    Row row{std::string("matmul/host/") + shape,
-            found(rates, std::string("matmul/host/") + shape) / 1e9,
-            "GFLOP/s",
-            {},
-            {}};
-    add_ratio(row, "of no-FMA peak", peak / 1e9);
-    add_ratio(row, "x reference loop", found(rates, std::string("matmul/reference/") + shape) / 1e9);
-    add_ratio(row, "of dgemm " + blas_default.core, found(blas_default.flops, shape) / 1e9);
-    add_ratio(row, "of dgemm " + blas_best.core, found(blas_best.flops, shape) / 1e9);
-    add_ratio(row, "of the kernel alone", found(rates, "matmul/kernel/" + set + "/" + shape) / 1e9);
+  // Level with the fused library kernel, less what the fused multiply-add
+  // would give on a CPU where it is faster than a multiply and an add.
+  const double blas_target = fma_peak > 0 ? 0.95 * std::min(1.0, peak / fma_peak) : 0.95;
+  for (const ProductTarget& t : kProductTargets) {
+    const std::string shape = t.shape;
+    Row row{"matmul/host/" + shape, rate("matmul/host/" + shape), "GFLOP/s", {}};
+    add_ratio(row, "of no-FMA peak", peak, t.of_peak);
+    add_ratio(row, "of " + blas + " in a plug-in", rate("dgemm/host/" + shape), blas_target);
+    add_ratio(row, "x reference loop", rate("matmul/reference/" + shape));
+    add_ratio(row, "of the kernel alone", rate("matmul/kernel/" + set + "/" + shape));
     table.add(row);
+    Row reference{"dgemm/host/" + shape, rate("dgemm/host/" + shape), "GFLOP/s", {}};
+    add_ratio(reference, "of no-FMA peak", peak);
+    add_ratio(reference, "of FMA peak", fma_peak);
+    table.add(reference);
   }
-  for (const auto& [name, rate] : rates) {
+  for (const auto& [name, value] : figures) {
     if (name.rfind("matmul/reference/", 0) != 0 && name.rfind("matmul/kernel/", 0) != 0) continue;
-    Row row{name, rate / 1e9, "GFLOP/s", {}, {}};
-    add_ratio(row, "of no-FMA peak", peak / 1e9);
+    Row row{name, value / 1e9, "GFLOP/s", {}};
+    add_ratio(row, "of no-FMA peak", peak);
     table.add(row);
   }
-  for (const BlasRun* run : {&blas_default, &blas_best})
-    for (const auto& [shape, flops] : run->flops) {
-      Row row{"dgemm/" + run->core + "/" + shape, flops / 1e9, "GFLOP/s", {}, {}};
-      add_ratio(row, "of no-FMA peak", peak / 1e9);
-      std::ostringstream note;
-      note << "largest difference from the exact product " << run->difference.at(shape);
-      row.note = note.str();
-      table.add(row);
-    }
-  for (const char* shape : {"4096x4096", "4095x4095", "64x64x4096", "1x16777216", "2x3x1000000"}) {
-    Row row{std::string("pageflip/host/") + shape,
-            found(rates, std::string("pageflip/host/") + shape) / 1e9,
-            "GB/s",
-            {},
-            {}};
-    add_ratio(row, "of warm memcpy", found(rates, std::string("memcpy/warm/") + shape) / 1e9);
-    add_ratio(row, "of fresh memcpy", found(rates, std::string("memcpy/fresh/") + shape) / 1e9);
+  if (figures.count("matmul/faults/256"))
+    table.add({"matmul/faults/256", figures.at("matmul/faults/256"), "faults", {{"per call after the first, target 0", 0, 0}}});
+  for (const PageTarget& t : kPageTargets) {
+    const std::string shape = t.shape;
+    Row row{"pageflip/host/" + shape, rate("pageflip/host/" + shape), "GB/s", {}};
+    add_ratio(row, "of streaming copy", rate("copy/stream/" + shape), t.of_stream);
+    add_ratio(row, "of memcpy", rate("copy/memcpy/" + shape));
     table.add(row);
-    Row alone{std::string("pageflip/kernel/") + shape,
-              found(rates, std::string("pageflip/kernel/") + shape) / 1e9,
-              "GB/s",
-              {},
-              {}};
-    add_ratio(alone, "of warm memcpy", found(rates, std::string("memcpy/warm/") + shape) / 1e9);
-    table.add(alone);
-    for (const char* kind : {"warm", "fresh"}) {
-      const std::string name = std::string("memcpy/") + kind + "/" + shape;
-      table.add({name, found(rates, name) / 1e9, "GB/s", {}, {}});
+    for (const char* kind : {"stream", "memcpy"}) {
+      const std::string name = std::string("copy/") + kind + "/" + shape;
+      Row copy{name, rate(name), "GB/s", {}};
+      if (kind == std::string("memcpy")) add_ratio(copy, "of streaming copy", rate("copy/stream/" + shape));
+      table.add(copy);
     }
   }
   for (const auto& [mode, target] : {std::pair<const char*, double>{"non_strict", 1.0}, {"strict", 5.0}}) {
-    const double calls = found(rates, std::string("call/") + mode);
-    Row row{std::string("call/") + mode, calls > 0 ? 1e6 / calls : 0.0, "us/call", {}, {}};
+    const double calls = found(figures, std::string("call/") + mode);
+    Row row{std::string("call/") + mode, calls > 0 ? 1e6 / calls : 0.0, "us/call", {}};
     add_ratio(row, "of the target", target);
     table.add(row);
   }
 
   const int core = sched_getcpu();
-  std::printf("\n%s, widest unit %s, on core %d\n", cpu_model().c_str(), set.c_str(), core);
-  table.print();
+  std::printf("\n%s, widest unit %s, on core %d%s\n", cpu_model().c_str(), set.c_str(), core,
+              smoke ? "; a smoke run: the figures mean nothing" : "");
+  table.print(!smoke);
   std::ofstream out(results_file);
   table.write_json(out, "  \"cpu\": \"" + cpu_model() + "\",\n  \"instruction_set\": \"" + set +
-                            "\",\n  \"core\": " + std::to_string(core) + ",\n");
+                            "\",\n  \"core\": " + std::to_string(core) + ",\n  \"smoke\": " +
+                            (smoke ? "true" : "false") + ",\n");
   std::printf("\nwritten to %s\n", results_file.c_str());
   return out ? 0 : 1;
 }
