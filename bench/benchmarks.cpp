@@ -1,6 +1,7 @@
 #include "benchmarks.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <map>
@@ -81,9 +82,15 @@ void product_kernel(benchmark::State& state, ProductShape s, MatrixProductKernel
   set_work(state, flops_of(s));
 }
 
-// The page faults of the kernel's calls after the first, into a result
+// The page faults of the product's calls after the first, into a result
 // already written: none means the packing space stays warm between calls.
-void product_faults(benchmark::State& state, ProductShape s) {
+// With fixed heap limits, as mexhost sets them (and for the rest of the
+// process): blocks of 4 MiB and more mapped afresh each time.
+void product_faults(benchmark::State& state, ProductShape s, bool fixed_heap_limits) {
+  if (fixed_heap_limits) {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  }
   std::vector<double> a(s.m * s.k, 0.5), b(s.k * s.n, 0.25), c(s.m * s.n);
   matrix_multiply(a.data(), b.data(), c.data(), s.m, s.k, s.n);
   rusage before{}, after{};
@@ -168,7 +175,6 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
           matrix_product_kernel(set))
           ->Unit(benchmark::kMillisecond);
     }
-  add("matmul/faults/256", product_faults, kProductShapes[1])->Iterations(smoke ? 1 : 20)->Repetitions(1);
   for (const PageShape& s : kPageShapes) {
     add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
         ->Unit(benchmark::kMillisecond);
@@ -179,4 +185,10 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
   }
   add("call/non_strict", idle_call, false, bench_plugin_dir);
   add("call/strict", idle_call, true, bench_plugin_dir);
+  // Last: the second sets the heap limits of the whole process.
+  for (bool fixed : {false, true})
+    add(std::string("matmul/faults/2048/") + (fixed ? "fixed_heap_limits" : "default_heap"), product_faults,
+        kProductShapes[3], fixed)
+        ->Iterations(smoke ? 1 : 5)
+        ->Repetitions(1);
 }

@@ -211,8 +211,10 @@ int main(int argc, char** argv) {
     add_ratio(row, "of no-FMA peak", peak);
     table.add(row);
   }
-  if (figures.count("matmul/faults/256"))
-    table.add({"matmul/faults/256", figures.at("matmul/faults/256"), "faults", {{"per call after the first, target 0", 0, 0}}});
+  for (const char* heap : {"default_heap", "fixed_heap_limits"}) {
+    const std::string name = std::string("matmul/faults/2048/") + heap;
+    if (figures.count(name)) table.add({name, figures.at(name), "faults", {}});
+  }
   for (const PageTarget& t : kPageTargets) {
     const std::string shape = t.shape;
     Row row{"pageflip/host/" + shape, rate("pageflip/host/" + shape), "GB/s", {}};

@@ -41,7 +41,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
+
+#include "packing_space.h"
 
 template <class Kernel>
 struct BlockedProduct {
@@ -132,15 +133,13 @@ struct BlockedProduct {
   static std::size_t rounded_up(std::size_t count, std::size_t step) { return (count + step - 1) / step * step; }
   static std::size_t smaller(std::size_t x, std::size_t y) { return x < y ? x : y; }
 
-  // The packing space of one call, aligned for vector loads; null when the
-  // memory could not be had.
-  struct Buffer {
+  // The packing space for the call, held while it lasts.
+  struct Lease {
     double* data;
-    explicit Buffer(std::size_t count)
-        : data(static_cast<double*>(std::aligned_alloc(64, rounded_up(count * sizeof(double), 64)))) {}
-    ~Buffer() { std::free(data); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
+    explicit Lease(std::size_t count) : data(take_packing_space(count)) {}
+    ~Lease() { give_back_packing_space(data); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
   };
 
   static void run(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
@@ -152,9 +151,10 @@ struct BlockedProduct {
     const std::size_t row_block = smaller(Kernel::row_block, rounded_up(m, rows));
     const std::size_t column_block = smaller(Kernel::column_block, rounded_up(n, columns));
     const std::size_t depth_block = smaller(Kernel::depth_block, k);
-    Buffer packed_a(row_block * depth_block);
-    Buffer packed_b(depth_block * column_block);
-    if (packed_a.data == nullptr || packed_b.data == nullptr) {
+    // A's block first, then B's on a 64-byte boundary.
+    const std::size_t a_count = rounded_up(row_block * depth_block, 8);
+    Lease space(a_count + depth_block * column_block);
+    if (space.data == nullptr) {
       // No packing space: the same sums, one element at a time, rather than
       // an exception out of a plug-in.
       for (std::size_t j = 0; j < n; ++j)
@@ -165,21 +165,23 @@ struct BlockedProduct {
         }
       return;
     }
+    double* packed_a = space.data;
+    double* packed_b = space.data + a_count;
     for (std::size_t jc = 0; jc < n; jc += column_block) {
       const std::size_t nc = smaller(column_block, n - jc);
       for (std::size_t pc = 0; pc < k; pc += depth_block) {
         const std::size_t kc = smaller(depth_block, k - pc);
         const bool first = pc == 0;
-        pack_b(b + pc + jc * k, k, kc, nc, packed_b.data);
+        pack_b(b + pc + jc * k, k, kc, nc, packed_b);
         for (std::size_t ic = 0; ic < m; ic += row_block) {
           const std::size_t mc = smaller(row_block, m - ic);
-          pack_a(a + ic + pc * m, m, mc, kc, packed_a.data);
+          pack_a(a + ic + pc * m, m, mc, kc, packed_a);
           for (std::size_t jr = 0; jr < nc; jr += columns) {
             const std::size_t nr = smaller(columns, nc - jr);
-            const double* panel_b = packed_b.data + jr * kc;
+            const double* panel_b = packed_b + jr * kc;
             for (std::size_t ir = 0; ir < mc; ir += rows) {
               const std::size_t mr = smaller(rows, mc - ir);
-              const double* panel_a = packed_a.data + ir * kc;
+              const double* panel_a = packed_a + ir * kc;
               double* target = c + (ic + ir) + (jc + jr) * m;
               if (mr == rows && nr == columns)
                 tile(kc, panel_a, panel_b, target, m, first);

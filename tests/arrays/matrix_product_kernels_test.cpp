@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instruction_set_printing.h"
@@ -148,6 +149,27 @@ TEST(MatrixProduct, DispatchesToAKernelThatMatchesTheReference) {
   matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
   std::string where;
   EXPECT_TRUE(same_values(fast, reference, &where)) << where;
+}
+
+TEST(MatrixProduct, ProductsOnSeveralThreadsAtOnceEachMatchTheReference) {
+  // One packing space is kept for the process; a thread that finds it taken
+  // must work in a space of its own, not in the one another thread packs.
+  const Shape s{200, 300, 100};
+  std::vector<std::string> failures(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < failures.size(); ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937_64 random(t);
+      for (int round = 0; round < 20 && failures[t].empty(); ++round) {
+        std::vector<double> a = random_values(s.m * s.k, random, false), b = random_values(s.k * s.n, random, false);
+        std::vector<double> fast(s.m * s.n), reference(s.m * s.n);
+        matrix_multiply(a.data(), b.data(), fast.data(), s.m, s.k, s.n);
+        matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
+        if (!same_values(fast, reference, &failures[t])) failures[t] = "round " + std::to_string(round) + ", " + failures[t];
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
 
 // The whole disassembly of a file, as text.
