@@ -1,39 +1,54 @@
-# add_plugin(NAME SOURCES file... LIBS mx [mex] [OUTPUT_DIR dir] [NO_FRAME])
-# Builds NAME.mexa64: the frame plus the module's sources, hidden visibility,
-# exactly the two entry points exported, every host function left undefined
-# for libmx.so and libmex.so to provide at load time. NO_FRAME is for test
-# fixtures that bring their own version function.
-set(FRAME_DIR ${CMAKE_CURRENT_LIST_DIR})
-
-function(add_plugin name)
-  cmake_parse_arguments(PLUGIN "NO_FRAME" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+# mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir])
+# Builds NAME.mexa64 from C and C++ sources: position-independent, hidden
+# visibility, exactly mexFunction and mexfilerequiredapiversion exported, every
+# host function left undefined for libmx.so and libmex.so to provide at load
+# time, named by file only; stripped in Release and MinSizeRel builds.
+# mexfilerequiredapiversion comes from the version library unless a source
+# defines its own. LIBS are further libraries of the plug-in's own.
+#
+# One function for this project's modules and for outside authors, who get it
+# from the installed CMake package. It reads what the including file sets:
+#   MEXHOST_INCLUDE_DIR       the plug-in interface headers
+#   MEXHOST_EXPORT_MAP        the linker's version script of the two exports
+#   MEXHOST_VERSION_LIBRARY   the static library holding mexfilerequiredapiversion
+#   MEXHOST_LIBRARIES         the files of libmx.so and libmex.so
+#   MEXHOST_LIBRARY_TARGETS   the targets that build those files, if this project builds them
+#   MEXHOST_PLUGIN_OUTPUT_DIR the default output folder (none: the target's usual folder)
+function(mexhost_add_plugin name)
+  cmake_parse_arguments(PLUGIN "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(PLUGIN_UNPARSED_ARGUMENTS OR NOT PLUGIN_SOURCES)
+    message(FATAL_ERROR "usage: mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir])")
+  endif()
   if(NOT PLUGIN_OUTPUT_DIR)
-    set(PLUGIN_OUTPUT_DIR ${PLUGIN_DIR})
+    set(PLUGIN_OUTPUT_DIR ${MEXHOST_PLUGIN_OUTPUT_DIR})
   endif()
-  if(PLUGIN_NO_FRAME)
-    add_library(${name} MODULE ${PLUGIN_SOURCES})
-  else()
-    add_library(${name} MODULE ${PLUGIN_SOURCES} ${FRAME_DIR}/api_version.c)
+  add_library(${name} MODULE ${PLUGIN_SOURCES})
+  target_include_directories(${name} PRIVATE ${MEXHOST_INCLUDE_DIR})
+  target_link_libraries(${name} PRIVATE ${PLUGIN_LIBS} ${MEXHOST_VERSION_LIBRARY} ${MEXHOST_LIBRARIES})
+  if(MEXHOST_LIBRARY_TARGETS)
+    add_dependencies(${name} ${MEXHOST_LIBRARY_TARGETS})
   endif()
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/host)
-  # Link the libraries by file only: a module sees host/ and nothing of runtime/.
-  foreach(lib ${PLUGIN_LIBS})
-    target_link_libraries(${name} PRIVATE $<TARGET_LINKER_FILE:${lib}>)
-    add_dependencies(${name} ${lib})
-  endforeach()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    SKIP_BUILD_RPATH ON  # the host has its libraries loaded; a plug-in names no folder of ours
     SUFFIX ".mexa64"
-    LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR}
+    SKIP_BUILD_RPATH ON  # the host has its libraries loaded; a plug-in names no folder
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${FRAME_DIR}/exports.map)
-  # The host's error call unwinds through every plug-in frame, C ones included.
-  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:C>:-fexceptions>)
+    POSITION_INDEPENDENT_CODE ON
+    LINK_DEPENDS ${MEXHOST_EXPORT_MAP})
+  if(PLUGIN_OUTPUT_DIR)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR})
+  endif()
+  target_compile_options(${name} PRIVATE
+    # The host's error call unwinds through every plug-in frame, C ones included.
+    $<$<COMPILE_LANGUAGE:C>:-fexceptions>
+    # Sized delete needs a newer C++ runtime than the oldest the plug-ins run with.
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-sized-deallocation>)
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${FRAME_DIR}/exports.map
+    -Wl,--undefined=mexfilerequiredapiversion
+    -Wl,--version-script=${MEXHOST_EXPORT_MAP}
     -Wl,--no-undefined
-    -Wl,--as-needed)
+    -Wl,--as-needed
+    $<$<CONFIG:Release,MinSizeRel>:-s>)
 endfunction()

@@ -1,11 +1,15 @@
 // The binary contract of every plug-in: it defines exactly the two entry
-// points and leaves every host function for the host's libraries. And the
-// host libraries' own boundary: they export exactly the plug-in interface and
-// the host API pinned in libmx.exports and libmex.exports.
+// points, leaves every host function for the host's libraries and needs
+// nothing newer than the oldest runtime it ships for. And the host libraries'
+// own boundary: they export exactly the plug-in interface and the host API
+// pinned in libmx.exports and libmex.exports, the same interface that the
+// link-time stubs of a modules-only build export.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -79,6 +83,51 @@ TEST_P(PluginBinary, NamesTheHostLibrariesByNameAndNoFolder) {
   EXPECT_TRUE(needs_libmx) << GetParam() << " does not name libmx.so";
 }
 
+// The libraries a shipped plug-in may need: the host's two and the C and C++ runtime.
+const std::set<std::string> kAllowedLibraries = {"libmx.so",    "libmex.so",       "libc.so.6",
+                                                 "libm.so.6",   "libstdc++.so.6",  "libgcc_s.so.1"};
+
+TEST_P(PluginBinary, NeedsOnlyTheHostLibrariesAndTheRuntime) {
+  std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
+  const std::regex needed(R"(\(NEEDED\).*\[(.*)\])");
+  for (const std::string& line : output_lines("readelf -d", file)) {
+    std::smatch match;
+    if (std::regex_search(line, match, needed)) {
+      EXPECT_TRUE(kAllowedLibraries.contains(match[1].str())) << GetParam() << " needs " << match[1];
+    }
+  }
+}
+
+// The newest symbol version of each runtime library that the oldest supported
+// systems have: glibc 2.17, and the C++ runtime and unwinder of GCC 4.8.
+const std::map<std::string, std::vector<int>> kNewestVersions = {
+    {"GLIBC", {2, 17}}, {"GLIBCXX", {3, 4, 19}}, {"CXXABI", {1, 3, 7}}, {"GCC", {4, 8, 0}}};
+
+std::vector<int> version_numbers(const std::string& text) {
+  std::vector<int> numbers;
+  std::istringstream parts(text);
+  for (std::string part; std::getline(parts, part, '.');) numbers.push_back(std::stoi(part));
+  return numbers;
+}
+
+TEST_P(PluginBinary, NeedsNoSymbolVersionNewerThanTheOldestSupportedRuntime) {
+  std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
+  const std::regex requirement(R"(Name: ([A-Z]+)_([0-9.]+))");
+  const std::vector<std::string> lines = output_lines("readelf -V", file);
+  ASSERT_FALSE(lines.empty()) << "readelf read nothing from " << file;
+  for (const std::string& line : lines) {
+    std::smatch match;
+    if (!std::regex_search(line, match, requirement)) continue;
+    const std::string family = match[1], version = match[2];
+    auto newest = kNewestVersions.find(family);
+    if (newest == kNewestVersions.end()) {
+      ADD_FAILURE() << GetParam() << " needs a version of an unknown library: " << family << "_" << version;
+    } else {
+      EXPECT_LE(version_numbers(version), newest->second) << GetParam() << " needs " << family << "_" << version;
+    }
+  }
+}
+
 std::vector<std::string> checked_plugins() {
   std::vector<std::string> names;
   std::istringstream list(CHECKED_PLUGINS);
@@ -128,6 +177,21 @@ TEST_P(HostLibraryBinary, ExportsExactlyThePluginInterfaceAndTheHostApi) {
   EXPECT_EQ(exported, pinned) << library << " exports, beyond its list:\n"
                               << difference(exported, pinned) << "and lacks:\n"
                               << difference(pinned, exported);
+}
+
+// The stubs a modules-only build links plug-ins against are generated from the
+// headers; they must export the plug-in interface exactly as the host does.
+TEST_P(HostLibraryBinary, HasStubsExportingTheSamePluginInterface) {
+  const std::string library = "lib" + GetParam() + ".so";
+  std::set<std::string> interface, stubs;
+  for (const std::string& name : exported_names(std::filesystem::path(MEXHOST_LIBRARY_DIR) / library))
+    if (name.find("::") == std::string::npos) interface.insert(name);  // the C names: the plug-in interface
+  std::filesystem::path stub_file = std::filesystem::path(MEXHOST_STUB_DIR) / library;
+  ASSERT_TRUE(std::filesystem::exists(stub_file)) << stub_file;
+  stubs = exported_names(stub_file);
+  EXPECT_EQ(stubs, interface) << "the stubs export, beyond the host:\n"
+                              << difference(stubs, interface) << "and lack:\n"
+                              << difference(interface, stubs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, HostLibraryBinary, ::testing::Values("mx", "mex"),
