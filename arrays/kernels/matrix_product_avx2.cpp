@@ -10,9 +10,9 @@ struct Avx2 {
   static constexpr std::size_t lanes = 4;
   static constexpr std::size_t height = 2;
   static constexpr std::size_t columns = 6;
-  static constexpr std::size_t row_block = 96;
+  static constexpr std::size_t a_block_doubles = 24576;
   static constexpr std::size_t depth_block = 256;
-  static constexpr std::size_t column_block = 4092;
+  static constexpr std::size_t column_block = 510;
 
   static Vector zero() { return _mm256_setzero_pd(); }
   static Vector load(const double* p) { return _mm256_load_pd(p); }

@@ -11,9 +11,9 @@ struct Avx512 {
   static constexpr std::size_t lanes = 8;
   static constexpr std::size_t height = 2;
   static constexpr std::size_t columns = 8;
-  static constexpr std::size_t row_block = 144;
+  static constexpr std::size_t a_block_doubles = 36864;
   static constexpr std::size_t depth_block = 256;
-  static constexpr std::size_t column_block = 4096;
+  static constexpr std::size_t column_block = 512;
 
   static Vector zero() { return _mm512_setzero_pd(); }
   static Vector load(const double* p) { return _mm512_load_pd(p); }

@@ -11,7 +11,7 @@
 //   multiply, add          the vector operations, multiply and add separate
 //   height, columns        the tile: rows = height * lanes rows of C by
 //                          `columns` columns, height * columns accumulators
-//   row_block, depth_block, column_block
+//   a_block_doubles, depth_block, column_block
 //                          the cache blocks, below
 //
 // The micro-kernel (tile): for one rows x columns tile of C and kc terms,
@@ -20,20 +20,25 @@
 // A is read from a packed panel of `rows` rows, term by term (rows doubles
 // per p, 64-byte aligned); B from a packed panel of `columns` columns, term
 // by term (columns doubles per p). Panels at the edges are padded with
-// zeros; padded rows and columns are computed but never stored.
+// zeros. A panel of fewer columns runs a tile of just those columns; a tile
+// cut by the last rows is computed in a local tile and only its rows stored.
 //
 // The blocks, loops outside in:
 //   jc  column_block columns of C and B: the packed depth_block x
-//       column_block block of B, reused by every row block. A multiple of
-//       `columns`, so that only the last block has a partial panel: 4092 =
-//       682 x 6, where 4096 would end every block of the 6-column tiles in
-//       a padded panel (the 8-column AVX-512 tile takes 4096 itself).
+//       column_block block of B, reused by every row block: about 1 MiB,
+//       measured best (at 2048, 4092 columns, 8 MiB, ran 20 % slower). A
+//       multiple of `columns`, so that only the last block has a partial
+//       panel: 510 = 85 x 6 for the 6-column tiles, where 512 would end
+//       every block in a padded panel; 512 for the 8-column AVX-512 tile.
 //   pc  depth_block terms, ascending: each block continues the sums the one
 //       before stored in C, so every element sees its terms in the plain
 //       loop's order. The sum of a depth block is in registers throughout.
-//   ic  row_block rows of A and C, a multiple of `rows`: the packed
-//       row_block x depth_block block of A, which stays in L2 while the tiles
-//       sweep B.
+//   ic  row_block rows of A and C: as many as a_block_doubles (192 KiB)
+//       holds at this depth, a multiple of `rows`: the packed block of A,
+//       which stays in L2 while the tiles sweep B. At a shallow depth the
+//       block is taller (384 rows at 64 terms), so that each tile's stores
+//       visit each page of C for longer: on a tall C the TLB, not the
+//       arithmetic, limits the short sums.
 //   jr, ir  the tiles, a B panel held in L1 while the A panels stream past.
 //
 // Exactness follows from the order alone: whatever the blocks, each element
@@ -50,15 +55,17 @@ struct BlockedProduct {
   static constexpr std::size_t rows = height * Kernel::lanes;
   static constexpr std::size_t columns = Kernel::columns;
 
-  // One tile of C: rows x columns at c (column stride ldc), depth terms.
-  // When first is set the sums start from +0.0, otherwise from what c holds.
+  // One tile of C: rows x `used` columns at c (column stride ldc), depth
+  // terms from a packed panel of A and one of B. When first is set the sums
+  // start from +0.0, otherwise from what c holds.
+  template <std::size_t used>
   static void tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c, std::size_t ldc,
                    bool first) {
     using Vector = typename Kernel::Vector;
     constexpr std::size_t lanes = Kernel::lanes;
-    Vector sums[columns][height];
+    Vector sums[used][height];
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < columns; ++j)
+    for (std::size_t j = 0; j < used; ++j)
 #pragma GCC unroll 16
       for (std::size_t v = 0; v < height; ++v)
         sums[j][v] = first ? Kernel::zero() : Kernel::load_unaligned(c + j * ldc + v * lanes);
@@ -67,7 +74,7 @@ struct BlockedProduct {
 #pragma GCC unroll 16
       for (std::size_t v = 0; v < height; ++v) a[v] = Kernel::load(packed_a + v * lanes);
 #pragma GCC unroll 16
-      for (std::size_t j = 0; j < columns; ++j) {
+      for (std::size_t j = 0; j < used; ++j) {
         const Vector b = Kernel::broadcast(packed_b + j);
 #pragma GCC unroll 16
         for (std::size_t v = 0; v < height; ++v) sums[j][v] = Kernel::add(sums[j][v], Kernel::multiply(a[v], b));
@@ -76,20 +83,31 @@ struct BlockedProduct {
       packed_b += columns;
     }
 #pragma GCC unroll 16
-    for (std::size_t j = 0; j < columns; ++j)
+    for (std::size_t j = 0; j < used; ++j)
 #pragma GCC unroll 16
       for (std::size_t v = 0; v < height; ++v) Kernel::store_unaligned(c + j * ldc + v * lanes, sums[j][v]);
   }
 
-  // A tile cut by the edge of C: computed whole in a local tile, of which
-  // only the part inside C is read and written.
-  static void edge_tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c,
-                        std::size_t ldc, bool first, std::size_t m, std::size_t n) {
+  // A tile of n <= columns columns, computed for those n only, so that an
+  // edge panel costs no more than its own columns.
+  template <std::size_t used = columns>
+  static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, const double* packed_b,
+                            double* c, std::size_t ldc, bool first) {
+    if constexpr (used > 1) {
+      if (n < used) return tile_of_width<used - 1>(n, depth, packed_a, packed_b, c, ldc, first);
+    }
+    tile<used>(depth, packed_a, packed_b, c, ldc, first);
+  }
+
+  // A tile of m < rows rows: computed in a local tile, of which only the
+  // part inside C is read and written.
+  static void short_tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c,
+                         std::size_t ldc, bool first, std::size_t m, std::size_t n) {
     alignas(64) double local[rows * columns];
     if (!first)
       for (std::size_t j = 0; j < n; ++j)
         for (std::size_t i = 0; i < m; ++i) local[i + j * rows] = c[i + j * ldc];
-    tile(depth, packed_a, packed_b, local, rows, first);
+    tile_of_width(n, depth, packed_a, packed_b, local, rows, first);
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t i = 0; i < m; ++i) c[i + j * ldc] = local[i + j * rows];
   }
@@ -132,6 +150,7 @@ struct BlockedProduct {
 
   static std::size_t rounded_up(std::size_t count, std::size_t step) { return (count + step - 1) / step * step; }
   static std::size_t smaller(std::size_t x, std::size_t y) { return x < y ? x : y; }
+  static std::size_t larger(std::size_t x, std::size_t y) { return x < y ? y : x; }
 
   // The packing space for the call, held while it lasts.
   struct Lease {
@@ -148,9 +167,11 @@ struct BlockedProduct {
       for (std::size_t i = 0; i < m * n; ++i) c[i] = 0.0;
       return;
     }
-    const std::size_t row_block = smaller(Kernel::row_block, rounded_up(m, rows));
-    const std::size_t column_block = smaller(Kernel::column_block, rounded_up(n, columns));
     const std::size_t depth_block = smaller(Kernel::depth_block, k);
+    // As many rows as fill the A block's share of L2 at this depth.
+    const std::size_t row_block =
+        smaller(rounded_up(m, rows), larger(rows, Kernel::a_block_doubles / depth_block / rows * rows));
+    const std::size_t column_block = smaller(Kernel::column_block, rounded_up(n, columns));
     // A's block first, then B's on a 64-byte boundary.
     const std::size_t a_count = rounded_up(row_block * depth_block, 8);
     Lease space(a_count + depth_block * column_block);
@@ -178,15 +199,15 @@ struct BlockedProduct {
           pack_a(a + ic + pc * m, m, mc, kc, packed_a);
           for (std::size_t jr = 0; jr < nc; jr += columns) {
             const std::size_t nr = smaller(columns, nc - jr);
-            const double* panel_b = packed_b + jr * kc;
             for (std::size_t ir = 0; ir < mc; ir += rows) {
               const std::size_t mr = smaller(rows, mc - ir);
               const double* panel_a = packed_a + ir * kc;
+              const double* panel_b = packed_b + jr * kc;
               double* target = c + (ic + ir) + (jc + jr) * m;
-              if (mr == rows && nr == columns)
-                tile(kc, panel_a, panel_b, target, m, first);
+              if (mr == rows)
+                tile_of_width(nr, kc, panel_a, panel_b, target, m, first);
               else
-                edge_tile(kc, panel_a, panel_b, target, m, first, mr, nr);
+                short_tile(kc, panel_a, panel_b, target, m, first, mr, nr);
             }
           }
         }

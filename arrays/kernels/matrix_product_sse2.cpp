@@ -11,9 +11,9 @@ struct Sse2 {
   static constexpr std::size_t lanes = 2;
   static constexpr std::size_t height = 2;
   static constexpr std::size_t columns = 6;
-  static constexpr std::size_t row_block = 96;
+  static constexpr std::size_t a_block_doubles = 24576;
   static constexpr std::size_t depth_block = 256;
-  static constexpr std::size_t column_block = 4092;
+  static constexpr std::size_t column_block = 510;
 
   static Vector zero() { return _mm_setzero_pd(); }
   static Vector load(const double* p) { return _mm_load_pd(p); }
