@@ -60,51 +60,154 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity; /* 32 bits */
  * visibility still imports them. */
 #pragma GCC visibility push(default)
 
-/* Creation: each returns a new zero-filled array owned by the current call. */
+/* Creation: each returns a new zero-filled array owned by the current call;
+ * dims are read, not kept. */
 mxArray *mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag); /* m-by-n double */
+mxArray *mxCreateDoubleScalar(double value);                              /* 1-by-1 real double */
+mxArray *mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID classid,
+                                   mxComplexity flag); /* m-by-n of a numeric class */
 mxArray *mxCreateNumericArray_730(size_t ndim, const size_t *dims, mxClassID classid,
-                                  mxComplexity flag); /* numeric or logical class; dims read, not kept */
-mxArray *mxCreateCharArray_730(size_t ndim, const size_t *dims); /* char, codes 0 */
+                                  mxComplexity flag); /* numeric or logical class */
+mxArray *mxCreateLogicalMatrix_730(size_t m, size_t n);            /* m-by-n logical, all false */
+mxArray *mxCreateLogicalArray_730(size_t ndim, const size_t *dims); /* logical of those dims, all false */
+mxArray *mxCreateLogicalScalar(bool value);                        /* 1-by-1 logical */
+mxArray *mxCreateCharArray_730(size_t ndim, const size_t *dims);   /* char, codes 0 */
+mxArray *mxCreateString(const char *str); /* 1-by-n char row from zero-terminated UTF-8; null gives 1-by-0 */
+mxArray *mxCreateStringFromNChars_730(const char *str, size_t n); /* char row from the first n bytes of UTF-8 */
+mxArray *mxCreateCharMatrixFromStrings_730(size_t m, const char **str); /* m rows from m UTF-8 strings,
+                                                                          shorter ones padded with blanks */
 mxArray *mxCreateCellMatrix_730(size_t m, size_t n);             /* m-by-n cell, every cell empty */
 mxArray *mxCreateCellArray_730(size_t ndim, const size_t *dims); /* cell of those dims, every cell empty */
-mxArray *mxCreateString(const char *str); /* 1-by-n char row from zero-terminated UTF-8; str not kept */
-mxArray *mxDuplicateArray(const mxArray *a); /* deep copy of a (cells included); null gives null */
+mxArray *mxCreateStructMatrix_730(size_t m, size_t n, int nfields,
+                                  const char **fieldnames); /* m-by-n struct, every field empty;
+                                                               names valid and distinct, else raises */
+mxArray *mxCreateStructArray_730(size_t ndim, const size_t *dims, int nfields,
+                                 const char **fieldnames); /* struct of those dims, as above */
+mxArray *mxDuplicateArray(const mxArray *a); /* deep copy of a (elements included); null gives null */
+void mxDestroyArray(mxArray *a); /* destroys a and its elements; null is ignored; in a call only an array
+                                    the call made and did not store, or a persistent one; any other is
+                                    left alone and reported in strict mode */
 
-/* Reading. */
+/* Class and size. */
 mxClassID mxGetClassID(const mxArray *a);
-double *mxGetPr(const mxArray *a);  /* real part as doubles; null unless a is double; writable when a is ours */
-double *mxGetPi(const mxArray *a);  /* imaginary part; null unless a is complex double */
-void *mxGetData(const mxArray *a);  /* real data of any class (mxChar codes for char); null for cell */
-mxChar *mxGetChars(const mxArray *a); /* character codes; null unless a is char */
-size_t mxGetM(const mxArray *a);    /* first dimension */
-size_t mxGetN(const mxArray *a);    /* product of every dimension after the first */
+const char *mxGetClassName(const mxArray *a); /* "double", "cell", "struct", ...; host-owned */
+bool mxIsClass(const mxArray *a, const char *name); /* a's class is named name */
+size_t mxGetM(const mxArray *a);                    /* first dimension */
+size_t mxGetN(const mxArray *a);                    /* product of every dimension after the first */
 size_t mxGetNumberOfElements(const mxArray *a);
 size_t mxGetNumberOfDimensions_730(const mxArray *a); /* at least 2 */
-const size_t *mxGetDimensions_730(const mxArray *a);  /* host-owned, valid while a lives */
-size_t mxGetElementSize(const mxArray *a);            /* bytes per element of the real data */
+const size_t *mxGetDimensions_730(const mxArray *a);  /* host-owned, valid until a changes shape or dies */
+size_t mxGetElementSize(const mxArray *a); /* bytes per element of the real data (a slot for cell, struct) */
+/* The setters change the shape of an array the call may change; data that
+ * grows is zero-filled; elements a cell or struct drops are destroyed when the call ends, unless returned. */
+void mxSetM_730(mxArray *a, size_t m);
+void mxSetN_730(mxArray *a, size_t n); /* a becomes m-by-n */
+int mxSetDimensions_730(mxArray *a, const size_t *dims, size_t ndim); /* returns 0; raises when too large */
+size_t mxCalcSingleSubscript_730(const mxArray *a, size_t nsubs, const size_t *subs); /* column-major
+                                                   offset of subscripts from 0; raises when out of range */
+
+/* Data. A getter answers null for a class it does not fit; the pointer stays
+ * valid until the array changes shape or dies, and is writable when the
+ * call may change the array. */
+double *mxGetPr(const mxArray *a);     /* real part; null unless a is double */
+double *mxGetPi(const mxArray *a);     /* imaginary part; null unless a is complex double */
+void *mxGetData(const mxArray *a);     /* real data of any numeric, logical or char class; null else */
+void *mxGetImagData(const mxArray *a); /* imaginary data of a complex numeric array; null else */
+mxLogical *mxGetLogicals(const mxArray *a); /* null unless a is logical */
+mxChar *mxGetChars(const mxArray *a);       /* character codes; null unless a is char */
+double mxGetScalar(const mxArray *a); /* first element as a double (char code, logical 0/1); 0 when empty;
+                                         raises for a cell or struct */
+/* The data setters hand a block from mxMalloc/mxCalloc/mxRealloc of the
+ * call (at least the array's elements in size) to the array, which then owns
+ * it: the plug-in must not free it. The array's previous block is freed. A
+ * null block is allowed only for the imaginary part: the array becomes real. */
+void mxSetPr(mxArray *a, double *pr);     /* a double */
+void mxSetPi(mxArray *a, double *pi);     /* a double; a becomes complex */
+void mxSetData(mxArray *a, void *data);   /* a numeric, logical or char */
+void mxSetImagData(mxArray *a, void *data); /* a numeric; a becomes complex */
+
+/* Class, complexity, shape and value tests: true exactly when a is as named. */
+bool mxIsDouble(const mxArray *a);
+bool mxIsSingle(const mxArray *a);
+bool mxIsInt8(const mxArray *a);
+bool mxIsUint8(const mxArray *a);
+bool mxIsInt16(const mxArray *a);
+bool mxIsUint16(const mxArray *a);
+bool mxIsInt32(const mxArray *a);
+bool mxIsUint32(const mxArray *a);
+bool mxIsInt64(const mxArray *a);
+bool mxIsUint64(const mxArray *a);
+bool mxIsNumeric(const mxArray *a); /* double, single or an integer class */
+bool mxIsLogical(const mxArray *a);
+bool mxIsChar(const mxArray *a);
+bool mxIsCell(const mxArray *a);
+bool mxIsStruct(const mxArray *a);
+bool mxIsFunctionHandle(const mxArray *a); /* this host makes none: always false */
+bool mxIsComplex(const mxArray *a);
+bool mxIsSparse(const mxArray *a); /* this host has no sparse arrays: always false */
+bool mxIsEmpty(const mxArray *a);  /* no elements */
+bool mxIsScalar(const mxArray *a); /* exactly one element */
+bool mxIsLogicalScalar(const mxArray *a);     /* a 1-by-1 logical */
+bool mxIsLogicalScalarTrue(const mxArray *a); /* a 1-by-1 logical holding true */
+bool mxIsFinite(double value);
+bool mxIsInf(double value);
+bool mxIsNaN(double value);
+double mxGetNaN(void);
+double mxGetInf(void);
+double mxGetEps(void); /* the distance from 1 to the next larger double */
+
+/* Text. */
 int mxGetString_730(const mxArray *a, char *buf, size_t buflen); /* UTF-8 of a char array, zero-terminated;
                                                                    whole characters only; 0 when it all fit, 1 when
                                                                    cut short or a is not char */
+char *mxArrayToString(const mxArray *a);     /* UTF-8 of a char array in a new mxMalloc block (mxFree it);
+                                                null unless a is char */
+char *mxArrayToUTF8String(const mxArray *a); /* the same */
+
+/* Cells: a cell owns its elements, and one array has one place. */
 mxArray *mxGetCell_730(const mxArray *a, size_t index); /* element handle or null for an empty cell;
                                                             null when a is not a cell or index is out of range */
 void mxSetCell_730(mxArray *a, size_t index, mxArray *value); /* places value (may be null); the cell owns it;
                                                                   the element it replaces is not destroyed */
 
-/* Class and shape checks: true exactly when the array is as named. */
-bool mxIsChar(const mxArray *a);
-bool mxIsDouble(const mxArray *a);
-bool mxIsComplex(const mxArray *a);
-bool mxIsSparse(const mxArray *a); /* this host has no sparse arrays: always false */
-bool mxIsCell(const mxArray *a);
-bool mxIsNumeric(const mxArray *a);
-bool mxIsLogical(const mxArray *a);
-bool mxIsEmpty(const mxArray *a);
+/* Structs: element index from 0, fields by name or by number from 0. */
+int mxGetNumberOfFields(const mxArray *a);                 /* 0 unless a is a struct */
+const char *mxGetFieldNameByNumber(const mxArray *a, int n); /* host-owned; null when out of range */
+int mxGetFieldNumber(const mxArray *a, const char *name);  /* -1 when a has no such field */
+mxArray *mxGetField_730(const mxArray *a, size_t index, const char *name); /* the value or null (empty,
+                                                   no such field, index out of range, not a struct) */
+mxArray *mxGetFieldByNumber_730(const mxArray *a, size_t index, int n);    /* the same by number */
+void mxSetField_730(mxArray *a, size_t index, const char *name, mxArray *value); /* places value (may be
+                                                   null) as mxSetCell does; raises for an unknown field */
+void mxSetFieldByNumber_730(mxArray *a, size_t index, int n, mxArray *value);  /* the same by number */
+int mxAddField(mxArray *a, const char *name); /* number of the new field, empty in every element, or of the
+                                                 field of that name; -1 when name is not a valid name */
+void mxRemoveField(mxArray *a, int n); /* later fields move down one; field n's values are destroyed when
+                                          the call ends, unless returned */
 
-/* Scratch memory for the length of one call. */
+/* Memory for the length of one call, freed when it ends (reported as a
+ * leak in strict mode) unless made persistent or handed to an array. */
+void *mxMalloc(size_t n);              /* block of n bytes (zero-filled), 16-byte aligned; raises when out of memory */
 void *mxCalloc(size_t n, size_t size); /* zero-filled block of n*size bytes, 16-byte aligned; raises on overflow */
-void mxFree(void *ptr);                /* releases a block from mxCalloc; null is ignored */
+void *mxRealloc(void *ptr, size_t n);  /* block of n bytes holding ptr's first bytes; ptr is freed; null ptr
+                                          acts as mxMalloc */
+void mxFree(void *ptr);                /* releases a block from these functions; null is ignored */
+
+/* mxAssert(expr, msg): when NDEBUG is not defined, a false expr ends the
+ * call with an error naming the expression, msg, file and line; mxAssertS
+ * leaves the expression out. */
+void mxAssertionFailed(const char *expr, const char *message, const char *file, int line)
+    __attribute__((noreturn)); /* raises the assertion error */
 
 #pragma GCC visibility pop
+
+#ifdef NDEBUG
+#define mxAssert(expr, msg) ((void)0)
+#define mxAssertS(expr, msg) ((void)0)
+#else
+#define mxAssert(expr, msg) ((expr) ? (void)0 : mxAssertionFailed(#expr, msg, __FILE__, __LINE__))
+#define mxAssertS(expr, msg) ((expr) ? (void)0 : mxAssertionFailed(NULL, msg, __FILE__, __LINE__))
+#endif
 
 #ifdef __cplusplus
 }

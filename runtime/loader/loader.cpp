@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "mex_host.h"
 #include "mx_host.h"
 #include "plugin_error.h"
 
@@ -23,6 +24,10 @@ std::string joined(const std::vector<std::string>& findings) {
 // with no message still fails, with a message naming it.
 std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
                                      std::span<const mxArray* const> args) {
+  struct Running {
+    explicit Running(const std::string& name) { enter_plugin(name); }
+    ~Running() { leave_plugin(); }
+  } running(plugin.name());
   try {
     plugin.entry()(nlhs, slots.data(), static_cast<int>(args.size()), const_cast<const mxArray**>(args.data()));
     return std::nullopt;
@@ -50,9 +55,9 @@ const Plugin& Loader::load(std::string_view name) {
   return *plugins_.emplace(key, std::move(plugin)).first->second;
 }
 
-std::string Loader::unreturnable_result(int nlhs) const {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    mxArray* slot = slots_[i];
+std::string Loader::unreturnable_result(std::span<mxArray* const> slots, int nlhs) const {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    mxArray* slot = slots[i];
     std::string which = "Result " + std::to_string(i + 1);
     if (slot == nullptr && static_cast<int>(i) < nlhs)
       return which + " of the " + std::to_string(nlhs) + " requested was not assigned.";
@@ -65,10 +70,20 @@ std::string Loader::unreturnable_result(int nlhs) const {
 std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<const mxArray* const> args) {
   const Plugin& plugin = load(name);
   if (nlhs < 0) throw PluginError(plugin.name(), "A call cannot request a negative number of results.");
-  slots_.assign(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
+  // A plug-in calling a plug-in through the host nests a call inside this
+  // one: each call has vectors of its own, the outermost reusing the kept ones.
+  Borrowed<mxArray*> slots_lease(slots_, ++depth_ > 1);
+  Borrowed<std::uint64_t> prints_lease(argument_prints_, depth_ > 1);
+  struct Depth {
+    int& depth;
+    ~Depth() { --depth; }
+  } depth{depth_};
+  std::vector<mxArray*>& slots = slots_lease.vector;
+  std::vector<std::uint64_t>& argument_prints = prints_lease.vector;
+  slots.assign(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
   if (strict_) {
-    argument_prints_.clear();
-    for (const mxArray* a : args) argument_prints_.push_back(fingerprint(a));
+    argument_prints.clear();
+    for (const mxArray* a : args) argument_prints.push_back(fingerprint(a));
   }
 
   try {
@@ -76,9 +91,9 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   } catch (const CallError& error) {
     throw PluginError(plugin.name(), error.message());
   }
-  std::optional<std::string> failure = run_entry(plugin, nlhs, slots_, args);
+  std::optional<std::string> failure = run_entry(plugin, nlhs, slots, args);
   if (!failure) {
-    std::string unreturnable = unreturnable_result(nlhs);
+    std::string unreturnable = unreturnable_result(slots, nlhs);
     if (!unreturnable.empty()) failure = std::move(unreturnable);
   }
   if (failure) {
@@ -87,14 +102,14 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     throw PluginError(plugin.name(), *failure);
   }
 
-  std::vector<std::string> findings = end_call(slots_);
+  std::vector<std::string> findings = end_call(slots);
   std::vector<ArrayPtr> results;
-  results.reserve(slots_.size());
-  for (mxArray* r : slots_)
+  results.reserve(slots.size());
+  for (mxArray* r : slots)
     if (r != nullptr) results.emplace_back(r);
   if (strict_) {
     for (std::size_t i = 0; i < args.size(); ++i)
-      if (fingerprint(args[i]) != argument_prints_[i])
+      if (fingerprint(args[i]) != argument_prints[i])
         findings.push_back("changed argument " + std::to_string(i + 1) + ", which is read-only.");
     if (!findings.empty()) throw PluginError(plugin.name(), joined(findings));
   }

@@ -38,7 +38,23 @@ class Loader {
 
  private:
   // Why the call's result slots cannot be handed back, or empty when they can.
-  std::string unreturnable_result(int nlhs) const;
+  std::string unreturnable_result(std::span<mxArray* const> slots, int nlhs) const;
+
+  // The kept vector for the outermost call, a fresh one for a nested call;
+  // the kept one returns to its place, capacity and all, when the lease ends.
+  template <typename T>
+  struct Borrowed {
+    Borrowed(std::vector<T>& kept, bool nested) : kept(nested ? nullptr : &kept) {
+      if (!nested) vector = std::move(kept);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    ~Borrowed() {
+      if (kept != nullptr) *kept = std::move(vector);
+    }
+    std::vector<T>* kept;
+    std::vector<T> vector;
+  };
 
   PluginPath path_;
   bool strict_;
@@ -46,6 +62,7 @@ class Loader {
   // Kept between calls so that a call allocates only what it needs.
   std::vector<mxArray*> slots_;
   std::vector<std::uint64_t> argument_prints_;
+  int depth_ = 0;  // calls of this loader now running, nested ones included
 };
 
 }  // namespace mexhost

@@ -13,6 +13,8 @@ void reset(HostState& state) {
   for (const graphics::HostFunctionEntry& entry : graphics::host_functions())
     state.host_functions.emplace(entry.name, entry.function);
   state.figures = {};
+  state.plugins.clear();
+  state.running.clear();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The host's process-wide state, all in one place. libmex holds the pending
-// interrupt, the console sink, the host-function table and the figures; libmx, the library below,
+// interrupt, the console sink, the host-function table, the figures, the
+// language bridge and what it keeps of each plug-in; libmx, the library below,
 // holds which arrays exist, the open plug-in call and the host's own scratch
 // blocks (array_state.h there). reset_host_state() resets both.
 #pragma once
@@ -7,17 +8,27 @@
 #include <atomic>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "graphics_registry.h"
 #include "mex_host.h"
 
 namespace mexhost {
 
+// What the host keeps of a plug-in between its calls.
+struct PluginRecord {
+  ExitHandler at_exit = nullptr;
+  int locks = 0;
+};
+
 struct HostState {
   std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
   ConsoleSink console;                 // empty: standard output
   std::unordered_map<std::string, HostFunction> host_functions;
   graphics::FigureRegistry figures;
+  LanguageBridge language;
+  std::unordered_map<std::string, PluginRecord> plugins;
+  std::vector<std::string> running;  // the plug-ins whose calls are open, innermost last
 };
 
 HostState& host_state();

@@ -1,13 +1,39 @@
-// The reading functions and class checks of the array interface.
+// The reading functions and tests of the array interface.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include "array.h"
 #include "checked.h"
 #include "mx.h"
 
 using mexhost::checked;
 
+namespace {
+
+bool is_class(const mxArray* a, mxClassID id, const char* function) { return checked(a, function)->class_id == id; }
+
+template <typename T>
+double first_as_double(const void* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
 extern "C" {
 
 mxClassID mxGetClassID(const mxArray* a) { return checked(a, "mxGetClassID")->class_id; }
+
+const char* mxGetClassName(const mxArray* a) { return mexhost::class_name(checked(a, "mxGetClassName")->class_id); }
+
+bool mxIsClass(const mxArray* a, const char* name) {
+  const mxArray* x = checked(a, "mxIsClass");
+  return name != nullptr && std::strcmp(mexhost::class_name(x->class_id), name) == 0;
+}
 
 double* mxGetPr(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPr");
@@ -21,12 +47,42 @@ double* mxGetPi(const mxArray* a) {
 
 void* mxGetData(const mxArray* a) {
   mxArray* x = checked(a, "mxGetData");
-  return x->class_id == mxCELL_CLASS ? nullptr : x->real;
+  return mexhost::holds_arrays(x) ? nullptr : x->real;
+}
+
+void* mxGetImagData(const mxArray* a) { return checked(a, "mxGetImagData")->imag; }
+
+mxLogical* mxGetLogicals(const mxArray* a) {
+  mxArray* x = checked(a, "mxGetLogicals");
+  return x->class_id == mxLOGICAL_CLASS ? static_cast<mxLogical*>(x->real) : nullptr;
 }
 
 mxChar* mxGetChars(const mxArray* a) {
   mxArray* x = checked(a, "mxGetChars");
   return x->class_id == mxCHAR_CLASS ? static_cast<mxChar*>(x->real) : nullptr;
+}
+
+double mxGetScalar(const mxArray* a) {
+  const mxArray* x = checked(a, "mxGetScalar");
+  if (mexhost::holds_arrays(x))
+    mexhost::raise(std::string("mxGetScalar was given a ") + mexhost::class_name(x->class_id) +
+                   " array, which holds no numbers.");
+  if (x->count == 0) return 0;
+  switch (x->class_id) {
+    case mxDOUBLE_CLASS: return first_as_double<double>(x->real);
+    case mxSINGLE_CLASS: return first_as_double<float>(x->real);
+    case mxINT8_CLASS: return first_as_double<std::int8_t>(x->real);
+    case mxUINT8_CLASS: return first_as_double<std::uint8_t>(x->real);
+    case mxINT16_CLASS: return first_as_double<std::int16_t>(x->real);
+    case mxUINT16_CLASS: return first_as_double<std::uint16_t>(x->real);
+    case mxINT32_CLASS: return first_as_double<std::int32_t>(x->real);
+    case mxUINT32_CLASS: return first_as_double<std::uint32_t>(x->real);
+    case mxINT64_CLASS: return first_as_double<std::int64_t>(x->real);
+    case mxUINT64_CLASS: return first_as_double<std::uint64_t>(x->real);
+    case mxCHAR_CLASS: return first_as_double<mxChar>(x->real);
+    case mxLOGICAL_CLASS: return first_as_double<mxLogical>(x->real);
+    default: return 0;
+  }
 }
 
 size_t mxGetM(const mxArray* a) { return checked(a, "mxGetM")->dims[0]; }
@@ -48,16 +104,65 @@ const size_t* mxGetDimensions_730(const mxArray* a) { return checked(a, "mxGetDi
 
 size_t mxGetElementSize(const mxArray* a) { return mexhost::element_size(checked(a, "mxGetElementSize")->class_id); }
 
-bool mxIsChar(const mxArray* a) { return checked(a, "mxIsChar")->class_id == mxCHAR_CLASS; }
-bool mxIsDouble(const mxArray* a) { return checked(a, "mxIsDouble")->class_id == mxDOUBLE_CLASS; }
+size_t mxCalcSingleSubscript_730(const mxArray* a, size_t nsubs, const size_t* subs) {
+  const char* fn = "mxCalcSingleSubscript_730";
+  const mxArray* x = checked(a, fn);
+  if (nsubs != 0 && subs == nullptr) mexhost::raise(std::string(fn) + " was given no subscripts.");
+  // Subscripts beyond the dimensions stand for trailing singletons; fewer
+  // subscripts than dimensions fold the rest into the last one given.
+  size_t offset = 0;
+  size_t stride = 1;
+  for (size_t k = 0; k < nsubs; ++k) {
+    size_t extent = 1;
+    if (k < x->dims.size()) extent = x->dims[k];
+    if (k + 1 == nsubs)
+      for (size_t j = k + 1; j < x->dims.size(); ++j) extent *= x->dims[j];
+    if (subs[k] >= extent)
+      mexhost::raise(std::string(fn) + ": subscript " + std::to_string(k + 1) + " is " + std::to_string(subs[k]) +
+                     ", beyond the array's " + std::to_string(extent) + ".");
+    offset += subs[k] * stride;
+    stride *= extent;
+  }
+  return offset;
+}
+
+bool mxIsDouble(const mxArray* a) { return is_class(a, mxDOUBLE_CLASS, "mxIsDouble"); }
+bool mxIsSingle(const mxArray* a) { return is_class(a, mxSINGLE_CLASS, "mxIsSingle"); }
+bool mxIsInt8(const mxArray* a) { return is_class(a, mxINT8_CLASS, "mxIsInt8"); }
+bool mxIsUint8(const mxArray* a) { return is_class(a, mxUINT8_CLASS, "mxIsUint8"); }
+bool mxIsInt16(const mxArray* a) { return is_class(a, mxINT16_CLASS, "mxIsInt16"); }
+bool mxIsUint16(const mxArray* a) { return is_class(a, mxUINT16_CLASS, "mxIsUint16"); }
+bool mxIsInt32(const mxArray* a) { return is_class(a, mxINT32_CLASS, "mxIsInt32"); }
+bool mxIsUint32(const mxArray* a) { return is_class(a, mxUINT32_CLASS, "mxIsUint32"); }
+bool mxIsInt64(const mxArray* a) { return is_class(a, mxINT64_CLASS, "mxIsInt64"); }
+bool mxIsUint64(const mxArray* a) { return is_class(a, mxUINT64_CLASS, "mxIsUint64"); }
+bool mxIsNumeric(const mxArray* a) { return mexhost::is_numeric_class(checked(a, "mxIsNumeric")->class_id); }
+bool mxIsLogical(const mxArray* a) { return is_class(a, mxLOGICAL_CLASS, "mxIsLogical"); }
+bool mxIsChar(const mxArray* a) { return is_class(a, mxCHAR_CLASS, "mxIsChar"); }
+bool mxIsCell(const mxArray* a) { return is_class(a, mxCELL_CLASS, "mxIsCell"); }
+bool mxIsStruct(const mxArray* a) { return is_class(a, mxSTRUCT_CLASS, "mxIsStruct"); }
+bool mxIsFunctionHandle(const mxArray* a) { return is_class(a, mxFUNCTION_CLASS, "mxIsFunctionHandle"); }
 bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; }
 bool mxIsSparse(const mxArray* a) {
   checked(a, "mxIsSparse");
   return false;  // this host has no sparse storage
 }
-bool mxIsCell(const mxArray* a) { return checked(a, "mxIsCell")->class_id == mxCELL_CLASS; }
-bool mxIsNumeric(const mxArray* a) { return mexhost::is_numeric_class(checked(a, "mxIsNumeric")->class_id); }
-bool mxIsLogical(const mxArray* a) { return checked(a, "mxIsLogical")->class_id == mxLOGICAL_CLASS; }
 bool mxIsEmpty(const mxArray* a) { return checked(a, "mxIsEmpty")->count == 0; }
+bool mxIsScalar(const mxArray* a) { return checked(a, "mxIsScalar")->count == 1; }
+bool mxIsLogicalScalar(const mxArray* a) {
+  const mxArray* x = checked(a, "mxIsLogicalScalar");
+  return x->class_id == mxLOGICAL_CLASS && x->count == 1;
+}
+bool mxIsLogicalScalarTrue(const mxArray* a) {
+  const mxArray* x = checked(a, "mxIsLogicalScalarTrue");
+  return x->class_id == mxLOGICAL_CLASS && x->count == 1 && *static_cast<const mxLogical*>(x->real);
+}
+
+bool mxIsFinite(double value) { return std::isfinite(value); }
+bool mxIsInf(double value) { return std::isinf(value); }
+bool mxIsNaN(double value) { return std::isnan(value); }
+double mxGetNaN(void) { return std::numeric_limits<double>::quiet_NaN(); }
+double mxGetInf(void) { return std::numeric_limits<double>::infinity(); }
+double mxGetEps(void) { return DBL_EPSILON; }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "array_state.h"
 #include "call_context.h"
 #include "mx_host.h"
+#include "scratch_blocks.h"
 #include "storage.h"
 
 namespace mexhost {
@@ -22,7 +23,7 @@ struct ClassInfo {
 
 // Every class the host names, with the bytes of one element of its data.
 constexpr ClassInfo kClasses[] = {
-    {mxCELL_CLASS, "cell", sizeof(mxArray*)},  {mxSTRUCT_CLASS, "struct", 0},
+    {mxCELL_CLASS, "cell", sizeof(mxArray*)},  {mxSTRUCT_CLASS, "struct", sizeof(mxArray*)},
     {mxLOGICAL_CLASS, "logical", sizeof(mxLogical)}, {mxCHAR_CLASS, "char", sizeof(mxChar)},
     {mxDOUBLE_CLASS, "double", 8},             {mxSINGLE_CLASS, "single", 4},
     {mxINT8_CLASS, "int8", 1},                 {mxUINT8_CLASS, "uint8", 1},
@@ -38,6 +39,8 @@ const ClassInfo* class_info(mxClassID class_id) {
   return nullptr;
 }
 
+}  // namespace
+
 // Hosts keep at least two dimensions and drop trailing singletons beyond the
 // second; no dimensions at all is the 0-by-0 empty array.
 std::vector<std::size_t> normalized_dims(std::span<const std::size_t> dims) {
@@ -48,7 +51,16 @@ std::vector<std::size_t> normalized_dims(std::span<const std::size_t> dims) {
   return out;
 }
 
-}  // namespace
+std::size_t data_bytes(mxClassID class_id, std::span<const std::size_t> dims, std::size_t fields) {
+  std::size_t count = 1;
+  for (std::size_t d : dims) {
+    if (d != 0 && count > std::numeric_limits<std::size_t>::max() / d) raise("Requested array is too large.");
+    count *= d;
+  }
+  std::size_t size = element_size(class_id) * (class_id == mxSTRUCT_CLASS ? fields : 1);
+  if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) raise("Requested array is too large.");
+  return count * size;
+}
 
 std::size_t element_size(mxClassID class_id) {
   const ClassInfo* c = class_info(class_id);
@@ -62,23 +74,22 @@ const char* class_name(mxClassID class_id) {
   return c == nullptr ? "unknown" : c->name;
 }
 
-mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims) {
+mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims,
+                   std::vector<std::string> fields) {
   std::vector<std::size_t> shape = normalized_dims(dims);
+  const std::size_t bytes = data_bytes(class_id, shape, fields.size());
   std::size_t count = 1;
-  for (std::size_t d : shape) {
-    if (d != 0 && count > std::numeric_limits<std::size_t>::max() / d) raise("Requested array is too large.");
-    count *= d;
-  }
-  std::size_t size = element_size(class_id);
-  if (count != 0 && count > std::numeric_limits<std::size_t>::max() / size)
-    raise("Requested array is too large.");
+  for (std::size_t d : shape) count *= d;
 
   auto* a = new mxArray;
   a->class_id = class_id;
   a->complex = complex;
   a->dims = std::move(shape);
   a->count = count;
-  a->bytes = count * size;
+  a->bytes = bytes;
+  a->real_capacity = a->bytes;
+  a->imag_capacity = complex ? a->bytes : 0;
+  a->fields = std::move(fields);
   a->real = allocate_zeroed(a->bytes);
   if (complex) a->imag = allocate_zeroed(a->bytes);
   if (a->real == nullptr || (complex && a->imag == nullptr)) {
@@ -93,11 +104,47 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
 
 bool is_live_array(const mxArray* a) { return array_state().live_arrays.count(a) != 0; }
 
+void release_data_block(void* block, std::size_t capacity, bool from_scratch) {
+  if (from_scratch) {
+    if (block != nullptr) ScratchBlocks::free_taken(block);
+  } else {
+    release_zeroed(block, capacity);
+  }
+}
+
+namespace {
+
+// One data block with bytes in use after holding used: a new zeroed block
+// with the old contents when it is too small, else the tail zeroed.
+void resize_block(void*& block, std::size_t& capacity, bool& from_scratch, std::size_t used, std::size_t bytes) {
+  if (bytes <= capacity) {
+    if (bytes > used) std::memset(static_cast<char*>(block) + used, 0, bytes - used);
+    return;
+  }
+  void* grown = allocate_zeroed(bytes);
+  if (grown == nullptr) raise("Out of memory: cannot grow an array to " + std::to_string(bytes) + " bytes.");
+  if (used != 0) std::memcpy(grown, block, used);
+  release_data_block(block, capacity, from_scratch);
+  block = grown;
+  capacity = bytes;
+  from_scratch = false;
+}
+
+}  // namespace
+
+void resize_data(mxArray* a, std::size_t bytes) {
+  resize_block(a->real, a->real_capacity, a->real_from_scratch, a->bytes, bytes);
+  if (a->complex) resize_block(a->imag, a->imag_capacity, a->imag_from_scratch, a->bytes, bytes);
+  a->bytes = bytes;
+}
+
 void free_array_storage(mxArray* a) {
   array_state().live_arrays.erase(a);
-  release_zeroed(a->real, a->bytes);
-  release_zeroed(a->imag, a->bytes);
+  release_data_block(a->real, a->real_capacity, a->real_from_scratch);
+  release_data_block(a->imag, a->imag_capacity, a->imag_from_scratch);
+  a->real = a->imag = nullptr;
   a->dims = {};
+  a->fields = {};
   ArrayState& state = array_state();
   delete std::exchange(state.retired[state.next_retired], a);
   state.next_retired = (state.next_retired + 1) % state.retired.size();

@@ -3,20 +3,31 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mx.h"
+
+namespace mexhost {
+struct CallContext;
+}
 
 struct mxArray_tag {
   mxClassID class_id = mxDOUBLE_CLASS;
   bool complex = false;
   std::vector<std::size_t> dims;  // at least two; no trailing singletons beyond the second
   std::size_t count = 0;          // product of dims
-  std::size_t bytes = 0;          // size of each data block
-  void* real = nullptr;           // column-major; for a cell, count mxArray* slots
+  std::size_t bytes = 0;          // bytes in use in each data block: count elements (a struct: count * fields)
+  std::size_t real_capacity = 0;  // bytes the real block holds, at least bytes
+  std::size_t imag_capacity = 0;
+  void* real = nullptr;           // column-major; for a cell or struct, mxArray* slots
   void* imag = nullptr;           // only for complex numeric arrays
-  bool in_call = false;  // made by the open call and not yet passed to the host
-  bool placed = false;  // sits in a cell
+  bool real_from_scratch = false;  // the block came from mxMalloc/mxCalloc through a setter
+  bool imag_from_scratch = false;
+  std::vector<std::string> fields;  // a struct's field names, in order
+  const mexhost::CallContext* owner = nullptr;  // the plug-in call that made it and still owns it; null: the host
+  bool persistent = false;  // made persistent by its plug-in, which alone may destroy it
+  bool placed = false;      // sits in a cell or struct
 };
 
 namespace mexhost {
@@ -24,13 +35,38 @@ namespace mexhost {
 std::size_t element_size(mxClassID class_id);  // 0 for classes without storage
 bool is_numeric_class(mxClassID class_id);
 
-// Creates an array of the given class and shape in the current call; raises
-// when the shape overflows or memory runs out.
-mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims);
+// The shape as the host keeps it: at least two dimensions, no trailing
+// singletons beyond the second.
+std::vector<std::size_t> normalized_dims(std::span<const std::size_t> dims);
+// The bytes of each data block of such an array; raises when they overflow.
+std::size_t data_bytes(mxClassID class_id, std::span<const std::size_t> dims, std::size_t fields);
 
-// Frees one array's own storage, not the elements of a cell.
+// Creates an array of the given class and shape in the current call; raises
+// when the shape overflows or memory runs out. A struct gets the fields.
+mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims,
+                   std::vector<std::string> fields = {});
+
+// Frees one array's own storage, not the arrays it holds.
 void free_array_storage(mxArray* a);
 
+// Cells and structs hold arrays: a cell one slot per element, a struct one
+// per field of each element (element i's field f at i * fields + f).
+inline bool holds_arrays(const mxArray* a) { return a->class_id == mxCELL_CLASS || a->class_id == mxSTRUCT_CLASS; }
+inline std::span<mxArray*> element_slots(const mxArray* a) {
+  if (!holds_arrays(a)) return {};
+  return {static_cast<mxArray**>(a->real), a->bytes / sizeof(mxArray*)};
+}
 inline mxArray** cell_slots(const mxArray* a) { return static_cast<mxArray**>(a->real); }
+
+// Frees one data block as it was made: the array library's storage, or a scratch block handed over.
+void release_data_block(void* block, std::size_t capacity, bool from_scratch);
+
+// Destroys a and every array it holds, at once; inside a call they leave
+// its list of what it made.
+void destroy_now(mxArray* a);
+
+// Changes the bytes in use of a's data blocks, keeping their contents; what
+// grows is zero-filled. Raises when memory runs out.
+void resize_data(mxArray* a, std::size_t bytes);
 
 }  // namespace mexhost

@@ -16,7 +16,14 @@ ArrayState& array_state() {
 }
 
 void reset_array_state() {
-  if (call_open()) abort_call();
+  ArrayState& state = array_state();
+  while (state.depth != 0) {
+    if (call_open()) {
+      abort_call();
+    } else {
+      resume_call();
+    }
+  }
   std::vector<std::string> ignored;
   array_state().host_scratch.release_all(ignored, false);
 }

@@ -1,9 +1,10 @@
 // libmx's process-wide state, all in one place: which arrays exist, the
-// plug-in call now running, and the scratch blocks taken outside any call.
+// plug-in calls now running, and the scratch blocks that belong to no call.
 // libmex keeps the rest of the host's state (host_state.h there).
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -13,9 +14,11 @@
 
 namespace mexhost {
 
+// One frame of the call stack: a plug-in call, or (open false) the host at
+// work inside one, such as the language running for mexCallMATLAB.
 struct CallContext {
   bool open = false;
-  std::vector<mxArray*> created;  // what the open call made; capacity kept from call to call
+  std::vector<mxArray*> created;  // what the call made; capacity kept from call to call
   std::vector<std::string> findings;
   ScratchBlocks scratch;
 };
@@ -29,8 +32,12 @@ struct ArrayState {
   // of naming a newer array at the same address.
   std::array<mxArray*, 4096> retired{};
   std::size_t next_retired = 0;
-  CallContext call;
-  ScratchBlocks host_scratch;  // mxCalloc outside a plug-in call
+  // The call stack, innermost last: frames[0, depth) are in use; the rest
+  // wait to be reused.
+  std::vector<std::unique_ptr<CallContext>> frames;
+  std::size_t depth = 0;
+  ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
+  ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
 
   ArrayState() = default;
   ArrayState(const ArrayState&) = delete;

@@ -1,5 +1,6 @@
 // The plug-in call protocol of the array library: what a call creates and
-// takes, handed over or cleaned up when it ends.
+// takes, handed over or cleaned up when it ends. Calls nest (a plug-in calls
+// another through the host); each array records the call that owns it.
 #include "call_context.h"
 
 #include <algorithm>
@@ -13,76 +14,125 @@ namespace mexhost {
 
 namespace {
 
-CallContext& context() { return array_state().call; }
+// Deep enough for any sensible chain of plug-ins calling plug-ins, shallow
+// enough that runaway recursion ends long before the stack does.
+constexpr std::size_t kMaxDepth = 64;
 
-void adopt_tree(mxArray* a) {
-  a->in_call = false;
-  if (a->class_id != mxCELL_CLASS) return;
-  mxArray** slots = cell_slots(a);
-  for (std::size_t i = 0; i < a->count; ++i)
-    if (slots[i] != nullptr) adopt_tree(slots[i]);
+CallContext* current() {
+  ArrayState& state = array_state();
+  return state.depth == 0 ? nullptr : state.frames[state.depth - 1].get();
 }
 
-void destroy_unadopted(CallContext& c) {
+CallContext* open_call() {
+  CallContext* c = current();
+  return c != nullptr && c->open ? c : nullptr;
+}
+
+CallContext& push_frame(bool open) {
+  ArrayState& state = array_state();
+  if (state.depth == kMaxDepth)
+    raise("Plug-in calls nest more than " + std::to_string(kMaxDepth) + " deep; is a plug-in calling itself?");
+  if (state.depth == state.frames.size()) state.frames.push_back(std::make_unique<CallContext>());
+  CallContext& c = *state.frames[state.depth++];
+  c.open = open;
+  return c;
+}
+
+void destroy_owned(CallContext& c) {
   for (mxArray* a : c.created)
-    if (a->in_call) free_array_storage(a);
+    if (a->owner == &c) free_array_storage(a);
   c.created.clear();
 }
 
 std::vector<std::string> close(CallContext& c, bool report_leak) {
-  destroy_unadopted(c);
+  destroy_owned(c);
   c.scratch.release_all(c.findings, report_leak);
   c.open = false;
+  --array_state().depth;
   return std::exchange(c.findings, {});
+}
+
+CallContext& the_open_call(const char* what) {
+  CallContext* c = open_call();
+  if (c == nullptr) raise(std::string(what) + " without an open plug-in call.");
+  return *c;
 }
 
 }  // namespace
 
-void begin_call() {
-  CallContext& c = context();
-  if (c.open) raise("A plug-in call is already running; plug-in calls do not nest.");
-  c.open = true;
-}
+void begin_call() { push_frame(true); }
 
 std::vector<std::string> end_call(std::span<mxArray*> results) {
-  CallContext& c = context();
+  CallContext& c = the_open_call("end_call");
   for (std::size_t i = 0; i < results.size(); ++i) {
     mxArray* r = results[i];
     if (r == nullptr) continue;
     bool repeated = std::find(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(i), r) !=
                     results.begin() + static_cast<std::ptrdiff_t>(i);
-    if (!created_in_call(r) || r->placed || repeated) {
+    if (r->owner != &c || r->placed || repeated) {
       c.findings.push_back("returned as result " + std::to_string(i + 1) +
                            " an array that already has a place; one array can be stored in one place only.");
       results[i] = mxDuplicateArray(r);
     }
   }
   for (mxArray* r : results)
-    if (r != nullptr) adopt_tree(r);
+    if (r != nullptr) set_owner(r, nullptr);
   return close(c, true);
 }
 
-std::vector<std::string> abort_call() { return close(context(), false); }
+std::vector<std::string> abort_call() { return close(the_open_call("abort_call"), false); }
 
-bool call_open() { return context().open; }
+bool call_open() { return open_call() != nullptr; }
 
-void track_created(mxArray* a) {
-  CallContext& c = context();
-  if (!c.open) return;
-  a->in_call = true;
-  c.created.push_back(a);
+void suspend_call() { push_frame(false); }
+
+void resume_call() {
+  CallContext* c = current();
+  if (c == nullptr || c->open) raise("resume_call without a suspended plug-in call.");
+  --array_state().depth;
 }
 
-bool created_in_call(const mxArray* a) { return a->in_call; }
+void track_created(mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  a->owner = c;
+  c->created.push_back(a);
+}
+
+bool created_in_call(const mxArray* a) {
+  const CallContext* c = open_call();
+  return c != nullptr && a->owner == c;
+}
+
+bool writable_in_call(const mxArray* a) { return !call_open() || created_in_call(a) || a->persistent; }
+
+void set_owner(mxArray* a, const CallContext* owner) {
+  a->owner = owner;
+  for (mxArray* e : element_slots(a))
+    if (e != nullptr) set_owner(e, owner);
+}
+
+void give_to_call(mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  set_owner(a, c);
+  c->created.push_back(a);
+}
+
+void forget_created(mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  auto it = std::find(c->created.rbegin(), c->created.rend(), a);
+  if (it != c->created.rend()) c->created.erase(std::next(it).base());
+}
 
 void note_finding(std::string finding) {
-  CallContext& c = context();
-  if (c.open) c.findings.push_back(std::move(finding));
+  if (CallContext* c = open_call()) c->findings.push_back(std::move(finding));
 }
 
 ScratchBlocks& scratch_blocks() {
-  ArrayState& state = array_state();
-  return state.call.open ? state.call.scratch : state.host_scratch;
+  CallContext* c = open_call();
+  return c != nullptr ? c->scratch : array_state().host_scratch;
 }
 
 }  // namespace mexhost

@@ -54,14 +54,40 @@ mxArray* mxCreateCellArray_730(size_t ndim, const size_t* dims) {
   return new_array(mxCELL_CLASS, false, dims_span(ndim, dims, "mxCreateCellArray_730"));
 }
 
+mxArray* mxCreateDoubleScalar(double value) {
+  mxArray* a = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  *static_cast<double*>(a->real) = value;
+  return a;
+}
+
+mxArray* mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID classid, mxComplexity flag) {
+  const size_t dims[2] = {m, n};
+  return mxCreateNumericArray_730(2, dims, classid, flag);
+}
+
+mxArray* mxCreateLogicalArray_730(size_t ndim, const size_t* dims) {
+  return new_array(mxLOGICAL_CLASS, false, dims_span(ndim, dims, "mxCreateLogicalArray_730"));
+}
+
+mxArray* mxCreateLogicalMatrix_730(size_t m, size_t n) {
+  const size_t dims[2] = {m, n};
+  return new_array(mxLOGICAL_CLASS, false, dims);
+}
+
+mxArray* mxCreateLogicalScalar(bool value) {
+  mxArray* a = mxCreateLogicalMatrix_730(1, 1);
+  *static_cast<mxLogical*>(a->real) = value;
+  return a;
+}
+
 mxArray* mxDuplicateArray(const mxArray* a) {
   if (a == nullptr) return nullptr;
   mexhost::checked(a, "mxDuplicateArray");
-  mxArray* copy = new_array(a->class_id, a->complex, a->dims);
-  if (a->class_id == mxCELL_CLASS) {
-    mxArray** from = mexhost::cell_slots(a);
-    mxArray** to = mexhost::cell_slots(copy);
-    for (size_t i = 0; i < a->count; ++i) {
+  mxArray* copy = new_array(a->class_id, a->complex, a->dims, a->fields);
+  if (mexhost::holds_arrays(a)) {
+    std::span<mxArray*> from = mexhost::element_slots(a);
+    std::span<mxArray*> to = mexhost::element_slots(copy);
+    for (size_t i = 0; i < from.size(); ++i) {
       to[i] = mxDuplicateArray(from[i]);
       if (to[i] != nullptr) to[i]->placed = true;
     }

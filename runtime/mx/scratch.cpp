@@ -1,19 +1,69 @@
-// Scratch memory of the array interface, tracked per call.
+// Scratch memory of the array interface, tracked per call; blocks a plug-in
+// made persistent live in a set of their own until freed.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "array_state.h"
 #include "call_context.h"
 #include "mx.h"
+#include "mx_host.h"
+
+namespace mexhost {
+
+ScratchBlocks* scratch_holding(void* block) {
+  ScratchBlocks& current = scratch_blocks();
+  if (current.size_of(block)) return &current;
+  ScratchBlocks& persistent = array_state().persistent_scratch;
+  if (persistent.size_of(block)) return &persistent;
+  return nullptr;
+}
+
+void make_memory_persistent(void* block) {
+  ScratchBlocks& current = scratch_blocks();
+  if (!call_open() || !current.size_of(block)) {
+    if (array_state().persistent_scratch.size_of(block)) return;  // already persistent
+    raise("mexMakeMemoryPersistent was given memory that is not a scratch block of this call.");
+  }
+  std::vector<std::string> findings;
+  const std::size_t size = current.take(block, findings);
+  for (std::string& f : findings) note_finding(std::move(f));
+  array_state().persistent_scratch.adopt(block, size);
+}
+
+}  // namespace mexhost
+
+namespace {
+
+void release(void* ptr) {
+  std::vector<std::string> findings;
+  mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
+  (holder != nullptr ? *holder : mexhost::scratch_blocks()).release(ptr, findings);
+  for (std::string& f : findings) mexhost::note_finding(std::move(f));
+}
+
+}  // namespace
 
 extern "C" {
 
+void* mxMalloc(size_t n) { return mexhost::scratch_blocks().allocate(n, 1); }
+
 void* mxCalloc(size_t n, size_t size) { return mexhost::scratch_blocks().allocate(n, size); }
 
+void* mxRealloc(void* ptr, size_t n) {
+  if (ptr == nullptr) return mxMalloc(n);
+  mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
+  if (holder == nullptr) mexhost::raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  const size_t old_size = *holder->size_of(ptr);
+  void* grown = holder->allocate(n, 1);
+  std::memcpy(grown, ptr, std::min(old_size, n));
+  release(ptr);
+  return grown;
+}
+
 void mxFree(void* ptr) {
-  if (ptr == nullptr) return;
-  std::vector<std::string> findings;
-  mexhost::scratch_blocks().release(ptr, findings);
-  for (std::string& f : findings) mexhost::note_finding(std::move(f));
+  if (ptr != nullptr) release(ptr);
 }
 
 }  // extern "C"

@@ -59,6 +59,27 @@ void ScratchBlocks::release(void* user, std::vector<std::string>& findings) {
   std::free(base_of(user));
 }
 
+std::optional<std::size_t> ScratchBlocks::size_of(void* user) const {
+  auto it = live_.find(user);
+  if (it == live_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::size_t ScratchBlocks::take(void* user, std::vector<std::string>& findings) {
+  auto it = live_.find(user);
+  const std::size_t size = it->second;
+  if (!guard_intact(user, size)) findings.push_back(overrun_message(size));
+  live_.erase(it);
+  return size;
+}
+
+void ScratchBlocks::adopt(void* user, std::size_t size) {
+  live_.emplace(user, size);
+  freed_.erase(user);
+}
+
+void ScratchBlocks::free_taken(void* user) { std::free(base_of(user)); }
+
 void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_leak) {
   std::size_t leaked_bytes = 0;
   for (auto& [user, size] : live_) {

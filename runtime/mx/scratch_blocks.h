@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +23,13 @@ class ScratchBlocks {
   void release(void* user, std::vector<std::string>& findings);
   // Frees every block left; notes overruns, and the leak when report_leak.
   void release_all(std::vector<std::string>& findings, bool report_leak);
+
+  std::optional<std::size_t> size_of(void* user) const;  // the block's size; none when it is not one of these
+  // Hands a block of these to a new owner, which frees it with free_taken
+  // (or gives it to another set with adopt); notes an overrun in findings.
+  std::size_t take(void* user, std::vector<std::string>& findings);
+  void adopt(void* user, std::size_t size);
+  static void free_taken(void* user);
 
  private:
   std::unordered_map<void*, std::size_t> live_;  // user pointer -> size

@@ -7,10 +7,7 @@ namespace mexhost {
 
 void destroy_array(mxArray* a) {
   if (a == nullptr) return;
-  if (a->class_id == mxCELL_CLASS) {
-    mxArray** slots = cell_slots(a);
-    for (std::size_t i = 0; i < a->count; ++i) destroy_array(slots[i]);
-  }
+  for (mxArray* e : element_slots(a)) destroy_array(e);
   free_array_storage(a);
 }
 
@@ -42,11 +39,11 @@ std::uint64_t fingerprint(const mxArray* a) {
   if (a == nullptr) return 0;
   std::uint64_t h = mix(static_cast<std::uint64_t>(a->class_id), a->complex ? 1 : 0);
   h = hash_bytes(h, a->dims.data(), a->dims.size() * sizeof(std::size_t));
-  if (a->class_id == mxCELL_CLASS) {
-    mxArray** slots = cell_slots(a);
-    for (std::size_t i = 0; i < a->count; ++i) {
-      h = mix(h, reinterpret_cast<std::uintptr_t>(slots[i]));
-      h = mix(h, fingerprint(slots[i]));
+  for (const std::string& field : a->fields) h = hash_bytes(h, field.data(), field.size());
+  if (holds_arrays(a)) {
+    for (mxArray* e : element_slots(a)) {
+      h = mix(h, reinterpret_cast<std::uintptr_t>(e));
+      h = mix(h, fingerprint(e));
     }
     return h;
   }

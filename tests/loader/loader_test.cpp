@@ -45,13 +45,17 @@ TEST(Loader, RefusesAPluginWhoseVersionFunctionFails) {
   EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
 }
 
-TEST(Loader, RefusesACallWhileAnotherIsOpenWithItsOwnError) {
+TEST(Loader, ACallInsideAnOpenCallKeepsEachCallsArraysApart) {
   ArrayPtr argument = text("nested");
   begin_call();
-  CallOutcome out = call_plugin("echotext", 0, {argument.get()});
-  abort_call();
-  EXPECT_TRUE(failed_with(out, "A plug-in call is already running; plug-in calls do not nest."));
-  EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
+  mxArray* outer = mxCreateDoubleScalar(1);
+  CallOutcome out = call_plugin("misbehaves", 1, {argument.get(), argument.get()});
+  EXPECT_TRUE(succeeded(out));
+  EXPECT_TRUE(is_live_array(outer));  // the inner call's end leaves the outer call's arrays alone
+  EXPECT_TRUE(abort_call().empty());
+  EXPECT_FALSE(is_live_array(outer));
+  ASSERT_EQ(out.results.size(), 1u);
+  EXPECT_EQ(codes_of(out.results[0].get()), u"ok");  // the inner result passed to the host
 }
 
 TEST(Loader, RefusesUnknownAndInvalidNames) {

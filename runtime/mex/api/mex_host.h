@@ -4,8 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mx_host.h"
 
@@ -28,6 +32,37 @@ using HostFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs
 MEXHOST_API void register_host_function(const std::string& name, HostFunction function);
 MEXHOST_API HostFunction find_host_function(const std::string& name);  // null when unknown
 
+// How the services reach the language (mexCallMATLAB of a built-in or a
+// plug-in, mexEvalString, the workspace functions); the interpreter installs
+// it. Each runs with the plug-in's call suspended, so that what it makes
+// belongs to the host, and raises CallError when it fails.
+enum class WorkspaceKind { caller, base, global };
+using SharedArray = std::shared_ptr<const mxArray>;
+struct LanguageBridge {
+  // The results of the language's function name (at least nlhs, or the
+  // answer when nlhs is 0 and there is one), or none when it knows no such name.
+  std::function<std::optional<std::vector<SharedArray>>(const std::string& name, int nlhs,
+                                                        std::span<const mxArray* const> args)>
+      call;
+  std::function<void(const std::string& statements)> evaluate;
+  std::function<SharedArray(WorkspaceKind where, const std::string& name)> get_variable;  // null when none
+  // Stores a copy of value; false when name is not a valid variable name.
+  std::function<bool(WorkspaceKind where, const std::string& name, const mxArray* value)> put_variable;
+};
+// Installs the bridge (an empty one: no language to reach); gives the one it replaced.
+MEXHOST_API LanguageBridge set_language_bridge(LanguageBridge bridge);
+
+// The plug-ins now running, innermost last, for mexFunctionName, mexLock and
+// mexAtExit; the loader enters one before its entry runs and leaves after.
+MEXHOST_API void enter_plugin(const std::string& name);
+MEXHOST_API void leave_plugin();
+MEXHOST_API bool plugin_running(const std::string& name);  // anywhere in the chain of calls
+MEXHOST_API bool plugin_locked(const std::string& name);   // by mexLock, not yet unlocked
+// Forgets the plug-in's record and gives its mexAtExit handler (null when
+// none), for the loader to run before it unloads the plug-in.
+using ExitHandler = void (*)(void);
+MEXHOST_API ExitHandler take_exit_handler(const std::string& name);
+
 // Interrupts (Ctrl-C). The program's SIGINT handler calls request_interrupt,
 // which is async-signal-safe once the host's state exists (any host call
 // makes it); the language and the host's services look at
@@ -38,8 +73,8 @@ MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one w
 
 // Puts the whole host back as a new process has it: no call open, the console
 // on standard output, only the built-in host functions, no figures, no
-// interrupt pending; arrays the
-// host holds stay as they are. For tests.
+// interrupt pending, no plug-in records; arrays the host holds and the
+// language bridge stay as they are. For tests.
 MEXHOST_API void reset_host_state();
 
 }  // namespace mexhost

@@ -22,18 +22,22 @@ namespace mexhost {
 // exceptions cannot swallow the error call on its way to the loader.
 class MEXHOST_API CallError {
  public:
-  explicit CallError(std::string message);
+  explicit CallError(std::string message, std::string identifier = {});
   virtual ~CallError();
   const std::string& message() const { return message_; }
+  const std::string& identifier() const { return identifier_; }  // such as "mypkg:badInput"; may be empty
 
  private:
   std::string message_;
+  std::string identifier_;
 };
 
 [[noreturn]] MEXHOST_API void raise(std::string message);  // throws CallError
+[[noreturn]] MEXHOST_API void raise_with_id(std::string identifier, std::string message);
 
-// One plug-in call. Calls do not nest: begin_call raises CallError while one
-// is open. end_call ends a call that returned: results that already have a
+// One plug-in call. Calls nest: begin_call inside an open call starts an
+// inner one (raising CallError past a depth no sane program reaches), and
+// each array belongs to the call that made it. end_call ends a call that returned: results that already have a
 // place elsewhere are replaced by copies, the results (and their elements)
 // pass to the host, every other array the call created is destroyed and
 // every scratch block freed. abort_call ends a call that raised: it destroys
@@ -45,6 +49,19 @@ MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results);
 MEXHOST_API std::vector<std::string> abort_call();
 MEXHOST_API bool call_open();
 
+// The host at work inside a plug-in call (the language running a statement
+// for it): between suspend_call and resume_call no call is open, so what is
+// made belongs to the host, and a plug-in call may begin and end.
+MEXHOST_API void suspend_call();
+MEXHOST_API void resume_call();
+
+// The open call's array a (not stored in a cell or struct, nor a result)
+// outlives the call: its plug-in destroys it in a later call or its exit
+// handler. Raises for any other array.
+MEXHOST_API void make_array_persistent(mxArray* a);
+// The open call's scratch block outlives the call, until mxFree in a later
+// one. Raises for a pointer that is not one of the call's blocks.
+MEXHOST_API void make_memory_persistent(void* block);
 // Destroys a host-owned array and all its elements; null is ignored.
 MEXHOST_API void destroy_array(mxArray* a);
 

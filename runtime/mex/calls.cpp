@@ -1,0 +1,149 @@
+// Plug-ins calling the host by name: mexCallMATLAB (host functions first,
+// then the language's built-ins and plug-ins through the bridge),
+// mexEvalString, the workspace functions, and their trapping variants.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host_state.h"
+#include "mex.h"
+#include "mx_host.h"
+
+namespace mexhost {
+
+namespace {
+
+// The plug-in's call stays suspended while the language works for it.
+class SuspendedCall {
+ public:
+  SuspendedCall() { suspend_call(); }
+  SuspendedCall(const SuspendedCall&) = delete;
+  SuspendedCall& operator=(const SuspendedCall&) = delete;
+  ~SuspendedCall() { resume_call(); }
+};
+
+const LanguageBridge& bridge() { return host_state().language; }
+
+void call_host_function(HostFunction function, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  // The function may fill slot 0 even when nothing is requested; give it one.
+  mxArray* spare = nullptr;
+  mxArray** slots = nlhs > 0 ? plhs : &spare;
+  function(nlhs, slots, nrhs, prhs);
+  // An unrequested answer made inside a plug-in call goes with the call's other
+  // temporaries; outside one, nobody else would destroy it.
+  if (nlhs == 0 && spare != nullptr && !call_open()) destroy_array(spare);
+}
+
+void call_language(const std::string& name, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  std::optional<std::vector<SharedArray>> results;
+  if (bridge().call) {
+    SuspendedCall suspended;
+    results = bridge().call(name, nlhs, std::span<const mxArray* const>(prhs, static_cast<std::size_t>(nrhs)));
+  }
+  if (!results) raise("mexCallMATLAB: there is no host function named \"" + name + "\".");
+  // Copies made now belong to the plug-in's call; the host's results go.
+  for (int i = 0; i < nlhs && static_cast<std::size_t>(i) < results->size(); ++i)
+    plhs[i] = mxDuplicateArray((*results)[static_cast<std::size_t>(i)].get());
+}
+
+mxArray* exception_struct(const CallError& error) {
+  const char* fields[] = {"identifier", "message"};
+  mxArray* e = mxCreateStructMatrix_730(1, 1, 2, fields);
+  mxSetField_730(e, 0, "identifier", mxCreateString(error.identifier().c_str()));
+  mxSetField_730(e, 0, "message", mxCreateString(error.message().c_str()));
+  return e;
+}
+
+WorkspaceKind workspace_named(const char* workspace, const char* function) {
+  const std::string name = workspace == nullptr ? "" : workspace;
+  if (name == "caller") return WorkspaceKind::caller;
+  if (name == "base") return WorkspaceKind::base;
+  if (name == "global") return WorkspaceKind::global;
+  raise(std::string(function) + ": the workspace must be \"caller\", \"base\" or \"global\", not \"" + name + "\".");
+}
+
+SharedArray variable(const char* workspace, const char* name, const char* function) {
+  WorkspaceKind where = workspace_named(workspace, function);
+  if (name == nullptr) raise(std::string(function) + " was given no variable name.");
+  if (!bridge().get_variable) return nullptr;
+  SuspendedCall suspended;
+  return bridge().get_variable(where, name);
+}
+
+}  // namespace
+
+LanguageBridge set_language_bridge(LanguageBridge bridge) { return std::exchange(host_state().language, std::move(bridge)); }
+
+}  // namespace mexhost
+
+extern "C" {
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  using mexhost::raise;
+  if (name == nullptr) raise("mexCallMATLAB was given no function name.");
+  if (nlhs < 0 || nrhs < 0) raise("mexCallMATLAB was given a negative argument count.");
+  if (nlhs > 0 && plhs == nullptr) raise("mexCallMATLAB was given no result slots.");
+  if (nrhs > 0 && prhs == nullptr) raise("mexCallMATLAB was given no arguments.");
+  for (int i = 0; i < nrhs; ++i) {
+    if (prhs[i] == nullptr) raise("mexCallMATLAB was given a null argument " + std::to_string(i + 1) + ".");
+    if (!mexhost::is_live_array(prhs[i]))
+      raise("mexCallMATLAB was given as argument " + std::to_string(i + 1) + " a handle to an array that does not exist.");
+  }
+  for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+  if (mexhost::HostFunction function = mexhost::find_host_function(name)) {
+    mexhost::call_host_function(function, nlhs, plhs, nrhs, prhs);
+  } else {
+    mexhost::call_language(name, nlhs, plhs, nrhs, prhs);
+  }
+  for (int i = 0; i < nlhs; ++i)
+    if (plhs[i] == nullptr)
+      raise(std::string("\"") + name + "\" gave fewer results than the " + std::to_string(nlhs) + " requested.");
+  return 0;
+}
+
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  try {
+    mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
+    return nullptr;
+  } catch (const mexhost::CallError& error) {
+    return mexhost::exception_struct(error);
+  }
+}
+
+int mexEvalString(const char* statements) {
+  if (statements == nullptr) mexhost::raise("mexEvalString was given no statements.");
+  if (!mexhost::bridge().evaluate) mexhost::raise("mexEvalString: this host runs no language.");
+  mexhost::SuspendedCall suspended;
+  mexhost::bridge().evaluate(statements);
+  return 0;
+}
+
+mxArray* mexEvalStringWithTrap(const char* statements) {
+  try {
+    mexEvalString(statements);
+    return nullptr;
+  } catch (const mexhost::CallError& error) {
+    return mexhost::exception_struct(error);
+  }
+}
+
+mxArray* mexGetVariable(const char* workspace, const char* name) {
+  mexhost::SharedArray value = mexhost::variable(workspace, name, "mexGetVariable");
+  return value == nullptr ? nullptr : mxDuplicateArray(value.get());
+}
+
+const mxArray* mexGetVariablePtr(const char* workspace, const char* name) {
+  return mexhost::variable(workspace, name, "mexGetVariablePtr").get();
+}
+
+int mexPutVariable(const char* workspace, const char* name, const mxArray* value) {
+  mexhost::WorkspaceKind where = mexhost::workspace_named(workspace, "mexPutVariable");
+  if (name == nullptr) mexhost::raise("mexPutVariable was given no variable name.");
+  if (value == nullptr) mexhost::raise("mexPutVariable was given a null array handle.");
+  if (!mexhost::is_live_array(value)) mexhost::raise("mexPutVariable was given a handle to an array that does not exist.");
+  if (!mexhost::bridge().put_variable) mexhost::raise("mexPutVariable: this host runs no language.");
+  mexhost::SuspendedCall suspended;
+  return mexhost::bridge().put_variable(where, name, value) ? 0 : 1;
+}
+
+}  // extern "C"

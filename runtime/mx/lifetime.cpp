@@ -1,0 +1,45 @@
+// Ending an array's life, or making it outlive its call. A plug-in may
+// destroy what its call made and did not store, and what it made persistent;
+// anything else stays as it is, and strict mode reports the attempt.
+#include <string>
+
+#include "array.h"
+#include "call_context.h"
+#include "checked.h"
+#include "mx.h"
+
+namespace mexhost {
+
+void destroy_now(mxArray* a) {
+  for (mxArray* e : element_slots(a))
+    if (e != nullptr) destroy_now(e);
+  forget_created(a);
+  free_array_storage(a);
+}
+
+void make_array_persistent(mxArray* a) {
+  mxArray* x = checked(a, "mexMakeArrayPersistent");
+  if (x->persistent) return;
+  if (!created_in_call(x)) raise("mexMakeArrayPersistent was given an array the call did not create.");
+  if (x->placed) raise("mexMakeArrayPersistent was given an array stored in a cell or struct.");
+  set_owner(x, nullptr);
+  x->persistent = true;
+  forget_created(x);
+}
+
+}  // namespace mexhost
+
+extern "C" void mxDestroyArray(mxArray* a) {
+  if (a == nullptr) return;
+  mxArray* x = mexhost::checked(a, "mxDestroyArray");
+  if (!mexhost::call_open()) {
+    mexhost::destroy_array(x);
+  } else if (x->placed) {
+    mexhost::note_finding("destroyed an array stored in a cell or struct; it was left in place.");
+  } else if (mexhost::created_in_call(x) || x->persistent) {
+    mexhost::destroy_now(x);
+  } else {
+    mexhost::note_finding("destroyed an array it did not create (an argument, or one the host holds); it was left "
+                          "alone.");
+  }
+}

@@ -1,0 +1,116 @@
+// Changing an array in place: its shape, and the data blocks a plug-in
+// hands over from its scratch memory.
+#include <string>
+#include <vector>
+
+#include "array.h"
+#include "call_context.h"
+#include "checked.h"
+#include "mx.h"
+#include "placement.h"
+
+using mexhost::raise;
+
+namespace {
+
+mxArray* changeable(mxArray* a, const char* function) {
+  mxArray* x = mexhost::checked(a, function);
+  if (!mexhost::writable_in_call(x))
+    raise(std::string(function) + " was given an array the call did not create; arguments are read-only.");
+  return x;
+}
+
+void set_shape(mxArray* x, std::vector<size_t> dims) {
+  dims = mexhost::normalized_dims(dims);
+  const size_t bytes = mexhost::data_bytes(x->class_id, dims, x->fields.size());
+  if (mexhost::holds_arrays(x)) {
+    std::span<mxArray*> slots = mexhost::element_slots(x);
+    for (size_t i = bytes / sizeof(mxArray*); i < slots.size(); ++i) {
+      if (slots[i] != nullptr) mexhost::release_element(slots[i]);
+      slots[i] = nullptr;
+    }
+  }
+  mexhost::resize_data(x, bytes);
+  size_t count = 1;
+  for (size_t d : dims) count *= d;
+  x->dims = std::move(dims);
+  x->count = count;
+}
+
+// Puts a scratch block in place of one of x's data blocks; the array owns it from now on.
+void install_block(mxArray* x, bool imaginary, void* block, const char* function) {
+  void*& slot = imaginary ? x->imag : x->real;
+  size_t& capacity = imaginary ? x->imag_capacity : x->real_capacity;
+  bool& from_scratch = imaginary ? x->imag_from_scratch : x->real_from_scratch;
+  if (block == slot && block != nullptr) return;
+  size_t size = 0;
+  if (block != nullptr) {
+    mexhost::ScratchBlocks* holder = mexhost::scratch_holding(block);
+    if (holder == nullptr)
+      raise(std::string(function) + " was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+    size = *holder->size_of(block);
+    if (size < x->bytes)
+      raise(std::string(function) + " was given a " + std::to_string(size) + "-byte block for data of " +
+            std::to_string(x->bytes) + " bytes.");
+    std::vector<std::string> findings;
+    holder->take(block, findings);
+    for (std::string& f : findings) mexhost::note_finding(std::move(f));
+  }
+  mexhost::release_data_block(slot, capacity, from_scratch);
+  slot = block;
+  capacity = size;
+  from_scratch = block != nullptr;
+  if (imaginary) x->complex = block != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void mxSetM_730(mxArray* a, size_t m) {
+  mxArray* x = changeable(a, "mxSetM_730");
+  set_shape(x, {m, mxGetN(x)});
+}
+
+void mxSetN_730(mxArray* a, size_t n) {
+  mxArray* x = changeable(a, "mxSetN_730");
+  set_shape(x, {x->dims[0], n});
+}
+
+int mxSetDimensions_730(mxArray* a, const size_t* dims, size_t ndim) {
+  const char* fn = "mxSetDimensions_730";
+  mxArray* x = changeable(a, fn);
+  if (ndim != 0 && dims == nullptr) raise(std::string(fn) + " was given no dimension values.");
+  set_shape(x, std::vector<size_t>(dims, dims + ndim));
+  return 0;
+}
+
+void mxSetPr(mxArray* a, double* pr) {
+  mxArray* x = changeable(a, "mxSetPr");
+  if (x->class_id != mxDOUBLE_CLASS) raise("mxSetPr was given an array that is not double.");
+  if (pr == nullptr) raise("mxSetPr was given a null block.");
+  install_block(x, false, pr, "mxSetPr");
+}
+
+void mxSetPi(mxArray* a, double* pi) {
+  mxArray* x = changeable(a, "mxSetPi");
+  if (x->class_id != mxDOUBLE_CLASS) raise("mxSetPi was given an array that is not double.");
+  install_block(x, true, pi, "mxSetPi");
+}
+
+void mxSetData(mxArray* a, void* data) {
+  mxArray* x = changeable(a, "mxSetData");
+  if (mexhost::holds_arrays(x) || mexhost::element_size(x->class_id) == 0)
+    raise(std::string("mxSetData was given a ") + mexhost::class_name(x->class_id) + " array, which holds no data block.");
+  if (data == nullptr) raise("mxSetData was given a null block.");
+  install_block(x, false, data, "mxSetData");
+}
+
+void mxSetImagData(mxArray* a, void* data) {
+  mxArray* x = changeable(a, "mxSetImagData");
+  if (!mexhost::is_numeric_class(x->class_id))
+    raise(std::string("mxSetImagData was given a ") + mexhost::class_name(x->class_id) + " array, which cannot be complex.");
+  install_block(x, true, data, "mxSetImagData");
+}
+
+}  // extern "C"
