@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "host_symbols.h"
 #include "mx_host.h"
 #include "plugin_error.h"
 
@@ -21,6 +22,14 @@ std::string hex(unsigned value) {
 }  // namespace
 
 Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std::move(name)), file_(file) {
+  std::vector<std::string> missing = missing_host_functions(required_host_functions(file));
+  if (!missing.empty()) {
+    std::string list;
+    for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
+    throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\": it needs " + std::to_string(missing.size()) +
+                                 " host function" + (missing.size() == 1 ? "" : "s") +
+                                 " that this host does not provide: " + list + ".");
+  }
   library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     const char* why = dlerror();

@@ -4,6 +4,9 @@
 
 #include <ostream>
 
+#include <algorithm>
+
+#include "host_symbols.h"
 #include "mx_host.h"
 #include "plugin_call.h"
 
@@ -43,6 +46,22 @@ TEST(Loader, RefusesAPluginWhoseVersionFunctionFails) {
     EXPECT_NE(out.error->find(c.why), std::string::npos) << *out.error;
   }
   EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
+}
+
+TEST(Loader, RefusesAPluginNamingEveryHostFunctionItNeedsAndWeLack) {
+  EXPECT_TRUE(failed_with(call_plugin("needs_missing", 1, {text("x").get()}),
+                          "Cannot load plug-in \"needs_missing\": it needs 3 host functions that this host does not "
+                          "provide: mexMadeUpSecond, mxMadeUpFirst, mxMadeUpThird."));
+  EXPECT_TRUE(succeeded(call_plugin("echotext", 0, {text("next").get()})));
+}
+
+TEST(Loader, ReadsTheHostFunctionsAPluginRequiresFromItsSymbolTable) {
+  std::vector<std::string> needed = required_host_functions(test_loader().path().find("interface_probe").value());
+  for (const char* name : {"mxCreateDoubleMatrix_730", "mexErrMsgIdAndTxt", "mxGetString_730", "mexAtExit"})
+    EXPECT_NE(std::find(needed.begin(), needed.end(), name), needed.end()) << name;
+  EXPECT_EQ(std::find(needed.begin(), needed.end(), "mexFunction"), needed.end());  // defined, not needed
+  EXPECT_TRUE(missing_host_functions(needed).empty());
+  EXPECT_TRUE(required_host_functions(test_loader().path().folders()[0]).empty());  // a folder, not ELF
 }
 
 TEST(Loader, ACallInsideAnOpenCallKeepsEachCallsArraysApart) {
