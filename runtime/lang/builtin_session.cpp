@@ -20,12 +20,29 @@ std::vector<Value> disp(Workspace&, std::span<const Value> args, int) {
   return {};
 }
 
-// clear: every variable; clear('x', 'y'): those named.
+// Unloads plug-ins, so that a rebuilt one runs its new code at its next call;
+// says which stay loaded, and why.
+void unload_plugins(Workspace& ws, const std::string* name) {
+  if (ws.plugins == nullptr) return;
+  std::vector<std::string> messages = name == nullptr ? ws.plugins->unload_all() : std::vector{ws.plugins->unload(*name)};
+  for (const std::string& m : messages)
+    if (!m.empty()) console_write("Warning: " + m + "\n");
+}
+
+// clear: every variable; clear('x', 'y'): those named, variables or plug-ins;
+// clear('functions') or clear('mex'): every plug-in; clear('all'): both.
 std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
   if (args.empty()) ws.variables.clear();
   for (const Value& a : args) {
     if (mxGetClassID(a.get()) != mxCHAR_CLASS) throw RunError("Name the variables to clear as text.");
-    ws.variables.erase(text_of(a.get()));
+    const std::string name = text_of(a.get());
+    if (name == "all") ws.variables.clear();
+    if (name == "all" || name == "functions" || name == "mex") {
+      unload_plugins(ws, nullptr);
+    } else {
+      ws.variables.erase(name);
+      unload_plugins(ws, &name);
+    }
   }
   return {};
 }

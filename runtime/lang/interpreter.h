@@ -16,7 +16,7 @@ namespace mexhost::lang {
 
 class Interpreter {
  public:
-  explicit Interpreter(Loader& loader) : loader_(loader) {}
+  explicit Interpreter(Loader& loader) : loader_(loader) { workspace_.plugins = &loader; }
 
   // Reads all of source, then runs its statements in order. Throws
   // SyntaxError before running any, or RunError from the first that fails

@@ -1,5 +1,5 @@
-// What a session keeps between statements: its variables and the state of
-// its random numbers.
+// What a session keeps between statements: its variables, the state of its
+// random numbers, and the loader of its plug-ins (for clear).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "loader.h"
 #include "value.h"
 
 namespace mexhost::lang {
@@ -16,6 +17,7 @@ struct Workspace {
 
   std::map<std::string, Value> variables;
   std::mt19937_64 random{kDefaultSeed};
+  Loader* plugins = nullptr;
 };
 
 }  // namespace mexhost::lang

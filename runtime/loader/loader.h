@@ -36,6 +36,13 @@ class Loader {
   // PluginError with the plug-in's message, or the host's, when it fails.
   std::vector<ArrayPtr> call(std::string_view name, int nlhs, std::span<const mxArray* const> args);
 
+  // Unloads the plug-in (clear NAME) after running its exit handler, so that
+  // its next call loads the file anew. Gives why it stays loaded (locked by
+  // mexLock, or running now) or what went wrong on the way; empty when it
+  // went, or was not loaded.
+  std::string unload(std::string_view name);
+  std::vector<std::string> unload_all();  // every plug-in; the messages of unload
+
  private:
   // Why the call's result slots cannot be handed back, or empty when they can.
   std::string unreturnable_result(std::span<mxArray* const> slots, int nlhs) const;

@@ -11,6 +11,7 @@ static int exits;      /* how often the exit handler ran */
 
 static void at_exit(void) {
   ++exits;
+  mexPrintf("%s: exit handler ran\n", mexFunctionName());
   mxDestroyArray(kept);
   kept = NULL;
 }
