@@ -21,6 +21,11 @@ class Loader {
   // scratch memory, overruns a block, changes an argument, or stores one
   // array in two places; otherwise the host quietly repairs what it can.
   explicit Loader(PluginPath path, bool strict = false) : path_(std::move(path)), strict_(strict) {}
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+  // Unloads every plug-in that can go, running its exit handler; so the host's
+  // state (host_state) must outlive the loader.
+  ~Loader() { unload_all(); }
 
   const PluginPath& path() const { return path_; }
   bool strict() const { return strict_; }
