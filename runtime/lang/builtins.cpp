@@ -7,7 +7,8 @@
 namespace mexhost::lang {
 
 Builtin find_builtin(std::string_view name) {
-  for (std::span<const BuiltinEntry> group : {class_builtins(), array_builtins(), query_builtins(), session_builtins()})
+  for (std::span<const BuiltinEntry> group : {class_builtins(), array_builtins(), query_builtins(), session_builtins(),
+                                                struct_builtins()})
     for (const BuiltinEntry& entry : group)
       if (entry.name == name) return entry.function;
   return nullptr;

@@ -33,5 +33,6 @@ std::span<const BuiltinEntry> class_builtins();    // double, single, int8..uint
 std::span<const BuiltinEntry> array_builtins();    // zeros, ones, rand, reshape
 std::span<const BuiltinEntry> query_builtins();    // size, numel, class, isequal
 std::span<const BuiltinEntry> session_builtins();  // disp, clear, exportfigures, constants
+std::span<const BuiltinEntry> struct_builtins();   // struct, fieldnames, isfield
 
 }  // namespace mexhost::lang

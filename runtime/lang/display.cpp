@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mx_host.h"
+#include "struct_display.h"
 #include "value.h"
 
 namespace mexhost::lang {
@@ -220,6 +221,7 @@ std::string pages(std::string_view name, const mxArray* a, const PageWriter& wri
 }  // namespace
 
 std::string display(std::string_view name, const mxArray* a) {
+  if (mxIsStruct(a)) return struct_display(name, a);
   const std::string prefix = std::string(name) + " =";
   if (mxGetNumberOfElements(a) == 0 && !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 &&
                                           mxGetNumberOfDimensions_730(a) == 2))
@@ -231,6 +233,7 @@ std::string display(std::string_view name, const mxArray* a) {
 }
 
 std::string disp_text(const mxArray* a) {
+  if (mxIsStruct(a)) return struct_disp_text(a);
   if (mxGetNumberOfElements(a) == 0) return "";
   PageWriter writer(a);
   if (mxGetNumberOfDimensions_730(a) > 2) return pages("", a, writer);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host_bridge.h"
 #include "loader.h"
 #include "syntax_tree.h"
 #include "workspace.h"
@@ -24,6 +25,7 @@ class Interpreter {
   void run(std::string_view source);
 
  private:
+  friend class HostBridge;  // the host's services call into the language through it
   enum class NameKind { variable, builtin, host_function, plugin, unknown };
 
   void execute(const Statement& s);
@@ -52,6 +54,7 @@ class Interpreter {
     std::size_t count;
   };
   std::vector<IndexPlace> indexing_;
+  HostBridge bridge_{*this};  // last: installed once the rest exists, removed first
 };
 
 }  // namespace mexhost::lang

@@ -16,6 +16,7 @@ struct Workspace {
   static constexpr std::uint64_t kDefaultSeed = 0;
 
   std::map<std::string, Value> variables;
+  std::map<std::string, Value> globals;  // the global workspace, which plug-ins reach by name
   std::mt19937_64 random{kDefaultSeed};
   Loader* plugins = nullptr;
 };

@@ -122,6 +122,23 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     plhs[0] = mxCreateLogicalScalar(mexIsLocked());
   } else if (strcmp(mode, "name") == 0) {
     plhs[0] = mxCreateString(mexFunctionName());
+  } else if (strcmp(mode, "language") == 0) {
+    mxArray *in[1], *out[1], *c = mxCreateCellMatrix(1, 4);
+    in[0] = mxCreateDoubleMatrix(2, 3, mxREAL);
+    mexCallMATLAB(1, out, 1, in, "numel"); /* a built-in */
+    mxSetCell(c, 0, out[0]);
+    in[0] = mxCreateString("name");
+    mexCallMATLAB(1, out, 1, in, "interface_probe"); /* a plug-in: this one, nested */
+    mxSetCell(c, 1, out[0]);
+    mexEvalString("from_eval = 7;");
+    mxSetCell(c, 2, mexGetVariable("caller", "from_eval"));
+    mxSetCell(c, 3, mxCreateLogicalScalar(mexGetVariable("base", "no_such_variable") == NULL));
+    mexPutVariable("caller", "from_plugin", mxCreateString("put"));
+    mexPutVariable("global", "shared", mxCreateDoubleScalar(5));
+    if (mxGetScalar(mexGetVariablePtr("global", "shared")) != 5) mexErrMsgTxt("The global is lost!");
+    plhs[0] = c;
+  } else if (strcmp(mode, "eval_fails") == 0) {
+    mexEvalString("nosuch(1)");
   } else if (strcmp(mode, "trap") == 0) {
     mxArray *e = mexCallMATLABWithTrap(0, NULL, 0, NULL, "no_such_function");
     plhs[0] = mxDuplicateArray(mxGetField(e, 0, "message"));

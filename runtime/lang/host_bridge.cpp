@@ -1,0 +1,60 @@
+#include "host_bridge.h"
+
+#include <stdexcept>
+
+#include "errors.h"
+#include "interpreter.h"
+#include "plugin_path.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+// The plug-in's arrays, borrowed for the length of the call: never destroyed here.
+Value borrowed(const mxArray* a) {
+  return Value(a, [](const mxArray*) {});
+}
+
+}  // namespace
+
+// The interpreter's failures reach the plug-in as the host's error.
+HostBridge::HostBridge(Interpreter& in) {
+  LanguageBridge bridge;
+  bridge.call = [&in](const std::string& name, int nlhs,
+                      std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
+    const Interpreter::NameKind kind = in.kind_of(name);
+    if (kind != Interpreter::NameKind::builtin && kind != Interpreter::NameKind::plugin) return std::nullopt;
+    std::vector<Value> values;
+    for (const mxArray* a : args) values.push_back(borrowed(a));
+    try {
+      return in.call_function(name, values, nlhs);
+    } catch (const RunError& error) {
+      raise(error.what());
+    }
+  };
+  bridge.evaluate = [&in](const std::string& statements) {
+    try {
+      in.run(statements);
+    } catch (const SyntaxError& error) {
+      raise(error.what());
+    } catch (const RunError& error) {
+      raise(error.what());
+    }
+  };
+  bridge.get_variable = [&in](WorkspaceKind where, const std::string& name) -> SharedArray {
+    const auto& table = where == WorkspaceKind::global ? in.workspace_.globals : in.workspace_.variables;
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second;
+  };
+  bridge.put_variable = [&in](WorkspaceKind where, const std::string& name, const mxArray* value) {
+    if (!is_module_name(name)) return false;  // the same rule as a variable name
+    auto& table = where == WorkspaceKind::global ? in.workspace_.globals : in.workspace_.variables;
+    table[name] = share(ArrayPtr(mxDuplicateArray(value)));
+    return true;
+  };
+  previous_ = set_language_bridge(std::move(bridge));
+}
+
+HostBridge::~HostBridge() { set_language_bridge(std::move(previous_)); }
+
+}  // namespace mexhost::lang
