@@ -19,7 +19,10 @@
 // The blocks: tiles are taken in blocks of kBlockRows source rows by
 // kBlockColumns source columns, so that the source lines a tile row leaves
 // half used are still cached when the next tile row takes the rest. Rows
-// and columns past the last whole tile are copied element by element.
+// and columns past the last whole tile are copied element by element. Pages
+// of up to kPrefetchBytes are read across, a line from each column, which
+// the hardware prefetcher does not follow: each tile asks for as many lines
+// of the next page, in order, as it read of its own.
 //
 // Streaming: a result of kStreamBytes or more would not stay in the cache,
 // so it is written with streaming stores, which skip reading each
@@ -37,6 +40,7 @@ namespace {
 constexpr std::size_t kStreamBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockColumns = 128;
+constexpr std::size_t kPrefetchBytes = 64 << 10;
 
 // Doubles from the last 64-byte boundary at or before p.
 std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
@@ -92,6 +96,9 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
   for (std::size_t p = 0; p < pages; ++p) {
     const double* s = src + p * page;
     double* d = dst + p * page;
+    // Small pages: the next is fetched while this one is transposed.
+    const std::size_t page_ahead = p + 1 < pages && page * sizeof(double) <= kPrefetchBytes ? page : 0;
+    std::size_t ahead = 0;
     for (std::size_t i0 = 0; i0 < tiled_m; i0 += kBlockRows) {
       const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
@@ -102,7 +109,11 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
             continue;
           }
           // Destination rows left to right: each tile continues the lines of the last.
-          for (std::size_t j = j0; j < j1; j += 8) Tile::transpose(s + i + j * m, m, d + j + i * n, n, stream);
+          for (std::size_t j = j0; j < j1; j += 8) {
+            Tile::transpose(s + i + j * m, m, d + j + i * n, n, stream);
+            for (std::size_t r = 0; r < rows && ahead < page_ahead; ++r, ahead += 8)
+              __builtin_prefetch(s + page + ahead);
+          }
         }
       }
     }
