@@ -13,6 +13,9 @@
 //                          `columns` columns, height * columns accumulators
 //   a_block_doubles, depth_block, column_block
 //                          the cache blocks, below
+//   pack_b_terms, packed_b_terms (optional)
+//                          packs packed_b_terms terms of a whole B panel
+//                          faster than element by element
 //
 // The micro-kernel (tile): for one rows x columns tile of C and kc terms,
 //   c(i,j) = c(i,j) + a(i,p) * b(p,j),  p ascending, one rounding per
@@ -121,7 +124,9 @@ struct BlockedProduct {
       const double* column = a + p * lda;
       double* to = packed + p * rows;
       for (std::size_t i0 = 0; i0 < full; i0 += rows, to += rows * depth)
-        for (std::size_t i = 0; i < rows; ++i) to[i] = column[i0 + i];
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < height; ++v)
+          Kernel::store_unaligned(to + v * Kernel::lanes, Kernel::load_unaligned(column + i0 + v * Kernel::lanes));
       if (full < m) {
         std::size_t i = 0;
         for (; full + i < m; ++i) to[i] = column[full + i];
@@ -136,7 +141,11 @@ struct BlockedProduct {
     const std::size_t full = n / columns * columns;
     for (std::size_t j0 = 0; j0 < full; j0 += columns, packed += columns * depth) {
       const double* panel = b + j0 * ldb;
-      for (std::size_t p = 0; p < depth; ++p)
+      std::size_t p = 0;
+      if constexpr (requires { Kernel::pack_b_terms(panel, ldb, packed); })
+        for (; p + Kernel::packed_b_terms <= depth; p += Kernel::packed_b_terms)
+          Kernel::pack_b_terms(panel + p, ldb, packed + p * columns);
+      for (; p < depth; ++p)
         for (std::size_t j = 0; j < columns; ++j) packed[p * columns + j] = panel[p + j * ldb];
     }
     if (full < n) {
