@@ -27,12 +27,13 @@
 // cut by the last rows is computed in a local tile and only its rows stored.
 //
 // The blocks, loops outside in:
-//   jc  column_block columns of C and B: the packed depth_block x
-//       column_block block of B, reused by every row block: about 1 MiB,
-//       measured best (at 2048, 4092 columns, 8 MiB, ran 20 % slower). A
-//       multiple of `columns`, so that only the last block has a partial
-//       panel: 510 = 85 x 6 for the 6-column tiles, where 512 would end
-//       every block in a padded panel; 512 for the 8-column AVX-512 tile.
+//   jc  up to column_block columns of C and B: the packed depth_block x
+//       column_block block of B, reused by every row block. 510 = 85 x 6
+//       columns (512 for AVX-512's 8-column tile), about 1 MiB at full
+//       depth: with 4092, 8 MiB, the product of 2048 ran 20 % slower, and
+//       sizing it by depth made the shallow products slower still. The
+//       columns are evened out over the blocks n needs, each a multiple of
+//       `columns`, so that only the last may have a partial panel.
 //   pc  depth_block terms, ascending: each block continues the sums the one
 //       before stored in C, so every element sees its terms in the plain
 //       loop's order. The sum of a depth block is in registers throughout.
@@ -180,7 +181,9 @@ struct BlockedProduct {
     // As many rows as fill the A block's share of L2 at this depth.
     const std::size_t row_block =
         smaller(rounded_up(m, rows), larger(rows, Kernel::a_block_doubles / depth_block / rows * rows));
-    const std::size_t column_block = smaller(Kernel::column_block, rounded_up(n, columns));
+    // Evened out over the blocks n needs, so that none is left with a sliver.
+    const std::size_t column_blocks = (n + Kernel::column_block - 1) / Kernel::column_block;
+    const std::size_t column_block = rounded_up((n + column_blocks - 1) / column_blocks, columns);
     // A's block first, then B's on a 64-byte boundary.
     const std::size_t a_count = rounded_up(row_block * depth_block, 8);
     Lease space(a_count + depth_block * column_block);
