@@ -42,9 +42,10 @@ Runs statements of the host language and calls plug-ins (NAME.mexa64) by name.
 
 Options:
   --path DIR      search DIR for plug-ins; repeatable, searched in the order
-                  given and before the default path: the build's plug-in folder
-                  (next to this program, ../plugins) and the ':'-separated
-                  folders in MEXHOST_PATH
+                  given and before the default path: the plug-in folder of the
+                  build or installation this program is in (../plugins or
+                  ../lib/mexhost/plugins) and the ':'-separated folders in
+                  MEXHOST_PATH
   --figures DIR   at the end, write every open figure N as DIR/figureN.png and
                   DIR/figureN.svg
   --strict        report as an error of the call, naming the plug-in: scratch
@@ -103,7 +104,10 @@ mexhost::PluginPath plugin_path(const Options& options) {
   mexhost::PluginPath path(options.path);
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) path.append(exe.parent_path().parent_path() / "plugins");
+  if (!error) {
+    path.append(exe.parent_path().parent_path() / "plugins");                       // in the build
+    path.append(exe.parent_path().parent_path() / "lib" / "mexhost" / "plugins");  // installed
+  }
   if (const char* env = std::getenv("MEXHOST_PATH")) {
     std::stringstream folders(env);
     std::string folder;

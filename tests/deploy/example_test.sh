@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The outside author's example (examples/), as an author would build it, from
+# a folder whose name has spaces: through the installed CMake package (its own
+# test included), with mexhost-build, and with pkg-config. Each set of
+# plug-ins exports exactly the two entry points and runs the example script
+# under mexhost --strict with the expected output. A source that does not
+# compile makes mexhost-build show the compiler's error and fail.
+# usage: example_test.sh SOURCE_DIR BUILD_DIR C_COMPILER CXX_COMPILER
+set -euo pipefail
+source_dir=$1 build_dir=$2
+export CC=$3 CXX=$4
+fail() { echo "FAIL: $*" >&2; exit 1; }
+unset MEXHOST_PATH
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# pkg-config's output is split at spaces, so the prefix has none.
+prefix=$work/host
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+project="$work/my plug-ins"
+cp -r "$source_dir/examples" "$project"
+script="$project/test_examples.mh"
+
+# Checks the plug-ins in a folder: their exports, then the script's run.
+check_plugins() {
+  local folder=$1 how=$2 plugin
+  for plugin in "$folder"/colsum.mexa64 "$folder"/greet.mexa64; do
+    [ -f "$plugin" ] || fail "$how: $(basename "$plugin") was not built"
+    exports=$(nm -D --defined-only "$plugin" | awk '{print $3}' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$exports" = "mexFunction mexfilerequiredapiversion " ] || fail "$how: $(basename "$plugin") exports $exports"
+  done
+  (cd "$work" && "$prefix/bin/mexhost" --strict --path "$folder" "$script") >"$work/out" 2>&1 ||
+    { cat "$work/out" >&2; fail "$how: the example script failed under mexhost --strict"; }
+  diff -u "$project/test_examples.expected" "$work/out" >&2 || fail "$how: the example script's output differs"
+}
+
+# The CMake package, with the project's own test.
+cmake -S "$project" -B "$work/cmake build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake build" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the CMake build failed"; }
+ctest --test-dir "$work/cmake build" --output-on-failure >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the project's own test failed"; }
+check_plugins "$work/cmake build" "CMake package"
+
+# mexhost-build.
+mkdir "$work/built by hand"
+"$prefix/bin/mexhost-build" "$project/colsum.c" -o "$work/built by hand/colsum"
+"$prefix/bin/mexhost-build" -o "$work/built by hand/greet.mexa64" "$project/greet.cpp"
+check_plugins "$work/built by hand" mexhost-build
+
+# pkg-config, as its file says.
+mkdir "$work/pkg-config"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# shellcheck disable=SC2046 # split as the documented command splits it
+"$CC" -shared -fPIC -fexceptions "$project/colsum.c" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/colsum.mexa64"
+# shellcheck disable=SC2046
+"$CXX" -shared -fPIC "$project/greet.cpp" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/greet.mexa64"
+check_plugins "$work/pkg-config" pkg-config
+
+# A compiler error reaches the author as the compiler wrote it.
+printf 'void mexFunction(int nlhs) { return nlhs }\n' >"$work/broken source.c"
+status=0
+"$prefix/bin/mexhost-build" "$work/broken source.c" -o "$work/broken" 2>"$work/errors" || status=$?
+[ "$status" -ne 0 ] || fail "mexhost-build succeeded on a broken source"
+grep -q "broken source.c:1:.*error" "$work/errors" || fail "mexhost-build hid the compiler's error: $(cat "$work/errors")"
+[ ! -e "$work/broken.mexa64" ] || fail "mexhost-build left a plug-in behind after an error"
+echo "examples: built through the CMake package, mexhost-build and pkg-config; the script passes in strict mode"
