@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -89,12 +89,12 @@ const std::set<std::string> kAllowedLibraries = {"libmx.so",    "libmex.so",    
 
 TEST_P(PluginBinary, NeedsOnlyTheHostLibrariesAndTheRuntime) {
   std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
-  const std::regex needed(R"(\(NEEDED\).*\[(.*)\])");
   for (const std::string& line : output_lines("readelf -d", file)) {
-    std::smatch match;
-    if (std::regex_search(line, match, needed)) {
-      EXPECT_TRUE(kAllowedLibraries.contains(match[1].str())) << GetParam() << " needs " << match[1];
-    }
+    if (line.find("(NEEDED)") == std::string::npos) continue;
+    const std::size_t open = line.find('['), close = line.find(']');
+    ASSERT_TRUE(open != std::string::npos && close > open) << line;
+    const std::string library = line.substr(open + 1, close - open - 1);
+    EXPECT_TRUE(kAllowedLibraries.contains(library)) << GetParam() << " needs " << library;
   }
 }
 
@@ -112,18 +112,23 @@ std::vector<int> version_numbers(const std::string& text) {
 
 TEST_P(PluginBinary, NeedsNoSymbolVersionNewerThanTheOldestSupportedRuntime) {
   std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");
-  const std::regex requirement(R"(Name: ([A-Z]+)_([0-9.]+))");
   const std::vector<std::string> lines = output_lines("readelf -V", file);
   ASSERT_FALSE(lines.empty()) << "readelf read nothing from " << file;
   for (const std::string& line : lines) {
-    std::smatch match;
-    if (!std::regex_search(line, match, requirement)) continue;
-    const std::string family = match[1], version = match[2];
+    // A needed version reads "Name: GLIBC_2.14  Flags: none  Version: 3".
+    const std::size_t at = line.find("Name: ");
+    if (at == std::string::npos) continue;
+    std::istringstream fields(line.substr(at + 6));
+    std::string name;
+    fields >> name;
+    const std::size_t separator = name.find('_');
+    const std::string family = name.substr(0, separator);
+    const std::string version = separator == std::string::npos ? "" : name.substr(separator + 1);
     auto newest = kNewestVersions.find(family);
-    if (newest == kNewestVersions.end()) {
-      ADD_FAILURE() << GetParam() << " needs a version of an unknown library: " << family << "_" << version;
+    if (newest == kNewestVersions.end() || version.empty() || !std::isdigit(static_cast<unsigned char>(version[0]))) {
+      ADD_FAILURE() << GetParam() << " needs a version of an unknown kind: " << name;
     } else {
-      EXPECT_LE(version_numbers(version), newest->second) << GetParam() << " needs " << family << "_" << version;
+      EXPECT_LE(version_numbers(version), newest->second) << GetParam() << " needs " << name;
     }
   }
 }
