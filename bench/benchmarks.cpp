@@ -63,14 +63,23 @@ const ProductShape kProductShapes[] = {{"64", 64, 64, 64},
 
 double flops_of(const ProductShape& s) { return 2.0 * double(s.m) * double(s.k) * double(s.n); }
 
+// The page faults of this process so far.
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // A product through the host by the plug-in named: matmul, or the reference
 // library's dgemm made and called the same way.
 void product_through_host(benchmark::State& state, ProductShape s, std::string folder, std::string plugin) {
   Loader& host = loader(folder, false);
   ArrayPtr a = random_array({s.m, s.k}), b = random_array({s.k, s.n});
   const mxArray* args[] = {a.get(), b.get()};
+  const long faults = page_faults();
   for (auto _ : state) benchmark::DoNotOptimize(host.call(plugin, 1, args));
   set_work(state, flops_of(s));
+  state.counters["faults"] = double(page_faults() - faults) / double(state.iterations());
 }
 
 void product_kernel(benchmark::State& state, ProductShape s, MatrixProductKernel kernel) {
@@ -93,14 +102,12 @@ void product_faults(benchmark::State& state, ProductShape s, bool fixed_heap_lim
   }
   std::vector<double> a(s.m * s.k, 0.5), b(s.k * s.n, 0.25), c(s.m * s.n);
   matrix_multiply(a.data(), b.data(), c.data(), s.m, s.k, s.n);
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
+  const long faults = page_faults();
   for (auto _ : state) {
     matrix_multiply(a.data(), b.data(), c.data(), s.m, s.k, s.n);
     benchmark::ClobberMemory();
   }
-  getrusage(RUSAGE_SELF, &after);
-  state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) / double(state.iterations());
+  state.counters["faults"] = double(page_faults() - faults) / double(state.iterations());
 }
 
 struct PageShape {

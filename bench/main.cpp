@@ -34,18 +34,17 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) ++errors;
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      for (const char* counter : {"rate", "faults"}) {
-        auto found = run.counters.find(counter);
-        if (found == run.counters.end()) continue;
-        auto [entry, fresh] = figures.try_emplace(run.run_name.function_name, found->second.value);
-        // The best rate; the fewest faults.
-        const bool better = counter == std::string("rate") ? found->second.value > entry->second
-                                                           : found->second.value < entry->second;
-        if (!fresh && better) entry->second = found->second.value;
+      const std::string& name = run.run_name.function_name;
+      if (auto rate = run.counters.find("rate"); rate != run.counters.end())
+        rates[name] = std::max(rates[name], rate->second.value);
+      if (auto fault = run.counters.find("faults"); fault != run.counters.end()) {
+        auto [entry, fresh] = faults.try_emplace(name, fault->second.value);
+        if (!fresh) entry->second = std::min(entry->second, fault->second.value);
       }
     }
   }
-  std::map<std::string, double> figures;
+  std::map<std::string, double> rates;   // per second, the best
+  std::map<std::string, double> faults;  // page faults per call, the fewest
   int errors = 0;
 };
 
@@ -176,7 +175,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%d benchmark runs failed\n", reporter.errors);
     return 1;
   }
-  const std::map<std::string, double>& figures = reporter.figures;
+  const std::map<std::string, double>& figures = reporter.rates;
   auto rate = [&](const std::string& name) { return found(figures, name) / 1e9; };
 
   const std::string set = instruction_set_name(best_instruction_set());
@@ -211,10 +210,9 @@ int main(int argc, char** argv) {
     add_ratio(row, "of no-FMA peak", peak);
     table.add(row);
   }
-  for (const char* heap : {"default_heap", "fixed_heap_limits"}) {
-    const std::string name = std::string("matmul/faults/2048/") + heap;
-    if (figures.count(name)) table.add({name, figures.at(name), "faults", {}});
-  }
+  // Page faults per call after the first: the product's own (none, with any
+  // heap limits), and through the host, where the result's pages count too.
+  for (const auto& [name, count] : reporter.faults) table.add({name, count, "faults", {}});
   for (const PageTarget& t : kPageTargets) {
     const std::string shape = t.shape;
     Row row{"pageflip/host/" + shape, rate("pageflip/host/" + shape), "GB/s", {}};
