@@ -3,7 +3,8 @@
 # a folder whose name has spaces: through the installed CMake package (its own
 # test included), with mexhost-build, and with pkg-config. Each set of
 # plug-ins exports exactly the two entry points and runs the example script
-# under mexhost --strict with the expected output. A source that does not
+# under mexhost --strict with the expected output, and a refusal ends the
+# call with its message. A source that does not
 # compile makes mexhost-build show the compiler's error and fail.
 # usage: example_test.sh SOURCE_DIR BUILD_DIR C_COMPILER CXX_COMPILER
 set -euo pipefail
@@ -24,7 +25,7 @@ script="$project/test_examples.mh"
 # Checks the plug-ins in a folder: their exports, then the script's run.
 check_plugins() {
   local folder=$1 how=$2 plugin
-  for plugin in "$folder"/colsum.mexa64 "$folder"/greet.mexa64; do
+  for plugin in "$folder"/colsum.mexa64 "$folder"/greet.mexa64 "$folder"/describe.mexa64; do
     [ -f "$plugin" ] || fail "$how: $(basename "$plugin") was not built"
     exports=$(nm -D --defined-only "$plugin" | awk '{print $3}' | LC_ALL=C sort | tr '\n' ' ')
     [ "$exports" = "mexFunction mexfilerequiredapiversion " ] || fail "$how: $(basename "$plugin") exports $exports"
@@ -32,6 +33,11 @@ check_plugins() {
   (cd "$work" && "$prefix/bin/mexhost" --strict --path "$folder" "$script") >"$work/out" 2>&1 ||
     { cat "$work/out" >&2; fail "$how: the example script failed under mexhost --strict"; }
   diff -u "$project/test_examples.expected" "$work/out" >&2 || fail "$how: the example script's output differs"
+  # A refusal unwinds out of the C plug-in as the call's error.
+  local status=0
+  "$prefix/bin/mexhost" --strict --path "$folder" -e "colsum('text')" >"$work/out" 2>&1 || status=$?
+  [ "$status" -eq 1 ] && grep -q "The input must be a real double matrix!" "$work/out" ||
+    fail "$how: colsum('text') was not refused as expected (status $status): $(cat "$work/out")"
 }
 
 # The CMake package, with the project's own test.
@@ -44,6 +50,7 @@ check_plugins "$work/cmake build" "CMake package"
 mkdir "$work/built by hand"
 "$prefix/bin/mexhost-build" "$project/colsum.c" -o "$work/built by hand/colsum"
 "$prefix/bin/mexhost-build" -o "$work/built by hand/greet.mexa64" "$project/greet.cpp"
+"$prefix/bin/mexhost-build" "$project/describe.c" -o "$work/built by hand/describe"
 check_plugins "$work/built by hand" mexhost-build
 
 # pkg-config, as its file says.
@@ -53,6 +60,8 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 "$CC" -shared -fPIC -fexceptions "$project/colsum.c" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/colsum.mexa64"
 # shellcheck disable=SC2046
 "$CXX" -shared -fPIC "$project/greet.cpp" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/greet.mexa64"
+# shellcheck disable=SC2046
+"$CC" -shared -fPIC -fexceptions "$project/describe.c" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/describe.mexa64"
 check_plugins "$work/pkg-config" pkg-config
 
 # A compiler error reaches the author as the compiler wrote it.
