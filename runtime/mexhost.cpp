@@ -2,16 +2,19 @@
 // interactive prompt, calling plug-ins found on the plug-in path.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <malloc.h>
-#include <readline/history.h>
-#include <readline/readline.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -22,7 +25,8 @@
 #include "figure_export.h"
 #include "interpreter.h"
 #include "loader.h"
-#include "parser.h"
+#include "mex_host.h"
+#include "prompt.h"
 
 namespace {
 
@@ -36,9 +40,13 @@ Runs statements of the host language and calls plug-ins (NAME.mexa64) by name.
 
   -e STATEMENTS   run the statements, then exit
   FILE            run the script FILE, then exit; the first error ends it
-  (neither)       an interactive prompt with line editing and history, left
-                  with exit or Ctrl-D; when standard input is not a terminal,
-                  its statements are run as a script
+  (neither)       an interactive prompt with line editing, Tab completion and
+                  history (kept in ~/.mexhost_history), left with exit, quit
+                  or Ctrl-D; when standard input is not a terminal, its
+                  statements are run as a script
+
+Ctrl-C drops the line being typed, or stops the statement running at its
+next safe point ("Operation interrupted"); the session and its variables stay.
 
 Options:
   --path DIR      search DIR for plug-ins; repeatable, searched in the order
@@ -54,7 +62,7 @@ Options:
   -h, --help      show this text
 
 Exit status: 0 on success, 1 when a statement fails (with -e, a script or
-standard input), 2 for bad usage.
+standard input), 2 for bad usage (a script that is a folder or unreadable too).
 )";
 
 struct Options {
@@ -123,8 +131,10 @@ void report(const std::string& text) {
   std::fflush(stderr);
 }
 
-// Runs source; reports its failure and gives false.
-bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source) {
+// Runs source; reports its failure and gives false. A script's error says
+// the file and the line it happened at.
+bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source,
+                  const std::string& script = "") {
   try {
     interpreter.run(source);
     std::fflush(stdout);
@@ -132,43 +142,52 @@ bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& so
   } catch (const mexhost::lang::SyntaxError& error) {
     report(mexhost::lang::describe(error, source));
   } catch (const mexhost::lang::RunError& error) {
-    report(mexhost::lang::describe(error));
+    std::string text = mexhost::lang::describe(error);
+    if (!script.empty() && error.line() > 0)
+      text += "Error in " + script + " (line " + std::to_string(error.line()) + ")\n";
+    report(text);
   }
   return false;
 }
 
-// Reads a statement, asking for more lines while a [ or { is open, until
-// end of input or "exit".
-void interactive_session(mexhost::lang::Interpreter& interpreter) {
-  std::string pending;
-  for (;;) {
-    char* line = readline(pending.empty() ? ">> " : ".. ");
-    if (line == nullptr) {
-      std::fputs("\n", stdout);
-      if (!pending.empty()) run_reported(interpreter, pending);  // says what is left open
-      return;
-    }
-    std::string text = line;
-    std::free(line);
-    if (pending.empty() && (text == "exit" || text == "quit")) return;
-    if (!text.empty()) add_history(text.c_str());
-    pending += pending.empty() ? text : "\n" + text;
-    try {
-      mexhost::lang::parse(pending);
-    } catch (const mexhost::lang::SyntaxError& error) {
-      if (error.incomplete()) continue;
-    }
-    run_reported(interpreter, pending);
-    pending.clear();
+// The script's text, or the usage error for a folder or a file that cannot be read.
+std::optional<std::string> read_script(const std::filesystem::path& file, std::string& problem) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  if (fd >= 0) {
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    const int error = n < 0 ? errno : 0;
+    close(fd);
+    if (error == 0) return text;
+    errno = error;
   }
+  problem = errno == EISDIR ? file.string() + " is a folder, not a script."
+                            : "cannot read " + file.string() + ": " + std::strerror(errno) + ".";
+  return std::nullopt;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Values shown split into columns that fit the terminal.
+std::size_t terminal_width() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const long n = std::strtol(columns, nullptr, 10);
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+  return 80;
+}
+
+// Ctrl-C asks the host to stop at its next safe point instead of ending it.
+void on_interrupt(int) { mexhost::request_interrupt(); }
+
+void install_interrupt_handler() {
+  mexhost::take_interrupt();  // the host's state exists before a signal can reach it
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 // The C heap, left to itself, maps blocks of a few hundred KiB afresh and
@@ -196,18 +215,28 @@ int main(int argc, char** argv) {
   keep_heap_pages();
   std::atexit(release_font_caches);
 
+  std::optional<std::string> script_source;
+  if (options.script) {
+    std::string problem;
+    script_source = read_script(*options.script, problem);
+    if (!script_source) return usage_error(problem);
+  }
+  install_interrupt_handler();
+
   mexhost::Loader loader(plugin_path(options), options.strict);
   mexhost::lang::Interpreter interpreter(loader);
+  interpreter.workspace().format.width = terminal_width();
 
   bool ok = true;
   if (options.statements) {
     ok = run_reported(interpreter, *options.statements);
   } else if (options.script) {
-    std::optional<std::string> source = read_file(*options.script);
-    if (!source) return usage_error("cannot read " + options.script->string() + ".");
-    ok = run_reported(interpreter, *source);
+    ok = run_reported(interpreter, *script_source, options.script->string());
   } else if (isatty(STDIN_FILENO)) {
-    interactive_session(interpreter);
+    mexhost::interactive_session(interpreter, [&](const std::string& statement) {
+      interpreter.workspace().format.width = terminal_width();
+      run_reported(interpreter, statement);
+    });
   } else {
     std::ostringstream text;
     text << std::cin.rdbuf();

@@ -1,4 +1,5 @@
-// Array makers: zeros, ones, rand, reshape.
+// Array makers: zeros, ones, eye, rand, linspace, reshape, repmat.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,6 +28,43 @@ Value filled(std::span<const Value> args, long double value) {
 
 std::vector<Value> zeros(Workspace&, std::span<const Value> args, int) { return {filled(args, 0)}; }
 std::vector<Value> ones(Workspace&, std::span<const Value> args, int) { return {filled(args, 1)}; }
+
+// eye(n), eye(m, n), eye([m n]), with a class name last if given.
+std::vector<Value> eye(Workspace&, std::span<const Value> args, int) {
+  mxClassID c = mxDOUBLE_CLASS;
+  if (!args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
+    c = class_named(args.back().get());
+    args = args.first(args.size() - 1);
+  }
+  Dims dims = size_arguments(args);
+  if (dims.size() != 2) throw RunError("eye makes matrices of two dimensions only.");
+  ArrayPtr out = make_array(c, dims);
+  // Only the diagonal is visited, so that eye(1e9, 0) returns at once.
+  const std::size_t diagonal = std::min(dims[0], dims[1]);
+  for (std::size_t k = 0; k < diagonal; ++k) set_element(out.get(), k + k * dims[0], 1);
+  return {share(std::move(out))};
+}
+
+// linspace(a, b, n): n points from a to b, the last exactly b.
+std::vector<Value> linspace(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 2, 3);
+  const double a = real_scalar_of(args[0].get(), "The start");
+  const double b = real_scalar_of(args[1].get(), "The end");
+  double n = 100;
+  if (args.size() == 3) n = std::floor(real_scalar_of(args[2].get(), "The number of points"));
+  if (std::isnan(n)) throw RunError("The number of points cannot be NaN.");
+  const std::size_t count = n < 1 ? 0 : n > 1e12 ? static_cast<std::size_t>(1e12) : static_cast<std::size_t>(n);
+  const std::size_t dims[2] = {1, count};
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+  double* data = mxGetPr(out.get());
+  InterruptPoll poll;
+  for (std::size_t k = 0; k + 1 < count; ++k) {
+    data[k] = a + static_cast<double>(k) * ((b - a) / static_cast<double>(count - 1));
+    poll.tick();
+  }
+  if (count != 0) data[count - 1] = b;
+  return {share(std::move(out))};
+}
 
 // rand('seed', S) restarts the sequence; otherwise numbers in (0, 1) in the
 // sizes given, the same sequence for the same seed on every machine.
@@ -81,12 +119,53 @@ std::vector<Value> reshape(Workspace&, std::span<const Value> args, int) {
   if (product != count)
     throw RunError("reshape cannot change the number of elements: " + std::to_string(count) + " into " +
                    std::to_string(product) + ".");
-  ArrayPtr out = make_array(mxGetClassID(x), dims, mxIsComplex(x));
+  ArrayPtr out = make_like(x, dims, mxIsComplex(x));
   for (std::size_t i = 0; i < count; ++i) copy_element(x, i, out.get(), i);
   return {share(std::move(out))};
 }
 
-constexpr BuiltinEntry kEntries[] = {{"zeros", zeros}, {"ones", ones}, {"rand", rand}, {"reshape", reshape}};
+// repmat(x, m, n, ...) or repmat(x, [m n ...]); repmat(x, n) is n by n.
+// Driven by the result's elements, so that no repetition of nothing loops.
+std::vector<Value> repmat(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 2, static_cast<std::size_t>(-1));
+  const mxArray* x = args[0].get();
+  Dims times = size_arguments(args.subspan(1));
+  Dims source = dims_of(x);
+  const std::size_t rank = std::max(times.size(), source.size());
+  times.resize(rank, 1);
+  source.resize(rank, 1);
+  Dims dims(rank);
+  for (std::size_t k = 0; k < rank; ++k) {
+    if (source[k] != 0 && times[k] > static_cast<std::size_t>(-1) / source[k])
+      throw RunError("Requested array is too large.");
+    dims[k] = source[k] * times[k];
+  }
+  ArrayPtr out = make_like(x, dims, mxIsComplex(x));
+  const std::size_t n = mxGetNumberOfElements(out.get());
+  std::vector<std::size_t> at(rank, 0);
+  InterruptPoll poll;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t from = 0, stride = 1;
+    for (std::size_t k = 0; k < rank; ++k) {
+      from += (at[k] % source[k]) * stride;
+      stride *= source[k];
+    }
+    copy_element(x, from, out.get(), i);
+    poll.tick();
+    for (std::size_t k = 0; k < rank && ++at[k] == dims[k]; ++k) at[k] = 0;
+  }
+  return {share(std::move(out))};
+}
+
+constexpr BuiltinEntry kEntries[] = {
+    {"zeros", zeros, 1, "zeros(n), zeros(m, n, ...), zeros(..., 'class'): an array of zeros"},
+    {"ones", ones, 1, "ones(n), ones(m, n, ...), ones(..., 'class'): an array of ones"},
+    {"eye", eye, 1, "eye(n), eye(m, n), eye(..., 'class'): ones on the diagonal, zeros elsewhere"},
+    {"rand", rand, 1, "rand(n), rand(m, n, ...): uniform numbers in (0, 1); rand('seed', S) restarts them"},
+    {"linspace", linspace, 1, "linspace(a, b), linspace(a, b, n): n (100) points from a to b, both included"},
+    {"reshape", reshape, 1, "reshape(x, m, n, ...), reshape(x, [m n ...]): the same elements in another shape"},
+    {"repmat", repmat, 1, "repmat(x, m, n, ...), repmat(x, [m n ...]): copies of x tiled m by n"},
+};
 
 }  // namespace
 

@@ -91,13 +91,19 @@ std::vector<Value> make_cells(Workspace&, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"double", to_class<mxDOUBLE_CLASS>}, {"single", to_class<mxSINGLE_CLASS>},
-    {"int8", to_class<mxINT8_CLASS>},     {"uint8", to_class<mxUINT8_CLASS>},
-    {"int16", to_class<mxINT16_CLASS>},   {"uint16", to_class<mxUINT16_CLASS>},
-    {"int32", to_class<mxINT32_CLASS>},   {"uint32", to_class<mxUINT32_CLASS>},
-    {"int64", to_class<mxINT64_CLASS>},   {"uint64", to_class<mxUINT64_CLASS>},
-    {"logical", to_logical},              {"char", to_char},
-    {"cell", make_cells},
+    {"double", to_class<mxDOUBLE_CLASS>, 1, "double(x): x as double"},
+    {"single", to_class<mxSINGLE_CLASS>, 1, "single(x): x as single"},
+    {"int8", to_class<mxINT8_CLASS>, 1, "int8(x): x rounded and saturated to int8"},
+    {"uint8", to_class<mxUINT8_CLASS>, 1, "uint8(x): x rounded and saturated to uint8"},
+    {"int16", to_class<mxINT16_CLASS>, 1, "int16(x): x rounded and saturated to int16"},
+    {"uint16", to_class<mxUINT16_CLASS>, 1, "uint16(x): x rounded and saturated to uint16"},
+    {"int32", to_class<mxINT32_CLASS>, 1, "int32(x): x rounded and saturated to int32"},
+    {"uint32", to_class<mxUINT32_CLASS>, 1, "uint32(x): x rounded and saturated to uint32"},
+    {"int64", to_class<mxINT64_CLASS>, 1, "int64(x): x rounded and saturated to int64"},
+    {"uint64", to_class<mxUINT64_CLASS>, 1, "uint64(x): x rounded and saturated to uint64"},
+    {"logical", to_logical, 1, "logical(x): true where x is not zero"},
+    {"char", to_char, 1, "char(codes), char(text, text, ...), char(cell): character arrays, rows padded"},
+    {"cell", make_cells, 1, "cell(n), cell(m, n, ...): a cell of empty elements"},
 };
 
 }  // namespace

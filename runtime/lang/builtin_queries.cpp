@@ -1,9 +1,12 @@
-// Questions about values: size, numel, class, isequal.
+// Questions about values: sizes, classes, equality, and what a name is.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "builtins.h"
 #include "errors.h"
+#include "mex_host.h"
 
 namespace mexhost::lang {
 
@@ -43,6 +46,123 @@ std::vector<Value> numel(Workspace&, std::span<const Value> args, int) {
   return {double_scalar(static_cast<double>(mxGetNumberOfElements(args[0].get())))};
 }
 
+std::vector<Value> length(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* a = args[0].get();
+  if (mxGetNumberOfElements(a) == 0) return {double_scalar(0)};
+  Dims dims = dims_of(a);
+  return {double_scalar(static_cast<double>(*std::max_element(dims.begin(), dims.end())))};
+}
+
+std::vector<Value> ndims(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  return {double_scalar(static_cast<double>(mxGetNumberOfDimensions_730(args[0].get())))};
+}
+
+std::vector<Value> isempty(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  return {logical_scalar(mxGetNumberOfElements(args[0].get()) == 0)};
+}
+
+template <mxClassID c>
+std::vector<Value> is_class(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  return {logical_scalar(mxGetClassID(args[0].get()) == c)};
+}
+
+bool numeric_class(mxClassID c) { return c >= mxDOUBLE_CLASS && c <= mxUINT64_CLASS; }
+
+std::vector<Value> isnumeric(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  return {logical_scalar(numeric_class(mxGetClassID(args[0].get())))};
+}
+
+std::vector<Value> isreal(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxClassID c = mxGetClassID(args[0].get());
+  return {logical_scalar(c != mxCELL_CLASS && c != mxSTRUCT_CLASS && !mxIsComplex(args[0].get()))};
+}
+
+std::vector<Value> isa(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 2, 2);
+  const std::string name = text_argument(args[1], "The class name");
+  const mxClassID c = mxGetClassID(args[0].get());
+  bool result = name == class_name(c);
+  if (name == "numeric") result = numeric_class(c);
+  if (name == "float") result = c == mxDOUBLE_CLASS || c == mxSINGLE_CLASS;
+  if (name == "integer") result = is_integer_class(c);
+  return {logical_scalar(result)};
+}
+
+// Where x is NaN, or infinite: logical, of x's shape.
+template <bool nan>
+std::vector<Value> is_special(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* a = args[0].get();
+  if (!is_numeric_like(mxGetClassID(a)))
+    throw RunError(std::string("A ") + class_name_of(a) + " value holds no numbers to test.");
+  Dims dims = dims_of(a);
+  ArrayPtr out = make_array(mxLOGICAL_CLASS, dims);
+  mxLogical* data = logical_data(out.get());
+  const std::size_t n = mxGetNumberOfElements(a);
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double re = real_at(a, i), im = imag_at(a, i);
+    data[i] = nan ? std::isnan(re) || std::isnan(im) : std::isinf(re) || std::isinf(im);
+  }
+  return {share(std::move(out))};
+}
+
+constexpr auto isnan = is_special<true>;
+constexpr auto isinf = is_special<false>;
+
+bool same_text(const mxArray* a, const mxArray* b) {
+  return a != nullptr && b != nullptr && mxGetClassID(a) == mxCHAR_CLASS && mxGetClassID(b) == mxCHAR_CLASS &&
+         dims_of(a) == dims_of(b) && text_of(a) == text_of(b);
+}
+
+// Two texts: one answer; a cell and a text, or two cells of one size: one per element.
+std::vector<Value> strcmp(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 2, 2);
+  const mxArray* a = args[0].get();
+  const mxArray* b = args[1].get();
+  const bool cell_a = mxGetClassID(a) == mxCELL_CLASS, cell_b = mxGetClassID(b) == mxCELL_CLASS;
+  if (!cell_a && !cell_b) return {logical_scalar(same_text(a, b))};
+  const mxArray* shape = cell_a ? a : b;
+  if (cell_a && cell_b && mxGetNumberOfElements(a) != 1 && mxGetNumberOfElements(b) != 1 && dims_of(a) != dims_of(b))
+    throw RunError("Two cells compared must have the same size, or one element.");
+  if (cell_a && cell_b && mxGetNumberOfElements(a) == 1) shape = b;
+  Dims dims = dims_of(shape);
+  ArrayPtr out = make_array(mxLOGICAL_CLASS, dims);
+  const std::size_t n = mxGetNumberOfElements(shape);
+  auto element = [](const mxArray* x, bool cell, std::size_t i) -> const mxArray* {
+    if (!cell) return x;
+    return mxGetCell_730(x, mxGetNumberOfElements(x) == 1 ? 0 : i);
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    logical_data(out.get())[i] = same_text(element(a, cell_a, i), element(b, cell_b, i));
+  return {share(std::move(out))};
+}
+
+// exist('name') and exist('name', kind): what the name is, as a number.
+std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 2);
+  const std::string name = text_argument(args[0], "The name");
+  const std::string kind = args.size() == 2 ? text_argument(args[1], "The kind") : "";
+  if (!kind.empty() && kind != "var" && kind != "builtin" && kind != "file" && kind != "dir")
+    throw RunError("The kind is one of 'var', 'builtin', 'file' and 'dir'.");
+  auto asked = [&](const char* k) { return kind.empty() || kind == k; };
+  if (asked("var") && ws.variables().count(name) != 0) return {double_scalar(1)};
+  if (kind == "var") return {double_scalar(0)};
+  if (asked("builtin") && (find_builtin(name) != nullptr || mexhost::find_host_function(name) != nullptr))
+    return {double_scalar(5)};
+  if (asked("file") && ws.loader.can_find(name)) return {double_scalar(3)};
+  if (asked("file") && ws.functions.count(name) != 0) return {double_scalar(2)};
+  std::error_code error;
+  if (asked("dir") && std::filesystem::is_directory(name, error)) return {double_scalar(7)};
+  if (asked("file") && std::filesystem::exists(name, error)) return {double_scalar(2)};
+  return {double_scalar(0)};
+}
+
 std::vector<Value> class_of(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   return {text_row(class_name_of(args[0].get()))};
@@ -59,6 +179,20 @@ bool equal(const mxArray* a, const mxArray* b) {
   const bool cell_a = mxGetClassID(a) == mxCELL_CLASS, cell_b = mxGetClassID(b) == mxCELL_CLASS;
   if (cell_a != cell_b) return false;
   const std::size_t n = mxGetNumberOfElements(a);
+  const bool struct_a = mxGetClassID(a) == mxSTRUCT_CLASS, struct_b = mxGetClassID(b) == mxSTRUCT_CLASS;
+  if (struct_a != struct_b) return false;
+  if (struct_a) {
+    // The same fields, in any order, equal in every element.
+    const int count = mxGetNumberOfFields(a);
+    if (count != mxGetNumberOfFields(b)) return false;
+    for (int f = 0; f < count; ++f) {
+      const char* name = mxGetFieldNameByNumber(a, f);
+      if (mxGetFieldNumber(b, name) < 0) return false;
+      for (std::size_t i = 0; i < n; ++i)
+        if (!equal(mxGetFieldByNumber_730(a, i, f), mxGetField_730(b, i, name))) return false;
+    }
+    return true;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (cell_a) {
       if (!equal(mxGetCell_730(a, i), mxGetCell_730(b, i))) return false;
@@ -72,14 +206,34 @@ bool equal(const mxArray* a, const mxArray* b) {
 std::vector<Value> isequal(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 2, static_cast<std::size_t>(-1));
   for (const Value& a : args)
-    if (mxGetClassID(a.get()) != mxCELL_CLASS && !is_numeric_like(mxGetClassID(a.get())))
+    if (mxGetClassID(a.get()) != mxCELL_CLASS && mxGetClassID(a.get()) != mxSTRUCT_CLASS &&
+        !is_numeric_like(mxGetClassID(a.get())))
       throw RunError(std::string("A ") + class_name_of(a.get()) + " value cannot be compared.");
   bool same = true;
   for (std::size_t k = 1; k < args.size() && same; ++k) same = equal(args[0].get(), args[k].get());
   return {logical_scalar(same)};
 }
 
-constexpr BuiltinEntry kEntries[] = {{"size", size}, {"numel", numel}, {"class", class_of}, {"isequal", isequal}};
+constexpr BuiltinEntry kEntries[] = {
+    {"size", size, kManyOutputs, "size(x): the dimensions; size(x, k): dimension k; [m, n] = size(x)"},
+    {"numel", numel, 1, "numel(x): the number of elements"},
+    {"length", length, 1, "length(x): the largest dimension, 0 when x is empty"},
+    {"ndims", ndims, 1, "ndims(x): the number of dimensions, at least 2"},
+    {"isempty", isempty, 1, "isempty(x): whether x has no elements"},
+    {"class", class_of, 1, "class(x): the name of x's class"},
+    {"isa", isa, 1, "isa(x, 'name'): x's class is name, or of the kind 'numeric', 'float', 'integer'"},
+    {"iscell", is_class<mxCELL_CLASS>, 1, "iscell(x): whether x is a cell"},
+    {"ischar", is_class<mxCHAR_CLASS>, 1, "ischar(x): whether x is a character array"},
+    {"islogical", is_class<mxLOGICAL_CLASS>, 1, "islogical(x): whether x is logical"},
+    {"isstruct", is_class<mxSTRUCT_CLASS>, 1, "isstruct(x): whether x is a struct"},
+    {"isnumeric", isnumeric, 1, "isnumeric(x): whether x is double, single or of an integer class"},
+    {"isreal", isreal, 1, "isreal(x): whether x has no imaginary part"},
+    {"isnan", isnan, 1, "isnan(x): true where x is NaN"},
+    {"isinf", isinf, 1, "isinf(x): true where x is Inf or -Inf"},
+    {"isequal", isequal, 1, "isequal(a, b, ...): the same dimensions and values, whatever the classes"},
+    {"strcmp", strcmp, 1, "strcmp(a, b): whether two texts are the same; element by element for cells"},
+    {"exist", exist, 1, "exist('name'): 1 variable, 2 file or function, 3 plug-in, 5 built-in, 7 folder, 0 none"},
+};
 
 }  // namespace
 

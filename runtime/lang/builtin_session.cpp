@@ -1,5 +1,11 @@
-// Built-ins about the session: disp, clear, exportfigures, and the constants.
+// Built-ins about the session: showing values, the variables, help, the
+// format, the timer, figure export, and the constants.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <string>
@@ -14,37 +20,181 @@ namespace mexhost::lang {
 
 namespace {
 
-std::vector<Value> disp(Workspace&, std::span<const Value> args, int) {
+std::vector<Value> disp(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
-  console_write(disp_text(args[0].get()));
+  console_write(disp_text(args[0].get(), ws.format));
   return {};
 }
 
 // Unloads plug-ins, so that a rebuilt one runs its new code at its next call;
 // says which stay loaded, and why.
 void unload_plugins(Workspace& ws, const std::string* name) {
-  if (ws.plugins == nullptr) return;
-  std::vector<std::string> messages = name == nullptr ? ws.plugins->unload_all() : std::vector{ws.plugins->unload(*name)};
+  std::vector<std::string> messages = name == nullptr ? ws.loader.unload_all() : std::vector{ws.loader.unload(*name)};
   for (const std::string& m : messages)
     if (!m.empty()) console_write("Warning: " + m + "\n");
 }
 
 // clear: every variable; clear('x', 'y'): those named, variables or plug-ins;
-// clear('functions') or clear('mex'): every plug-in; clear('all'): both.
+// clear('functions') or clear('mex'): every plug-in (and, for functions,
+// those defined in the session); clear('all'): all of these.
 std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
-  if (args.empty()) ws.variables.clear();
+  if (args.empty()) ws.variables().clear();
   for (const Value& a : args) {
-    if (mxGetClassID(a.get()) != mxCHAR_CLASS) throw RunError("Name the variables to clear as text.");
-    const std::string name = text_of(a.get());
-    if (name == "all") ws.variables.clear();
+    const std::string name = text_argument(a, "The names to clear");
+    if (name == "all") ws.variables().clear();
+    if (name == "all" || name == "functions") ws.functions.clear();
     if (name == "all" || name == "functions" || name == "mex") {
       unload_plugins(ws, nullptr);
     } else {
-      ws.variables.erase(name);
+      ws.variables().erase(name);
       unload_plugins(ws, &name);
     }
   }
   return {};
+}
+
+std::vector<std::string> variable_names(Workspace& ws) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : ws.variables()) names.push_back(name);
+  return names;
+}
+
+std::vector<Value> who(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 0, 0);
+  const std::vector<std::string> names = variable_names(ws);
+  if (nlhs == 1) {
+    const std::size_t dims[2] = {names.size(), 1};
+    ArrayPtr out = make_array(mxCELL_CLASS, dims);
+    for (std::size_t k = 0; k < names.size(); ++k) mxSetCell_730(out.get(), k, mxCreateString(names[k].c_str()));
+    return {share(std::move(out))};
+  }
+  if (names.empty()) return {};
+  std::string text = "Your variables are:\n";
+  for (const std::string& name : names) text += name + "  ";
+  while (text.back() == ' ') text.pop_back();
+  console_write(text + "\n");
+  return {};
+}
+
+std::size_t bytes_of(const mxArray* a) {
+  if (a == nullptr) return 0;
+  const std::size_t n = mxGetNumberOfElements(a);
+  if (mxGetClassID(a) != mxCELL_CLASS) return n * mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += bytes_of(mxGetCell_730(a, i));
+  return total;
+}
+
+std::string left(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+std::string right(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  if (ws.variables().empty()) return {};
+  std::size_t name_width = 4;
+  for (const auto& [name, value] : ws.variables()) name_width = std::max(name_width, name.size());
+  auto line = [&](const std::string& name, const std::string& size, const std::string& bytes, const std::string& c,
+                  const std::string& attributes) {
+    std::string text = "  " + left(name, name_width) + "  " + left(size, 12) + right(bytes, 9) + "  " + left(c, 10) +
+                       attributes;
+    while (text.back() == ' ') text.pop_back();
+    return text + "\n";
+  };
+  std::string text = line("Name", "Size", "Bytes", "Class", "Attributes");
+  for (const auto& [name, value] : ws.variables())
+    text += line(name, shape_text(value.get()), std::to_string(bytes_of(value.get())), class_name_of(value.get()),
+                 mxIsComplex(value.get()) ? "complex" : "");
+  console_write(text);
+  return {};
+}
+
+// help: the built-ins by name; help NAME: a built-in's forms, or where a
+// plug-in was loaded from, or where a function was defined.
+std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 1);
+  if (args.empty()) {
+    std::string text = "Built-in functions:\n";
+    std::string line = " ";
+    for (std::string_view name : builtin_names()) {
+      if (line.size() + name.size() + 1 > 78) {
+        text += line + "\n";
+        line = " ";
+      }
+      line += " " + std::string(name);
+    }
+    console_write(text + line + "\nhelp NAME says more about one, or about a plug-in on the path.\n");
+    return {};
+  }
+  const std::string name = text_argument(args[0], "The name");
+  if (auto f = ws.functions.find(name); f != ws.functions.end()) {
+    console_write(name + " is a function defined in this session, at line " + std::to_string(f->second->place.line) +
+                  ".\n");
+    return {};
+  }
+  if (const BuiltinEntry* entry = find_builtin(name)) {
+    console_write("  " + std::string(entry->help) + "\n  " + name + " is a built-in.\n");
+    return {};
+  }
+  if (mexhost::find_host_function(name) != nullptr) {
+    console_write(name + " is a function of the host, which plug-ins may also call.\n");
+    return {};
+  }
+  if (ws.loader.can_find(name)) {
+    console_write(name + " is a plug-in, loaded from " + ws.loader.load(name).file().string() + "\n");
+    return {};
+  }
+  throw RunError("'" + name + "' is neither a function, a built-in nor a plug-in on the path.");
+}
+
+std::vector<Value> format(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 1);
+  const std::string style = args.empty() ? "short" : text_argument(args[0], "The format");
+  if (style != "short" && style != "long") throw RunError("The format is 'short' or 'long'.");
+  ws.format.long_digits = style == "long";
+  return {};
+}
+
+std::vector<Value> clc(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  if (isatty(STDOUT_FILENO)) console_write("\x1b[H\x1b[2J");
+  return {};
+}
+
+std::vector<Value> tic(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  ws.timer = std::chrono::steady_clock::now();
+  return {};
+}
+
+std::vector<Value> toc(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 0, 0);
+  if (!ws.timer) throw RunError("Start the timer with tic first.");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *ws.timer).count();
+  if (nlhs == 1) return {double_scalar(seconds)};
+  char text[64];
+  std::snprintf(text, sizeof text, "Elapsed time is %.6f seconds.\n", seconds);
+  console_write(text);
+  return {};
+}
+
+Frame& function_frame(Workspace& ws, const char* what) {
+  if (ws.frame().function == nullptr) throw RunError(std::string(what) + " stands only inside a function.");
+  return ws.frame();
+}
+
+std::vector<Value> nargin(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(function_frame(ws, "nargin").inputs)};
+}
+
+std::vector<Value> nargout(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  return {double_scalar(function_frame(ws, "nargout").outputs)};
 }
 
 // exportfigures('DIR'): every open figure N as DIR/figureN.png and .svg.
@@ -79,16 +229,36 @@ std::vector<Value> nan(Workspace&, std::span<const Value> args, int) {
   return {double_scalar(std::numeric_limits<double>::quiet_NaN())};
 }
 
+// true, false, and arrays of them: true(n), true(m, n, ...).
 template <bool truth>
 std::vector<Value> truth_value(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 0, 0);
-  return {logical_scalar(truth)};
+  if (args.empty()) return {logical_scalar(truth)};
+  Dims dims = size_arguments(args);
+  ArrayPtr out = make_array(mxLOGICAL_CLASS, dims);
+  std::fill_n(logical_data(out.get()), mxGetNumberOfElements(out.get()), truth);
+  return {share(std::move(out))};
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"disp", disp}, {"clear", clear},         {"exportfigures", exportfigures},
-    {"pi", pi},     {"Inf", inf},             {"NaN", nan},
-    {"i", imaginary_unit}, {"j", imaginary_unit}, {"true", truth_value<true>}, {"false", truth_value<false>},
+    {"disp", disp, 0, "disp(x): shows x without its name"},
+    {"clear", clear, 0, "clear, clear x y, clear('x'): removes variables; clear all: variables and functions too"},
+    {"who", who, 1, "who: the names of the variables; c = who gives them as a cell"},
+    {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes"},
+    {"help", help, 0, "help name: what a built-in does, or where a plug-in or function comes from"},
+    {"format", format, 0, "format short, format long: 4 or 15 decimals in what values show"},
+    {"clc", clc, 0, "clc: clears the terminal"},
+    {"tic", tic, 1, "tic: starts the timer"},
+    {"toc", toc, 1, "toc: the seconds since tic, shown, or given as t = toc"},
+    {"nargin", nargin, 1, "nargin: in a function, the number of inputs it was given"},
+    {"nargout", nargout, 1, "nargout: in a function, the number of results asked of it"},
+    {"exportfigures", exportfigures, 0, "exportfigures('DIR'): every open figure N as DIR/figureN.png and .svg"},
+    {"pi", pi, 1, "pi: 3.14159..."},
+    {"Inf", inf, 1, "Inf: infinity"},
+    {"NaN", nan, 1, "NaN: not a number"},
+    {"i", imaginary_unit, 1, "i: the imaginary unit"},
+    {"j", imaginary_unit, 1, "j: the imaginary unit"},
+    {"true", truth_value<true>, 1, "true, true(n), true(m, n, ...): logical 1, or an array of them"},
+    {"false", truth_value<false>, 1, "false, false(n), false(m, n, ...): logical 0, or an array of them"},
 };
 
 }  // namespace

@@ -68,7 +68,11 @@ std::vector<Value> isfield(Workspace&, std::span<const Value> args, int) {
   return {share(std::move(answers))};
 }
 
-constexpr BuiltinEntry kEntries[] = {{"struct", make_struct}, {"fieldnames", fieldnames}, {"isfield", isfield}};
+constexpr BuiltinEntry kEntries[] = {
+    {"struct", make_struct, 1, "struct(), struct('f', v, ...): a struct with those fields; a cell value makes an array"},
+    {"fieldnames", fieldnames, 1, "fieldnames(s): the names of s's fields, as a column cell"},
+    {"isfield", isfield, 1, "isfield(s, 'f'), isfield(s, {'f', 'g'}): whether s has the fields"},
+};
 
 }  // namespace
 

@@ -6,12 +6,27 @@
 
 namespace mexhost::lang {
 
-Builtin find_builtin(std::string_view name) {
-  for (std::span<const BuiltinEntry> group : {class_builtins(), array_builtins(), query_builtins(), session_builtins(),
-                                                struct_builtins()})
-    for (const BuiltinEntry& entry : group)
-      if (entry.name == name) return entry.function;
+namespace {
+
+constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
+    class_builtins, array_builtins, query_builtins,  elementary_builtins, reduction_builtins,
+    text_builtins,  error_builtins, struct_builtins, session_builtins,
+};
+
+}  // namespace
+
+const BuiltinEntry* find_builtin(std::string_view name) {
+  for (auto group : kGroups)
+    for (const BuiltinEntry& entry : group())
+      if (entry.name == name) return &entry;
   return nullptr;
+}
+
+std::vector<std::string_view> builtin_names() {
+  std::vector<std::string_view> names;
+  for (auto group : kGroups)
+    for (const BuiltinEntry& entry : group()) names.push_back(entry.name);
+  return names;
 }
 
 void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most) {
@@ -53,6 +68,17 @@ Dims size_arguments(std::span<const Value> args) {
     dims.push_back(size_value(real_at(a.get(), 0)));
   }
   return dims;
+}
+
+std::string text_argument(const Value& v, const std::string& what) {
+  if (mxGetClassID(v.get()) != mxCHAR_CLASS) throw RunError(what + " must be text.");
+  return text_of(v.get());
+}
+
+std::size_t dimension_argument(const Value& v) {
+  double k = real_scalar_of(v.get(), "The dimension");
+  if (!(k >= 1) || k != std::floor(k) || k > 1e9) throw RunError("The dimension must be a whole number from 1.");
+  return static_cast<std::size_t>(k) - 1;
 }
 
 mxClassID class_named(const mxArray* text) {

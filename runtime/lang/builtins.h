@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +18,14 @@ using Builtin = std::vector<Value> (*)(Workspace& ws, std::span<const Value> arg
 struct BuiltinEntry {
   std::string_view name;
   Builtin function;
+  int outputs;            // the most results it gives; a call asking for more is refused before it runs
+  std::string_view help;  // what help NAME says: the forms of the call and what it gives
 };
 
-Builtin find_builtin(std::string_view name);  // null when there is none
+constexpr int kManyOutputs = 1 << 16;  // size: one result per dimension asked for
+
+const BuiltinEntry* find_builtin(std::string_view name);  // null when there is none
+std::vector<std::string_view> builtin_names();             // every built-in, in table order
 
 // Shared by the built-ins: argument counts and size lists.
 void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most);
@@ -27,12 +33,20 @@ void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t
 Dims size_arguments(std::span<const Value> args);
 // A class name given as text, such as 'int8'; throws for anything else.
 mxClassID class_named(const mxArray* text);
+// The text an argument holds; throws naming what it should be.
+std::string text_argument(const Value& v, const std::string& what);
+// A dimension number from 1, as a zero-based index.
+std::size_t dimension_argument(const Value& v);
 
 // The groups of built-ins, each a table in its own file.
-std::span<const BuiltinEntry> class_builtins();    // double, single, int8..uint64, logical, char, cell
-std::span<const BuiltinEntry> array_builtins();    // zeros, ones, rand, reshape
-std::span<const BuiltinEntry> query_builtins();    // size, numel, class, isequal
-std::span<const BuiltinEntry> session_builtins();  // disp, clear, exportfigures, constants
-std::span<const BuiltinEntry> struct_builtins();   // struct, fieldnames, isfield
+std::span<const BuiltinEntry> class_builtins();       // double, single, int8..uint64, logical, char, cell
+std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, linspace, reshape, repmat
+std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, strcmp, exist
+std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, floor, ceil, round, fix, mod, rem
+std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find
+std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
+std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
+std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
+std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants
 
 }  // namespace mexhost::lang

@@ -1,5 +1,9 @@
 #include "errors.h"
 
+#include <algorithm>
+
+#include "mex_host.h"
+
 namespace mexhost::lang {
 
 namespace {
@@ -24,17 +28,34 @@ std::string describe(const SyntaxError& error, std::string_view source) {
                      ": " + error.what() + "\n";
   std::string_view line = line_of(source, place.line);
   if (line.empty()) return text;
-  text += "  ";
+  // A long line shows only the part around the place, marked as cut.
+  constexpr std::size_t kShown = 120;
+  std::size_t column = static_cast<std::size_t>(place.column) - 1;
+  std::string before, after;
+  if (line.size() > kShown) {
+    const std::size_t start = column > kShown / 2 ? std::min(column - kShown / 2, line.size() - kShown) : 0;
+    if (start > 0) before = "...";
+    if (start + kShown < line.size()) after = "...";
+    line = line.substr(start, kShown);
+    column -= start;
+  }
+  text += "  " + before;
   text += line;
-  text += "\n  ";
+  text += after + "\n  " + std::string(before.size(), ' ');
   // Tabs stay tabs so that the caret lines up under any tab width.
-  for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(place.column) && i < line.size(); ++i)
-    text += line[i] == '\t' ? '\t' : ' ';
+  for (std::size_t i = 0; i < column && i < line.size(); ++i) text += line[i] == '\t' ? '\t' : ' ';
   text += "^\n";
   return text;
 }
 
+void warn(const std::string& message) { console_write("Warning: " + message + "\n"); }
+
+void stop_if_interrupted() {
+  if (take_interrupt()) throw Interrupted();
+}
+
 std::string describe(const RunError& error) {
+  if (error.interrupted()) return std::string(error.what()) + "\n";
   if (error.origin().empty()) return std::string("Error: ") + error.what() + "\n";
   return "Error using " + error.origin() + "\n" + error.what() + "\n";
 }

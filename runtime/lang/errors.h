@@ -29,17 +29,64 @@ class SyntaxError : public std::runtime_error {
 };
 
 // origin names the function that failed ("Error using NAME"); empty when the
-// failure belongs to no function (an unknown name, a bad index).
+// failure belongs to no function (an unknown name, a bad index). identifier
+// is the "component:mnemonic" that error('id:part', ...) gave, or empty.
 class RunError : public std::runtime_error {
  public:
-  RunError(std::string origin, const std::string& message)
-      : std::runtime_error(message), origin_(std::move(origin)) {}
+  RunError(std::string origin, const std::string& message, std::string identifier = "")
+      : std::runtime_error(message), origin_(std::move(origin)), identifier_(std::move(identifier)) {}
   explicit RunError(const std::string& message) : RunError("", message) {}
   const std::string& origin() const { return origin_; }
+  const std::string& identifier() const { return identifier_; }
+
+  // The line of the statement that failed, counted from 1; 0 until known.
+  // The innermost statement sets it, and outer ones leave it.
+  int line() const { return line_; }
+  void set_line(int line) {
+    if (line_ == 0) line_ = line;
+  }
+
+  // Ctrl-C stopped the statement; try/catch does not catch it.
+  bool interrupted() const { return interrupted_; }
+
+ protected:
+  bool interrupted_ = false;
 
  private:
   std::string origin_;
+  std::string identifier_;
+  int line_ = 0;
 };
+
+// What error(...) in a script raises: its origin is the function that called
+// error, or none at the top level, never "error" itself.
+class ScriptError : public RunError {
+ public:
+  using RunError::RunError;
+};
+
+class Interrupted : public RunError {
+ public:
+  Interrupted() : RunError("Operation interrupted") { interrupted_ = true; }
+};
+
+// Throws Interrupted when Ctrl-C was pressed since the last look: called at
+// every statement, every loop iteration, and within long built-ins.
+void stop_if_interrupted();
+
+// For long loops: looks at the interrupt once every 2^16 ticks.
+class InterruptPoll {
+ public:
+  void tick() {
+    if ((++count_ & 0xffff) == 0) stop_if_interrupted();
+  }
+
+ private:
+  unsigned count_ = 0;
+};
+
+// Shows "Warning: message" on the console; the statement goes on.
+void warn(const std::string& message);
 
 // What a person reads on standard error, ending in a line break. A syntax
 // error shows the source line and a caret under the place.

@@ -15,6 +15,16 @@ Value borrowed(const mxArray* a) {
   return Value(a, [](const mxArray*) {});
 }
 
+// The caller's variables are those of the function call running, if any.
+Variables& variables_of(Workspace& ws, WorkspaceKind where) {
+  switch (where) {
+    case WorkspaceKind::global: return ws.globals;
+    case WorkspaceKind::base: return ws.frames.front().variables;
+    case WorkspaceKind::caller: break;
+  }
+  return ws.variables();
+}
+
 }  // namespace
 
 // The interpreter's failures reach the plug-in as the host's error.
@@ -23,11 +33,13 @@ HostBridge::HostBridge(Interpreter& in) {
   bridge.call = [&in](const std::string& name, int nlhs,
                       std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
     const Interpreter::NameKind kind = in.kind_of(name);
-    if (kind != Interpreter::NameKind::builtin && kind != Interpreter::NameKind::plugin) return std::nullopt;
+    if (kind != Interpreter::NameKind::builtin && kind != Interpreter::NameKind::plugin &&
+        kind != Interpreter::NameKind::function)
+      return std::nullopt;
     std::vector<Value> values;
     for (const mxArray* a : args) values.push_back(borrowed(a));
     try {
-      return in.call_function(name, values, nlhs);
+      return in.call(name, values, nlhs);
     } catch (const RunError& error) {
       raise(error.what());
     }
@@ -42,13 +54,13 @@ HostBridge::HostBridge(Interpreter& in) {
     }
   };
   bridge.get_variable = [&in](WorkspaceKind where, const std::string& name) -> SharedArray {
-    const auto& table = where == WorkspaceKind::global ? in.workspace_.globals : in.workspace_.variables;
+    const auto& table = variables_of(in.workspace_, where);
     auto it = table.find(name);
     return it == table.end() ? nullptr : it->second;
   };
   bridge.put_variable = [&in](WorkspaceKind where, const std::string& name, const mxArray* value) {
     if (!is_module_name(name)) return false;  // the same rule as a variable name
-    auto& table = where == WorkspaceKind::global ? in.workspace_.globals : in.workspace_.variables;
+    auto& table = variables_of(in.workspace_, where);
     table[name] = share(ArrayPtr(mxDuplicateArray(value)));
     return true;
   };

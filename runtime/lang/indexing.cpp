@@ -1,6 +1,7 @@
 #include "indexing.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "errors.h"
 
@@ -8,20 +9,31 @@ namespace mexhost::lang {
 
 namespace {
 
-// The extent subscript k sees: dimensions past the last subscript fold into it.
-std::size_t extent(const Dims& dims, std::size_t k, std::size_t count) {
+std::string position_name(std::size_t k, std::size_t count) {
+  return count == 1 ? std::string("Index") : "Index in position " + std::to_string(k + 1);
+}
+
+}  // namespace
+
+std::string number_words(long double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (v == std::floor(v) && std::fabs(v) < 0x1p64L)
+    return v < 0 ? std::to_string(static_cast<long long>(v)) : std::to_string(static_cast<unsigned long long>(v));
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(v));
+  return buffer;
+}
+
+std::size_t subscript_extent(const Dims& dims, std::size_t k, std::size_t count) {
   if (k + 1 < count) return k < dims.size() ? dims[k] : 1;
   std::size_t n = 1;
   for (std::size_t j = k; j < dims.size(); ++j) n *= dims[j];
   return n;
 }
 
-std::string position_name(std::size_t k, std::size_t count) {
-  return count == 1 ? std::string("Index") : "Index in position " + std::to_string(k + 1);
-}
-
-// Zero-based positions of one subscript, each checked against the extent.
-std::vector<std::size_t> positions_of(const Subscript& s, std::size_t limit, std::size_t k, std::size_t count) {
+std::vector<std::size_t> subscript_positions(const Subscript& s, std::size_t limit, std::size_t k, std::size_t count,
+                                             bool may_grow) {
   std::vector<std::size_t> out;
   if (s.all) {
     out.reserve(limit);
@@ -34,7 +46,7 @@ std::vector<std::size_t> positions_of(const Subscript& s, std::size_t limit, std
   if (c == mxLOGICAL_CLASS) {
     for (std::size_t i = 0; i < n; ++i) {
       if (real_at(p, i) == 0) continue;
-      if (i >= limit)
+      if (i >= limit && !may_grow)
         throw RunError(position_name(k, count) + " exceeds the array's bounds: a mask selects element " +
                        std::to_string(i + 1) + " of " + std::to_string(limit) + ".");
       out.push_back(i);
@@ -46,15 +58,21 @@ std::vector<std::size_t> positions_of(const Subscript& s, std::size_t limit, std
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     long double v = real_at(p, i);
-    if (!(v >= 1) || v != std::floor(v))
-      throw RunError(position_name(k, count) + " must hold whole numbers from 1, or be logical.");
-    if (v > static_cast<long double>(limit))
-      throw RunError(position_name(k, count) + " exceeds the array's bounds: " +
-                     std::to_string(static_cast<unsigned long long>(v)) + " is past " + std::to_string(limit) + ".");
+    if (!(v >= 1) || (v != std::floor(v) && !std::isinf(v)))
+      throw RunError(position_name(k, count) + " must hold whole numbers from 1, or be logical; " + number_words(v) +
+                     " is not one.");
+    if (v > static_cast<long double>(limit) && !may_grow)
+      throw RunError(position_name(k, count) + " exceeds the array's bounds: " + number_words(v) + " is past " +
+                     std::to_string(limit) + ".");
+    // No array grows to 2^48 elements: beyond that an index only names a size too large to make.
+    if (v > 0x1p48L)
+      throw RunError(position_name(k, count) + " " + number_words(v) + " is too large to grow an array to.");
     out.push_back(static_cast<std::size_t>(v) - 1);
   }
   return out;
 }
+
+namespace {
 
 // The shape of x(positions): a vector keeps x's orientation, else the
 // positions' own shape.
@@ -76,8 +94,8 @@ class Selection {
     const Dims dims = dims_of(x);
     const std::size_t count = subscripts.size();
     for (std::size_t k = 0; k < count; ++k) {
-      extents_.push_back(extent(dims, k, count));
-      lists_.push_back(positions_of(subscripts[k], extents_.back(), k, count));
+      extents_.push_back(subscript_extent(dims, k, count));
+      lists_.push_back(subscript_positions(subscripts[k], extents_.back(), k, count, false));
     }
     if (count == 1) {
       dims_ = linear_result_dims(x, subscripts[0], lists_[0].size());
@@ -125,7 +143,7 @@ Value index(const Value& x, const std::vector<Subscript>& subscripts) {
   if (subscripts.empty()) return x;
   Selection s(x.get(), subscripts);
   // Made first, so that a selection too large to hold fails here, as the array library's error.
-  ArrayPtr out = make_array(mxGetClassID(x.get()), s.dims(), mxIsComplex(x.get()));
+  ArrayPtr out = make_like(x.get(), s.dims(), mxIsComplex(x.get()));
   s.for_each(mxGetNumberOfElements(out.get()),
              [&](std::size_t j, std::size_t source) { copy_element(x.get(), source, out.get(), j); });
   return share(std::move(out));
@@ -145,8 +163,20 @@ Value cell_element(const Value& c, const std::vector<Subscript>& subscripts) {
   return Value(c, element);  // shares the cell's ownership: no copy
 }
 
+std::vector<Value> cell_elements(const Value& c, const std::vector<Subscript>& subscripts) {
+  if (mxGetClassID(c.get()) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
+  if (subscripts.empty()) throw RunError("A cell index {} needs a position.");
+  Selection s(c.get(), subscripts);
+  std::vector<Value> out;
+  s.for_each(s.size(), [&](std::size_t, std::size_t source) {
+    const mxArray* element = mxGetCell_730(c.get(), source);
+    out.push_back(element == nullptr ? empty_double() : Value(c, element));
+  });
+  return out;
+}
+
 std::size_t end_position(const mxArray* x, std::size_t k, std::size_t count) {
-  return extent(dims_of(x), k, count);
+  return subscript_extent(dims_of(x), k, count);
 }
 
 }  // namespace mexhost::lang

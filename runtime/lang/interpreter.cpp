@@ -1,120 +1,520 @@
 #include "interpreter.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #include "arithmetic.h"
+#include "assignment.h"
 #include "builtins.h"
-#include "mx_host.h"
 #include "concatenation.h"
-#include "mex_host.h"
 #include "display.h"
 #include "errors.h"
+#include "fields.h"
 #include "indexing.h"
+#include "linear_algebra.h"
+#include "mex_host.h"
+#include "mx_host.h"
 #include "parser.h"
 #include "plugin_error.h"
 
 namespace mexhost::lang {
 
+namespace {
+
+constexpr int kMaxCallDepth = 256;
+
+// The part of the stack evaluation may use: half of the limit, at most 4 MiB
+// of the usual 8, so that deep nesting ends in an error with room to spare.
+std::size_t stack_allowance() {
+  rlimit limit{};
+  std::size_t size = 8u << 20;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    size = std::min<std::size_t>(size, limit.rlim_cur);
+  return size / 2;
+}
+
+const char* frame_address() { return static_cast<const char*>(__builtin_frame_address(0)); }
+
+bool is_text(const mxArray* a) { return mxGetClassID(a) == mxCHAR_CLASS; }
+
+// The switch value matches a case value: the same text, or the same number;
+// a cell of case values matches when any of them does.
+bool switch_matches(const mxArray* value, const mxArray* test) {
+  if (mxGetClassID(test) == mxCELL_CLASS) {
+    const std::size_t n = mxGetNumberOfElements(test);
+    for (std::size_t i = 0; i < n; ++i) {
+      const mxArray* e = mxGetCell_730(test, i);
+      if (e != nullptr && switch_matches(value, e)) return true;
+    }
+    return false;
+  }
+  if (is_text(value) || is_text(test))
+    return is_text(value) && is_text(test) && dims_of(value) == dims_of(test) &&
+           text_of(value) == text_of(test);
+  if (!is_numeric_like(mxGetClassID(test)) || !is_scalar(test)) return false;
+  return real_at(value, 0) == real_at(test, 0) && imag_at(value, 0) == imag_at(test, 0);
+}
+
+// Column j of a, as a for loop hands it out.
+Value column_of(const Value& a, std::size_t j, std::size_t rows) {
+  const std::size_t dims[2] = {rows, 1};
+  ArrayPtr out = make_like(a.get(), dims, mxIsComplex(a.get()));
+  for (std::size_t i = 0; i < rows; ++i) copy_element(a.get(), i + j * rows, out.get(), i);
+  return share(std::move(out));
+}
+
+bool is_deletion(const Statement& s) {
+  return s.value->kind == ExprKind::matrix && s.value->rows.empty() && !s.targets[0].steps.empty();
+}
+
+// c{...} as the last step on a variable: a list of values.
+bool ends_in_brace(const Expr& e) { return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::brace; }
+
+}  // namespace
+
 void Interpreter::run(std::string_view source) {
-  std::vector<Statement> statements = parse(source);
-  for (const Statement& s : statements) {
+  Program program = parse(source);
+  for (auto& f : program.functions) workspace_.functions[f->name] = f;
+  struct RunCount {
+    int& runs;
+    ~RunCount() { --runs; }
+  } count{++runs_};
+  if (runs_ == 1) {
+    stack_base_ = frame_address();
+    stack_allowance_ = stack_allowance();
+  }
+  Flow flow = execute_block(program.statements);
+  if (flow == Flow::break_loop || flow == Flow::continue_loop)
+    throw RunError(std::string(flow == Flow::break_loop ? "break" : "continue") + " stands only inside a loop.");
+}
+
+void Interpreter::check_stack() const {
+  if (stack_base_ != nullptr && static_cast<std::size_t>(stack_base_ - frame_address()) > stack_allowance_)
+    throw RunError("Expressions or calls nest too deeply.");
+}
+
+Interpreter::Flow Interpreter::execute_block(const Block& block) {
+  for (const Statement& s : block) {
+    Flow flow = Flow::next;
     // The array library raises the host's error, and the standard library
     // its own, when a value is too large to make.
     try {
-      execute(s);
+      stop_if_interrupted();
+      check_stack();
+      flow = execute(s);
+    } catch (RunError& error) {
+      error.set_line(s.place.line);
+      throw;
     } catch (const CallError& error) {
-      throw RunError(error.message());
+      RunError converted(error.message());
+      converted.set_line(s.place.line);
+      throw converted;
     } catch (const std::bad_alloc&) {
-      throw RunError("Out of memory.");
+      RunError converted("Out of memory.");
+      converted.set_line(s.place.line);
+      throw converted;
     } catch (const std::length_error&) {
-      throw RunError("Out of memory.");
+      RunError converted("Out of memory.");
+      converted.set_line(s.place.line);
+      throw converted;
     }
+    if (flow != Flow::next) return flow;
   }
+  return Flow::next;
 }
 
 Interpreter::NameKind Interpreter::kind_of(const std::string& name) const {
-  if (workspace_.variables.count(name) != 0) return NameKind::variable;
+  if (workspace_.frames.back().variables.count(name) != 0) return NameKind::variable;
+  if (workspace_.functions.count(name) != 0) return NameKind::function;
   if (find_builtin(name) != nullptr) return NameKind::builtin;
   if (find_host_function(name) != nullptr) return NameKind::host_function;
-  if (loader_.can_find(name)) return NameKind::plugin;
+  if (workspace_.loader.can_find(name)) return NameKind::plugin;
   return NameKind::unknown;
 }
 
-// A name, or name(...), that is not a variable: a call whose answer shows as ans.
-bool Interpreter::is_function_call(const Expr& e) const {
+bool Interpreter::is_call(const Expr& e) const {
   if (e.kind == ExprKind::name) return kind_of(e.text) != NameKind::variable;
-  return e.kind == ExprKind::call && e.operands[0]->kind == ExprKind::name &&
+  return e.kind == ExprKind::postfix && e.steps.size() == 1 && e.steps[0].kind == StepKind::paren &&
          kind_of(e.operands[0]->text) != NameKind::variable;
 }
 
 namespace {
 
-// The function a call names: "f" or "f(...)"; a bare name has no args.
+// The function a call names: "f" or "f(...)".
 const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name ? e.text : e.operands[0]->text; }
 
 }  // namespace
 
-void Interpreter::assign(const std::string& name, Value v, bool quiet) {
-  if (!quiet) console_write(display(name, v.get()));
-  workspace_.variables[name] = std::move(v);
+void Interpreter::show(const std::string& name, const Value& v) {
+  console_write(display(name, v.get(), workspace_.format));
 }
 
-void Interpreter::execute(const Statement& s) {
+Interpreter::Flow Interpreter::execute(const Statement& s) {
   switch (s.kind) {
-    case StatementKind::assign:
-      assign(s.targets[0], evaluate(*s.value), s.quiet);
-      return;
-    case StatementKind::multi_assign: {
-      const Expr& e = *s.value;
-      if (!is_function_call(e)) throw RunError("Only a function call can give several results.");
-      std::vector<Value> results = call(called_name(e), e.args, static_cast<int>(s.targets.size()));
-      for (std::size_t k = 0; k < s.targets.size(); ++k) assign(s.targets[k], results[k], s.quiet);
-      return;
+    case StatementKind::assign: {
+      const bool deleting = is_deletion(s);
+      assign(s.targets[0], deleting ? Value() : evaluate(*s.value), deleting);
+      if (!s.quiet) show(s.targets[0].name, workspace_.variables().at(s.targets[0].name));
+      return Flow::next;
     }
-    case StatementKind::expression: {
-      const Expr& e = *s.value;
-      if (e.kind == ExprKind::name && kind_of(e.text) == NameKind::variable) {
-        if (!s.quiet) console_write(display(e.text, workspace_.variables.at(e.text).get()));
-        return;
+    case StatementKind::multi_assign: execute_multi_assign(s); return Flow::next;
+    case StatementKind::expression: execute_expression(s); return Flow::next;
+    case StatementKind::command: {
+      if (kind_of(s.name) == NameKind::variable)
+        throw RunError("'" + s.name + "' is a variable; words after it make sense only after a function's name.");
+      std::vector<Value> words;
+      for (const std::string& w : s.words) words.push_back(text_row(w));
+      std::vector<Value> results = call(s.name, words, 0);
+      if (!results.empty()) {
+        workspace_.variables()["ans"] = results[0];
+        if (!s.quiet) show("ans", results[0]);
       }
-      if (is_function_call(e)) {
-        std::vector<Value> results = call(called_name(e), e.args, 0);
-        if (!results.empty()) assign("ans", results[0], s.quiet);
-        return;
-      }
-      assign("ans", evaluate(e), s.quiet);
-      return;
+      return Flow::next;
     }
+    case StatementKind::if_block:
+      for (const Clause& clause : s.clauses)
+        if (clause.test == nullptr || holds(evaluate(*clause.test))) return execute_block(clause.body);
+      return Flow::next;
+    case StatementKind::for_loop: return execute_for(s);
+    case StatementKind::while_loop: return execute_while(s);
+    case StatementKind::switch_block: return execute_switch(s);
+    case StatementKind::try_block: return execute_try(s);
+    case StatementKind::break_loop: return Flow::break_loop;
+    case StatementKind::continue_loop: return Flow::continue_loop;
+    case StatementKind::return_early: return Flow::return_early;
+  }
+  return Flow::next;
+}
+
+void Interpreter::execute_expression(const Statement& s) {
+  const Expr& e = *s.value;
+  if (e.kind == ExprKind::name && kind_of(e.text) == NameKind::variable) {
+    if (!s.quiet) show(e.text, workspace_.variables().at(e.text));
+    return;
+  }
+  std::vector<Value> values;
+  if (is_call(e)) {
+    values = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args), 0);
+    if (!values.empty()) values.resize(1);
+  } else {
+    values = evaluate_list(e);  // c{:} shows each element as ans
+  }
+  for (const Value& v : values) {
+    workspace_.variables()["ans"] = v;
+    if (!s.quiet) show("ans", v);
   }
 }
 
-std::vector<Value> Interpreter::call(const std::string& name, const std::vector<ExprPtr>& arg_exprs, int nlhs) {
-  if (kind_of(name) == NameKind::unknown)
-    throw RunError("Unknown name '" + name + "': it is neither a variable, a built-in nor a plug-in on the path.");
+void Interpreter::execute_multi_assign(const Statement& s) {
+  const Expr& e = *s.value;
+  const std::size_t wanted = s.targets.size();
+  std::vector<Value> results;
+  if (is_call(e)) {
+    results = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args),
+                   static_cast<int>(wanted));
+  } else if (ends_in_brace(e)) {
+    results = evaluate_list(e);
+    if (results.size() < wanted)
+      throw RunError("The cell gives " + std::to_string(results.size()) + " values for " + std::to_string(wanted) +
+                     " names.");
+  } else {
+    throw RunError("Only a function call, or c{...}, can give several results.");
+  }
+  for (std::size_t k = 0; k < wanted; ++k) {
+    const Target& t = s.targets[k];
+    if (t.name.empty()) continue;
+    assign(t, results[k], false);
+    if (!s.quiet) show(t.name, workspace_.variables().at(t.name));
+  }
+}
+
+Interpreter::Flow Interpreter::execute_for(const Statement& s) {
+  const Value values = evaluate(*s.value);
+  const mxArray* a = values.get();
+  const std::size_t count = mxGetNumberOfElements(a);
+  if (count == 0) return Flow::next;  // no columns to visit, however many an empty array has
+  const std::size_t rows = mxGetM(a);
+  const std::size_t columns = count / rows;
+  for (std::size_t j = 0; j < columns; ++j) {
+    stop_if_interrupted();
+    workspace_.variables()[s.name] = column_of(values, j, rows);
+    const Flow flow = execute_block(s.body);
+    if (flow == Flow::break_loop) break;
+    if (flow == Flow::return_early) return flow;
+  }
+  return Flow::next;
+}
+
+Interpreter::Flow Interpreter::execute_while(const Statement& s) {
+  for (;;) {
+    stop_if_interrupted();
+    if (!holds(evaluate(*s.value))) return Flow::next;
+    const Flow flow = execute_block(s.body);
+    if (flow == Flow::break_loop) return Flow::next;
+    if (flow == Flow::return_early) return flow;
+  }
+}
+
+Interpreter::Flow Interpreter::execute_switch(const Statement& s) {
+  const Value value = evaluate(*s.value);
+  const mxArray* v = value.get();
+  if (!is_text(v) && !(is_numeric_like(mxGetClassID(v)) && is_scalar(v)))
+    throw RunError("A switch needs a number or a text to match; this is " + shape_text(v) + " " + class_name_of(v) +
+                   ".");
+  for (const Clause& clause : s.clauses)
+    if (clause.test == nullptr || switch_matches(v, evaluate(*clause.test).get())) return execute_block(clause.body);
+  return Flow::next;
+}
+
+Interpreter::Flow Interpreter::execute_try(const Statement& s) {
+  const std::size_t frames = workspace_.frames.size();
+  const std::size_t indexing = indexing_.size();
+  try {
+    return execute_block(s.body);
+  } catch (const RunError& error) {
+    if (error.interrupted()) throw;
+    // A failure deep in calls leaves their frames behind; the catch runs in the try's own.
+    workspace_.frames.resize(frames);
+    indexing_.resize(indexing);
+    if (!s.name.empty()) workspace_.variables()[s.name] = error_value(error);
+    return execute_block(s.handler);
+  }
+}
+
+// ---- evaluation ----
+
+std::vector<Value> Interpreter::matrix_items(const std::vector<ExprPtr>& row) {
+  std::vector<Value> items;
+  for (const ExprPtr& e : row) {
+    std::vector<Value> values = evaluate_list(*e);
+    items.insert(items.end(), values.begin(), values.end());
+  }
+  return items;
+}
+
+std::vector<Value> Interpreter::evaluate_list(const Expr& e) {
+  if (!ends_in_brace(e) || kind_of(e.operands[0]->text) != NameKind::variable) return {evaluate(e)};
+  Value base = apply_steps(workspace_.variables().at(e.operands[0]->text), e.steps, 0, e.steps.size() - 1);
+  return cell_elements(base, subscripts(e.steps.back(), base.get()));
+}
+
+std::vector<Value> Interpreter::arguments(const std::vector<ExprPtr>& exprs) {
   std::vector<Value> args;
-  for (const ExprPtr& a : arg_exprs) {
-    if (a->kind == ExprKind::colon_all) throw RunError("A lone ':' stands only in an index.");
-    args.push_back(evaluate(*a));
+  for (const ExprPtr& a : exprs) {
+    if (a->kind == ExprKind::colon_all) {
+      args.push_back(text_row(":"));  // f(:) hands the function the text ':'
+      continue;
+    }
+    std::vector<Value> values = evaluate_list(*a);
+    args.insert(args.end(), values.begin(), values.end());
   }
-  return call_function(name, args, nlhs);
+  return args;
 }
 
-std::vector<Value> Interpreter::call_function(const std::string& name, const std::vector<Value>& args, int nlhs) {
+std::vector<Subscript> Interpreter::subscripts(const Step& step, const mxArray* base) {
+  std::vector<Subscript> out;
+  const std::size_t count = step.args.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const Expr& a = *step.args[k];
+    if (a.kind == ExprKind::colon_all) {
+      out.push_back({true, nullptr});
+      continue;
+    }
+    indexing_.push_back({base, k, count});
+    struct Pop {
+      std::vector<IndexPlace>& stack;
+      ~Pop() { stack.pop_back(); }
+    } pop{indexing_};
+    Value v = evaluate(a);
+    // A text ':' stands for every position, as a lone colon does.
+    if (is_text(v.get()) && text_of(v.get()) == ":")
+      out.push_back({true, nullptr});
+    else
+      out.push_back({false, std::move(v)});
+  }
+  return out;
+}
+
+Value Interpreter::apply_steps(Value v, const std::vector<Step>& steps, std::size_t first, std::size_t last) {
+  for (std::size_t k = first; k < last; ++k) {
+    const Step& step = steps[k];
+    switch (step.kind) {
+      case StepKind::paren: v = index(v, subscripts(step, v.get())); break;
+      case StepKind::brace: v = cell_element(v, subscripts(step, v.get())); break;
+      case StepKind::field: v = field_of(v, step.field); break;
+      case StepKind::dynamic_field: v = field_of(v, field_name(evaluate(*step.args[0]))); break;
+    }
+  }
+  return v;
+}
+
+Value Interpreter::evaluate_postfix(const Expr& e) {
+  const std::string& name = e.operands[0]->text;
+  if (kind_of(name) == NameKind::variable)
+    return apply_steps(workspace_.variables().at(name), e.steps, 0, e.steps.size());
+  std::size_t first = 0;
+  std::vector<Value> args;
+  if (e.steps[0].kind == StepKind::paren) {
+    args = arguments(e.steps[0].args);
+    first = 1;
+  }
+  return apply_steps(call(name, args, 1)[0], e.steps, first, e.steps.size());
+}
+
+Value Interpreter::evaluate_chain(const Expr& e) {
+  Value v = evaluate(*e.operands[0]);
+  for (const Link& link : e.links) {
+    switch (link.op) {
+      case Op::transpose:
+      case Op::conjugate_transpose: v = transpose(v, link.op == Op::conjugate_transpose); break;
+      case Op::short_and:
+      case Op::short_or: {
+        const bool left = scalar_truth(v, link.op);
+        if (left == (link.op == Op::short_or)) {
+          v = logical_scalar(left);
+          break;
+        }
+        v = logical_scalar(scalar_truth(evaluate(*link.operand), link.op));
+        break;
+      }
+      case Op::matrix_times:
+      case Op::matrix_divide:
+      case Op::matrix_left_divide:
+      case Op::matrix_power: v = matrix_operation(link.op, v, evaluate(*link.operand)); break;
+      default: v = elementwise(link.op, v, evaluate(*link.operand)); break;
+    }
+  }
+  return v;
+}
+
+Value Interpreter::evaluate(const Expr& e) {
+  check_stack();
+  switch (e.kind) {
+    case ExprKind::number: return e.imaginary ? double_scalar(0, e.number) : double_scalar(e.number);
+    case ExprKind::text: return text_row(e.text);
+    case ExprKind::name: {
+      auto found = workspace_.variables().find(e.text);
+      if (found != workspace_.variables().end()) return found->second;
+      return call(e.text, {}, 1)[0];
+    }
+    case ExprKind::end: {
+      if (indexing_.empty()) throw RunError("'end' stands only in an index.");
+      const IndexPlace& at = indexing_.back();
+      return double_scalar(at.array == nullptr ? 0
+                                               : static_cast<double>(end_position(at.array, at.position, at.count)));
+    }
+    case ExprKind::colon_all: throw RunError("A lone ':' stands only in an index.");
+    case ExprKind::matrix: {
+      std::vector<std::vector<Value>> rows;
+      for (const auto& row : e.rows) rows.push_back(matrix_items(row));
+      return concatenate(rows);
+    }
+    case ExprKind::cell: {
+      std::vector<std::vector<Value>> rows;
+      for (const auto& row : e.rows) rows.push_back(matrix_items(row));
+      return make_cell(rows);
+    }
+    case ExprKind::range: {
+      Value first = evaluate(*e.operands[0]);
+      Value second = evaluate(*e.operands[1]);
+      if (e.operands.size() == 2) return range(first, nullptr, second);
+      Value last = evaluate(*e.operands[2]);
+      return range(first, &second, last);
+    }
+    case ExprKind::prefix: return prefix(e.op, evaluate(*e.operands[0]));
+    case ExprKind::chain: return evaluate_chain(e);
+    case ExprKind::postfix: return evaluate_postfix(e);
+  }
+  throw RunError("This expression cannot be evaluated.");
+}
+
+// ---- calls ----
+
+std::vector<Value> Interpreter::call(const std::string& name, const std::vector<Value>& args, int nlhs) {
   switch (kind_of(name)) {
+    case NameKind::variable:
+    case NameKind::unknown: break;
+    case NameKind::function: {
+      std::shared_ptr<const FunctionDefinition> f = workspace_.functions.at(name);  // kept while it runs
+      return call_function(*f, args, nlhs);
+    }
     case NameKind::builtin: return call_builtin(name, args, nlhs);
     case NameKind::host_function: return call_host_function(name, args, nlhs);
-    default: return call_plugin(name, args, nlhs);
+    case NameKind::plugin: return call_plugin(name, args, nlhs);
   }
+  throw RunError("Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.");
+}
+
+std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs) {
+  const bool any_inputs = !f.inputs.empty() && f.inputs.back() == "varargin";
+  const bool any_outputs = !f.outputs.empty() && f.outputs.back() == "varargout";
+  const std::size_t named_inputs = f.inputs.size() - (any_inputs ? 1 : 0);
+  const std::size_t named_outputs = f.outputs.size() - (any_outputs ? 1 : 0);
+  if (args.size() > named_inputs && !any_inputs) throw RunError(f.name, "Too many input arguments.");
+  if (static_cast<std::size_t>(nlhs) > named_outputs && !any_outputs) throw RunError(f.name, "Too many output arguments.");
+  if (workspace_.frames.size() > kMaxCallDepth)
+    throw RunError(f.name, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
+                               " calls are running.");
+  Frame frame;
+  frame.function = &f;
+  frame.inputs = static_cast<int>(args.size());
+  frame.outputs = nlhs;
+  for (std::size_t k = 0; k < std::min(args.size(), named_inputs); ++k)
+    if (!f.inputs[k].empty()) frame.variables[f.inputs[k]] = args[k];
+  if (any_inputs) {
+    const std::size_t rest = args.size() > named_inputs ? args.size() - named_inputs : 0;
+    const std::size_t dims[2] = {1, rest};
+    ArrayPtr list = make_array(mxCELL_CLASS, dims);
+    for (std::size_t k = 0; k < rest; ++k) mxSetCell_730(list.get(), k, mxDuplicateArray(args[named_inputs + k].get()));
+    frame.variables["varargin"] = share(std::move(list));
+  }
+  workspace_.frames.push_back(std::move(frame));
+  struct PopFrame {
+    std::deque<Frame>& frames;
+    std::size_t depth;
+    ~PopFrame() { frames.resize(depth); }
+  } pop{workspace_.frames, workspace_.frames.size() - 1};
+  const Flow flow = execute_block(f.body);
+  if (flow == Flow::break_loop || flow == Flow::continue_loop)
+    throw RunError(f.name, std::string(flow == Flow::break_loop ? "break" : "continue") +
+                               " stands only inside a loop.");
+  Variables& vars = workspace_.variables();
+  std::vector<Value> results;
+  const std::size_t wanted = static_cast<std::size_t>(std::max(nlhs, 1));
+  for (std::size_t k = 0; k < std::min(wanted, named_outputs); ++k) {
+    auto found = vars.find(f.outputs[k]);
+    if (found == vars.end()) {
+      if (nlhs == 0 && k == 0) return results;  // no answer to show
+      throw RunError(f.name, "The output '" + f.outputs[k] + "' was not set.");
+    }
+    results.push_back(found->second);
+  }
+  if (results.size() < wanted && any_outputs) {
+    auto found = vars.find("varargout");
+    if (found != vars.end() && mxGetClassID(found->second.get()) == mxCELL_CLASS) {
+      std::vector<Value> extra = cell_elements(found->second, {{true, nullptr}});
+      for (std::size_t k = 0; k < extra.size() && results.size() < wanted; ++k) results.push_back(extra[k]);
+    }
+    if (results.size() < static_cast<std::size_t>(nlhs)) throw RunError(f.name, "Too many output arguments.");
+  }
+  return results;
 }
 
 std::vector<Value> Interpreter::call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs) {
+  const BuiltinEntry* entry = find_builtin(name);
+  // Refused before it acts: "x = clear" clears nothing.
+  if (nlhs > entry->outputs) throw RunError(name, entry->outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
   std::vector<Value> results;
   try {
-    results = find_builtin(name)(workspace_, args, nlhs);
+    results = entry->function(workspace_, args, nlhs);
   } catch (const RunError& error) {
-    throw RunError(error.origin().empty() ? name : error.origin(), error.what());
+    if (error.interrupted() || dynamic_cast<const ScriptError*>(&error) != nullptr) throw;
+    throw RunError(error.origin().empty() ? name : error.origin(), error.what(), error.identifier());
   } catch (const CallError& error) {
     throw RunError(name, error.message());
   }
@@ -147,89 +547,101 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
   for (const Value& a : args) handles.push_back(a.get());
   std::vector<Value> results;
   try {
-    for (ArrayPtr& r : loader_.call(name, nlhs, handles)) results.push_back(share(std::move(r)));
+    for (ArrayPtr& r : workspace_.loader.call(name, nlhs, handles)) results.push_back(share(std::move(r)));
   } catch (const PluginError& error) {
     throw RunError(error.plugin(), error.what());
   }
+  if (results.size() < static_cast<std::size_t>(nlhs)) throw RunError(name, "Too many output arguments.");
   return results;
 }
 
-Value Interpreter::index_value(const Value& base, const Expr& postfix) {
-  std::vector<Subscript> subscripts;
-  const std::size_t count = postfix.args.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const Expr& a = *postfix.args[k];
-    if (a.kind == ExprKind::colon_all) {
-      subscripts.push_back({true, nullptr});
-      continue;
-    }
-    indexing_.push_back({base.get(), k, count});
-    struct Pop {
-      std::vector<IndexPlace>& stack;
-      ~Pop() { stack.pop_back(); }
-    } pop{indexing_};
-    subscripts.push_back({false, evaluate(a)});
+// ---- assignment ----
+
+void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
+  if (t.steps.empty()) {
+    workspace_.variables()[t.name] = v;
+    return;
   }
-  return postfix.kind == ExprKind::brace ? cell_element(base, subscripts) : index(base, subscripts);
+  Variables& vars = workspace_.variables();
+  auto found = vars.find(t.name);
+  // Taken out of the workspace while it changes, so that this is the only
+  // reference and a write in bounds needs no copy; put back if it fails.
+  Value old;
+  if (found != vars.end()) old = std::move(found->second);
+  try {
+    Value updated = assign_into(old, t.steps, 0, v, deleting);
+    old.reset();
+    workspace_.variables()[t.name] = std::move(updated);
+  } catch (...) {
+    if (old != nullptr) workspace_.variables()[t.name] = std::move(old);
+    else workspace_.variables().erase(t.name);
+    throw;
+  }
 }
 
-std::vector<Value> Interpreter::matrix_items(const std::vector<ExprPtr>& row) {
-  std::vector<Value> items;
-  for (const ExprPtr& e : row) items.push_back(evaluate(*e));
-  return items;
-}
-
-Value Interpreter::evaluate(const Expr& e) {
-  switch (e.kind) {
-    case ExprKind::number:
-      return e.imaginary ? double_scalar(0, e.number) : double_scalar(e.number);
-    case ExprKind::text:
-      return text_row(e.text);
-    case ExprKind::name: {
-      auto found = workspace_.variables.find(e.text);
-      if (found != workspace_.variables.end()) return found->second;
-      return call(e.text, e.args, 1)[0];
+Value Interpreter::assign_into(const Value& base, const std::vector<Step>& steps, std::size_t k, const Value& v,
+                               bool deleting) {
+  const Step& step = steps[k];
+  const bool last = k + 1 == steps.size();
+  switch (step.kind) {
+    case StepKind::paren: {
+      const std::vector<Subscript> subs = subscripts(step, base.get());
+      if (last) return deleting ? delete_part(base, subs) : assign_part(base, subs, v);
+      Value part;
+      if (base != nullptr) {
+        try {
+          part = index(base, subs);
+        } catch (const RunError&) {
+          part = nullptr;  // past the end: the part is made
+        }
+      }
+      return assign_part(base, subs, assign_into(part, steps, k + 1, v, deleting));
     }
-    case ExprKind::end: {
-      if (indexing_.empty()) throw RunError("'end' stands only in an index.");
-      const IndexPlace& at = indexing_.back();
-      return double_scalar(static_cast<double>(end_position(at.array, at.position, at.count)));
+    case StepKind::brace: {
+      const std::vector<Subscript> subs = subscripts(step, base.get());
+      if (last) {
+        if (deleting) return assign_cell_element(base, subs, empty_double());
+        return assign_cell_element(base, subs, v);
+      }
+      Value element;
+      if (base != nullptr && mxGetClassID(base.get()) == mxCELL_CLASS) {
+        try {
+          element = cell_element(base, subs);
+        } catch (const RunError&) {
+          element = nullptr;
+        }
+      }
+      return assign_cell_element(base, subs, assign_into(element, steps, k + 1, v, deleting));
     }
-    case ExprKind::colon_all:
-      throw RunError("A lone ':' stands only in an index.");
-    case ExprKind::matrix: {
-      std::vector<std::vector<Value>> rows;
-      for (const auto& row : e.rows) rows.push_back(matrix_items(row));
-      return concatenate(rows);
-    }
-    case ExprKind::cell: {
-      std::vector<std::vector<Value>> rows;
-      for (const auto& row : e.rows) rows.push_back(matrix_items(row));
-      return make_cell(rows);
-    }
-    case ExprKind::range: {
-      Value first = evaluate(*e.operands[0]);
-      Value second = evaluate(*e.operands[1]);
-      if (e.operands.size() == 2) return range(first, nullptr, second);
-      Value last = evaluate(*e.operands[2]);
-      return range(first, &second, last);
-    }
-    case ExprKind::negate:
-      return negate(evaluate(*e.operands[0]));
-    case ExprKind::plus:
-      if (e.operands.size() == 1) return unary_plus(evaluate(*e.operands[0]));
-      return add(evaluate(*e.operands[0]), evaluate(*e.operands[1]));
-    case ExprKind::minus:
-      return subtract(evaluate(*e.operands[0]), evaluate(*e.operands[1]));
-    case ExprKind::call:
-    case ExprKind::brace: {
-      const Expr& base = *e.operands[0];
-      if (e.kind == ExprKind::call && base.kind == ExprKind::name && kind_of(base.text) != NameKind::variable)
-        return call(base.text, e.args, 1)[0];
-      return index_value(evaluate(base), e);
+    case StepKind::field:
+    case StepKind::dynamic_field: {
+      const std::string name = step.kind == StepKind::field ? step.field : field_name(evaluate(*step.args[0]));
+      if (last) return with_field(base, name, deleting ? empty_double() : v);
+      Value inner = has_field(base, name) ? field_of(base, name) : nullptr;
+      return with_field(base, name, assign_into(inner, steps, k + 1, v, deleting));
     }
   }
-  throw RunError("This expression cannot be evaluated.");
+  throw RunError("This part cannot be assigned.");
+}
+
+// ---- completion ----
+
+std::vector<std::string> Interpreter::completions(std::string_view prefix) const {
+  std::set<std::string> names;
+  auto offer = [&](std::string_view name) {
+    if (name.substr(0, prefix.size()) == prefix) names.emplace(name);
+  };
+  for (const auto& [name, value] : workspace_.frames.back().variables) offer(name);
+  for (const auto& [name, f] : workspace_.functions) offer(name);
+  for (std::string_view name : builtin_names()) offer(name);
+  for (const std::filesystem::path& folder : workspace_.loader.path().folders()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::filesystem::path file = entry.path();
+      if (file.extension() == kPluginExtension && is_module_name(file.stem().string())) offer(file.stem().string());
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 }  // namespace mexhost::lang

@@ -1,14 +1,17 @@
-// Runs statements: evaluates them, keeps variables, calls built-ins, the
-// host's functions (plot, figure) and plug-ins, and shows values through the
-// host console. A name means, in this order: a variable, a built-in, a host
-// function, a plug-in on the path.
+// Runs statements: evaluates them, keeps variables, calls functions defined
+// in the session, built-ins, the host's functions (plot, figure) and
+// plug-ins, and shows values through the host console. A name means, in
+// this order: a variable, a function defined in the session, a built-in, a
+// host function, a plug-in on the path.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host_bridge.h"
+#include "indexing.h"
 #include "loader.h"
 #include "syntax_tree.h"
 #include "workspace.h"
@@ -17,34 +20,65 @@ namespace mexhost::lang {
 
 class Interpreter {
  public:
-  explicit Interpreter(Loader& loader) : loader_(loader) { workspace_.plugins = &loader; }
+  explicit Interpreter(Loader& loader) : workspace_(loader) {}
 
-  // Reads all of source, then runs its statements in order. Throws
-  // SyntaxError before running any, or RunError from the first that fails
-  // (the ones before it have run).
+  // Reads all of source, defines its functions, then runs its statements in
+  // order. Throws SyntaxError before running any, or RunError from the
+  // first that fails (the ones before it have run; its line is set).
   void run(std::string_view source);
+
+  Workspace& workspace() { return workspace_; }
+
+  // The names that begin with prefix, sorted, each once: variables,
+  // functions defined in the session, built-ins, host functions and the
+  // plug-ins in the path's folders. For completion at the prompt.
+  std::vector<std::string> completions(std::string_view prefix) const;
 
  private:
   friend class HostBridge;  // the host's services call into the language through it
-  enum class NameKind { variable, builtin, host_function, plugin, unknown };
+  enum class NameKind { variable, function, builtin, host_function, plugin, unknown };
+  enum class Flow { next, break_loop, continue_loop, return_early };
 
-  void execute(const Statement& s);
+  Flow execute_block(const Block& block);
+  Flow execute(const Statement& s);
+  void execute_expression(const Statement& s);
+  void execute_multi_assign(const Statement& s);
+  Flow execute_for(const Statement& s);
+  Flow execute_while(const Statement& s);
+  Flow execute_switch(const Statement& s);
+  Flow execute_try(const Statement& s);
+
   NameKind kind_of(const std::string& name) const;
-  bool is_function_call(const Expr& e) const;
+  // A name, or name(...), naming no variable: a call, whose answer shows as ans.
+  bool is_call(const Expr& e) const;
 
   Value evaluate(const Expr& e);
+  // Every value e stands for: several for c{:}, one for anything else.
+  std::vector<Value> evaluate_list(const Expr& e);
+  Value evaluate_chain(const Expr& e);
+  Value evaluate_postfix(const Expr& e);
+  std::vector<Value> arguments(const std::vector<ExprPtr>& exprs);
+  std::vector<Subscript> subscripts(const Step& step, const mxArray* base);
+  // v, then steps[first, last) applied in turn.
+  Value apply_steps(Value v, const std::vector<Step>& steps, std::size_t first, std::size_t last);
+  std::vector<Value> matrix_items(const std::vector<ExprPtr>& row);
+
   // A call with nlhs results requested; nlhs 0 gives the call's answer, if any.
-  std::vector<Value> call(const std::string& name, const std::vector<ExprPtr>& arg_exprs, int nlhs);
-  std::vector<Value> call_function(const std::string& name, const std::vector<Value>& args, int nlhs);
+  std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
+  std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs);
-  Value index_value(const Value& base, const Expr& postfix);
-  std::vector<Value> matrix_items(const std::vector<ExprPtr>& row);
 
-  void assign(const std::string& name, Value v, bool quiet);
+  // Stores v into the target; with deleting, removes the part it names.
+  // On failure the variable keeps its value.
+  void assign(const Target& t, const Value& v, bool deleting);
+  Value assign_into(const Value& base, const std::vector<Step>& steps, std::size_t k, const Value& v, bool deleting);
+  void show(const std::string& name, const Value& v);
 
-  Loader& loader_;
+  // Throws RunError when evaluation has used most of the stack.
+  void check_stack() const;
+
   Workspace workspace_;
   // The arrays being indexed, innermost last, with the subscript now read:
   // what "end" refers to.
@@ -54,7 +88,10 @@ class Interpreter {
     std::size_t count;
   };
   std::vector<IndexPlace> indexing_;
-  HostBridge bridge_{*this};  // last: installed once the rest exists, removed first
+  const char* stack_base_ = nullptr;  // where the outermost run began
+  std::size_t stack_allowance_ = 0;
+  int runs_ = 0;                      // runs in progress (a run may start another)
+  HostBridge bridge_{*this};          // last: installed once the rest exists, removed first
 };
 
 }  // namespace mexhost::lang

@@ -1,5 +1,6 @@
 #include "lexer.h"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,15 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 char closer_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
+constexpr std::array<std::string_view, 15> kKeywords = {"if",     "elseif", "else",      "end", "for",
+                                                       "while",  "break",  "continue",  "switch", "case",
+                                                       "otherwise", "try", "catch",     "function", "return"};
+
+// Longest first, so that ".*" is not read as "." and "*".
+constexpr std::array<std::string_view, 11> kTwoCharSymbols = {".*", "./", ".\\", ".^", ".'", "==",
+                                                             "~=", "<=", ">=", "&&", "||"};
+constexpr std::string_view kOneCharSymbols = "()[]{}=,;:.+-*/\\^<>&|~";
+
 struct OpenBracket {
   char symbol;
   SourcePlace place;
@@ -23,7 +33,9 @@ struct OpenBracket {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : source_(source) {}
+  explicit Lexer(std::string_view source) : source_(source) {
+    if (source_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // a byte-order mark says only that the text is UTF-8
+  }
 
   std::vector<Token> run() {
     while (pos_ < source_.size()) {
@@ -31,30 +43,26 @@ class Lexer {
       if (is_blank(c)) {
         skip_blanks();
       } else if (c == '%') {
-        skip_to_line_end();
+        comment();
       } else if (source_.substr(pos_, 3) == "...") {
-        skip_to_line_end();  // continuation: the line break that follows is only a space
-        if (pos_ < source_.size()) advance();
-        after_space_ = true;
+        continuation();
       } else if (c == '\n') {
         line_break();
       } else if (is_digit(c) || (c == '.' && is_digit(peek(1)))) {
         number();
       } else if (is_letter(c)) {
         name();
-      } else if (c == '\'' && !after_space_ && previous_ends_value()) {
-        throw SyntaxError(here(), "Transposing with ' is not part of this language; text starts after a space or "
-                                  "an operator.");
+      } else if (c == '\'' && quote_transposes()) {
+        push_symbol("'", 1);
       } else if (c == '\'') {
         text();
       } else {
-        symbol(c);
+        symbol();
       }
     }
     if (!open_.empty()) {
       const OpenBracket& open = open_.back();
-      throw SyntaxError(open.place,
-                        std::string("Unbalanced brackets: '") + open.symbol + "' is never closed.",
+      throw SyntaxError(open.place, std::string("Unbalanced brackets: '") + open.symbol + "' is never closed.",
                         open.symbol != '(');
     }
     push({TokenKind::end, "", 0, false, here()});
@@ -62,9 +70,7 @@ class Lexer {
   }
 
  private:
-  char peek(std::size_t ahead) const {
-    return pos_ + ahead < source_.size() ? source_[pos_ + ahead] : '\0';
-  }
+  char peek(std::size_t ahead) const { return pos_ + ahead < source_.size() ? source_[pos_ + ahead] : '\0'; }
   SourcePlace here() const { return {line_, static_cast<int>(pos_ - line_start_) + 1}; }
   void advance() {
     if (source_[pos_] == '\n') {
@@ -79,20 +85,42 @@ class Lexer {
   bool previous_ends_value() const {
     if (tokens_.empty()) return false;
     const Token& t = tokens_.back();
-    return t.kind == TokenKind::number || t.kind == TokenKind::text || t.kind == TokenKind::name ||
-           t.is(")") || t.is("]") || t.is("}");
+    if (t.kind == TokenKind::name) return !is_keyword(t.text) || (t.text == "end" && !open_.empty());
+    return t.kind == TokenKind::number || t.kind == TokenKind::text || t.is(")") || t.is("]") || t.is("}") ||
+           t.is("'") || t.is(".'");
+  }
+
+  // A quote right after a value transposes it; after a space it starts text
+  // inside brackets ("[a 'b']") and in a command ("disp 'hi'").
+  bool quote_transposes() const {
+    if (!previous_ends_value()) return false;
+    if (!after_space_) return true;
+    if (in_matrix()) return false;
+    const bool command_word = tokens_.back().kind == TokenKind::name &&
+                              (tokens_.size() == 1 || tokens_[tokens_.size() - 2].kind == TokenKind::line_break ||
+                               tokens_[tokens_.size() - 2].is(";") || tokens_[tokens_.size() - 2].is(","));
+    return !command_word;
   }
 
   // Inside a matrix, "a b", "a -b" and "a 'b'" hold two values; "a - b" holds one.
   bool next_starts_value() const {
     char c = peek(0);
     if (c == '+' || c == '-') return !is_blank(peek(1)) && peek(1) != '\n';
-    return is_name_char(c) || c == '.' || c == '\'' || c == '(' || c == '[' || c == '{';
+    if (c == '~' || c == '!') return peek(1) != '=';
+    if (c == '.') return is_digit(peek(1));
+    return is_name_char(c) || c == '\'' || c == '(' || c == '[' || c == '{';
   }
 
   void push(Token token) {
+    token.space_before = after_space_;
     after_space_ = false;
     tokens_.push_back(std::move(token));
+  }
+
+  void push_symbol(std::string_view text, std::size_t length) {
+    SourcePlace place = here();
+    for (std::size_t k = 0; k < length; ++k) advance();
+    push({TokenKind::symbol, std::string(text), 0, false, place});
   }
 
   void skip_blanks() {
@@ -102,6 +130,48 @@ class Lexer {
 
   void skip_to_line_end() {
     while (pos_ < source_.size() && source_[pos_] != '\n') advance();
+  }
+
+  // "%" to the end of the line, or "%{" ... "%}" on lines of their own.
+  void comment() {
+    const bool block_start = (peek(1) == '{') && line_is_blank_around(pos_, 2);
+    if (!block_start) {
+      skip_to_line_end();
+      return;
+    }
+    SourcePlace place = here();
+    int depth = 0;
+    for (;;) {
+      std::size_t line_end = source_.find('\n', pos_);
+      std::string_view line = source_.substr(pos_, line_end == std::string_view::npos ? line_end : line_end - pos_);
+      std::size_t first = line.find_first_not_of(" \t\r");
+      std::string_view trimmed = first == std::string_view::npos ? std::string_view() : line.substr(first);
+      while (!trimmed.empty() && is_blank(trimmed.back())) trimmed.remove_suffix(1);
+      if (trimmed == "%{") ++depth;
+      if (trimmed == "%}") --depth;
+      skip_to_line_end();
+      if (depth == 0) return;
+      if (pos_ >= source_.size()) throw SyntaxError(place, "The block comment '%{' is never closed.", true);
+      advance();
+    }
+  }
+
+  // The bytes at [at, at + length) are the line's only ones but blanks.
+  bool line_is_blank_around(std::size_t at, std::size_t length) const {
+    for (std::size_t k = at; k > line_start_; --k)
+      if (!is_blank(source_[k - 1])) return false;
+    for (std::size_t k = at + length; k < source_.size() && source_[k] != '\n'; ++k)
+      if (!is_blank(source_[k])) return false;
+    return true;
+  }
+
+  // "..." to the end of the line: the line break that follows is only a space.
+  void continuation() {
+    SourcePlace place = here();
+    skip_to_line_end();
+    if (pos_ >= source_.size()) throw SyntaxError(place, "The statement goes on past the end of the text.", true);
+    advance();
+    after_space_ = true;
   }
 
   void insert_separator_if_needed() {
@@ -125,7 +195,10 @@ class Lexer {
     SourcePlace place = here();
     std::size_t start = pos_;
     while (is_digit(peek(0))) advance();
-    if (peek(0) == '.') {
+    // "2.^x" and "2.*x" are 2 .^ x and 2 .* x.
+    const bool operator_follows = peek(1) == '*' || peek(1) == '/' || peek(1) == '\\' || peek(1) == '^' ||
+                                  peek(1) == '\'';
+    if (peek(0) == '.' && !operator_follows) {
       advance();
       while (is_digit(peek(0))) advance();
     }
@@ -141,7 +214,7 @@ class Lexer {
       imaginary = true;
       advance();
     }
-    if (is_name_char(peek(0)) || peek(0) == '.') bad_number(start, place);
+    if (is_name_char(peek(0)) || (peek(0) == '.' && is_digit(peek(1)))) bad_number(start, place);
     double value = 0;
     if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
       value = std::strtod(std::string(digits).c_str(), nullptr);  // gives Inf, or 0 for an underflow
@@ -162,6 +235,7 @@ class Lexer {
     push({TokenKind::name, std::string(source_.substr(start, pos_ - start)), 0, false, place});
   }
 
+  // Any byte but a line break belongs to the text, a zero byte too.
   void text() {
     insert_separator_if_needed();
     SourcePlace place = here();
@@ -181,13 +255,20 @@ class Lexer {
     push({TokenKind::text, std::move(characters), 0, false, place});
   }
 
-  void symbol(char c) {
-    static constexpr std::string_view kSymbols = "()[]{}=+-:,;";
-    if (kSymbols.find(c) == std::string_view::npos) {
-      throw SyntaxError(here(), c == '"' ? std::string("Text is written in single quotes: '...'.")
-                                         : std::string("Unexpected character '") + c + "'.");
+  void symbol() {
+    const char c = source_[pos_];
+    for (std::string_view two : kTwoCharSymbols) {
+      if (source_.substr(pos_, two.size()) != two) continue;
+      push_symbol(two, 2);
+      return;
     }
-    if (c == '(' || c == '[' || c == '{') insert_separator_if_needed();
+    if (c == '!' || c == '"' || kOneCharSymbols.find(c) == std::string_view::npos) {
+      throw SyntaxError(here(), c == '"'   ? std::string("Text is written in single quotes: '...'.")
+                                : c == '!' ? std::string("Not is written '~', and not equal '~='.")
+                                           : std::string("Unexpected character '") + printable(c) + "'.");
+    }
+    if (c == '(' || c == '[' || c == '{' || c == '~') insert_separator_if_needed();
+    if ((c == '+' || c == '-') && after_space_) insert_separator_if_needed();
     SourcePlace place = here();
     if (c == '(' || c == '[' || c == '{') open_.push_back({c, place});
     if (c == ')' || c == ']' || c == '}') {
@@ -201,9 +282,14 @@ class Lexer {
       }
       open_.pop_back();
     }
-    if ((c == '+' || c == '-') && after_space_) insert_separator_if_needed();
-    push({TokenKind::symbol, std::string(1, c), 0, false, place});
-    advance();
+    push_symbol(std::string_view(&c, 1), 1);
+  }
+
+  static std::string printable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
+    static constexpr char kHex[] = "0123456789abcdef";
+    return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
   }
 
   std::string_view source_;
@@ -216,6 +302,12 @@ class Lexer {
 };
 
 }  // namespace
+
+bool is_keyword(std::string_view name) {
+  for (std::string_view k : kKeywords)
+    if (k == name) return true;
+  return false;
+}
 
 std::vector<Token> tokenize(std::string_view source) { return Lexer(source).run(); }
 

@@ -14,8 +14,9 @@ namespace mexhost::lang {
 enum class TokenKind {
   number,      // value in number; imaginary for a trailing i or j
   text,        // '...' with '' read as one quote; the characters in text
-  name,        // an identifier, in text
-  symbol,      // one of ( ) [ ] { } = + - : , ;  in text
+  name,        // an identifier or a keyword, in text
+  symbol,      // an operator or punctuation, in text: ( ) [ ] { } = , ; : . + - * / \ ^ ' .* ./ .\ .^ .'
+               // == ~= < <= > >= & | && || ~
   line_break,  // ends a statement, outside brackets
   end,         // end of the source
 };
@@ -26,12 +27,17 @@ struct Token {
   double number = 0;
   bool imaginary = false;
   SourcePlace place;
+  bool space_before = false;  // blanks between this token and the one before, on the same line
 
   bool is(std::string_view symbol) const { return kind == TokenKind::symbol && text == symbol; }
 };
 
+// The words that begin or end blocks; they cannot name variables.
+bool is_keyword(std::string_view name);
+
 // Throws SyntaxError at the first bad number, unterminated text, unknown
-// character or unbalanced bracket.
+// character or unbalanced bracket; the error is marked incomplete when more
+// lines could complete the text (an open bracket, a final "...").
 std::vector<Token> tokenize(std::string_view source);
 
 }  // namespace mexhost::lang

@@ -1,15 +1,16 @@
-// Reads statements from source text.
+// Reads statements and function definitions from source text.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "syntax_tree.h"
 
 namespace mexhost::lang {
 
 // The whole source is read before anything runs; throws SyntaxError at the
-// first place that is not a statement.
-std::vector<Statement> parse(std::string_view source);
+// first place that is not a statement. The error is marked incomplete when
+// the text ended inside a bracket, a block or a continued line, so that
+// more lines may complete it.
+Program parse(std::string_view source);
 
 }  // namespace mexhost::lang

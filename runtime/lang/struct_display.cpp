@@ -16,7 +16,7 @@ std::string summary(const mxArray* v) {
   const mxClassID c = mxGetClassID(v);
   if (c == mxCHAR_CLASS && mxGetM(v) == 1 && mxGetNumberOfDimensions_730(v) == 2) return "'" + text_of(v) + "'";
   if (c != mxCELL_CLASS && c != mxSTRUCT_CLASS && is_scalar(v)) {
-    std::string text = disp_text(v);
+    std::string text = disp_text(v, DisplayFormat{});
     text.erase(0, text.find_first_not_of(' '));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;

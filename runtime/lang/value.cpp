@@ -1,5 +1,6 @@
 #include "value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,6 +82,14 @@ ArrayPtr make_array(mxClassID class_id, std::span<const std::size_t> dims, bool 
   }
 }
 
+ArrayPtr make_like(const mxArray* model, std::span<const std::size_t> dims, bool complex) {
+  if (mxGetClassID(model) != mxSTRUCT_CLASS) return make_array(mxGetClassID(model), dims, complex);
+  const int count = mxGetNumberOfFields(model);
+  std::vector<const char*> names;
+  for (int f = 0; f < count; ++f) names.push_back(mxGetFieldNameByNumber(model, f));
+  return ArrayPtr(mxCreateStructArray_730(dims.size(), dims.data(), count, names.data()));
+}
+
 Value double_scalar(double re, double im) {
   ArrayPtr a(mxCreateDoubleMatrix_730(1, 1, im != 0 ? mxCOMPLEX : mxREAL));
   set_element(a.get(), 0, re, im);
@@ -94,9 +103,30 @@ Value logical_scalar(bool truth) {
   return share(std::move(a));
 }
 
-Value text_row(std::string_view utf8) { return share(ArrayPtr(mxCreateString(std::string(utf8).c_str()))); }
+// The host decodes zero-terminated UTF-8; a zero byte inside the text is kept
+// as the code 0 between the pieces it separates.
+Value text_row(std::string_view utf8) {
+  if (utf8.find('\0') == std::string_view::npos) return share(ArrayPtr(mxCreateString(std::string(utf8).c_str())));
+  std::vector<mxChar> codes;
+  for (std::size_t start = 0;;) {
+    const std::size_t zero = utf8.find('\0', start);
+    const std::string piece(utf8.substr(start, zero == std::string_view::npos ? std::string_view::npos : zero - start));
+    ArrayPtr decoded(mxCreateString(piece.c_str()));
+    const mxChar* piece_codes = mxGetChars(decoded.get());
+    codes.insert(codes.end(), piece_codes, piece_codes + mxGetNumberOfElements(decoded.get()));
+    if (zero == std::string_view::npos) break;
+    codes.push_back(0);
+    start = zero + 1;
+  }
+  const std::size_t dims[2] = {1, codes.size()};
+  ArrayPtr out = make_array(mxCHAR_CLASS, dims);
+  std::copy(codes.begin(), codes.end(), mxGetChars(out.get()));
+  return share(std::move(out));
+}
 
 Value empty_double() { return share(ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL))); }
+
+mxLogical* logical_data(mxArray* a) { return static_cast<mxLogical*>(mxGetData(a)); }
 
 bool is_integer_class(mxClassID c) { return c >= mxINT8_CLASS && c <= mxUINT64_CLASS; }
 
@@ -124,7 +154,19 @@ void set_element(mxArray* a, std::size_t i, long double re, long double im) {
 
 void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j) {
   if (mxGetClassID(from) == mxCELL_CLASS) {
+    mxArray* old = mxGetCell_730(to, j);
     mxSetCell_730(to, j, mxDuplicateArray(mxGetCell_730(from, i)));
+    destroy_array(old);
+    return;
+  }
+  if (mxGetClassID(from) == mxSTRUCT_CLASS) {
+    const int count = mxGetNumberOfFields(from);
+    for (int f = 0; f < count; ++f) {
+      const char* name = mxGetFieldNameByNumber(from, f);
+      mxArray* old = mxGetField_730(to, j, name);
+      mxSetField_730(to, j, name, mxDuplicateArray(mxGetFieldByNumber_730(from, i, f)));
+      destroy_array(old);
+    }
     return;
   }
   const std::size_t size = mxGetElementSize(from);

@@ -22,10 +22,15 @@ Value share(ArrayPtr array);
 // A new zero-filled array of any class; complex applies to numeric classes.
 ArrayPtr make_array(mxClassID class_id, std::span<const std::size_t> dims, bool complex = false);
 
+// A new array of model's class (and, for a struct, its fields), empty elements.
+ArrayPtr make_like(const mxArray* model, std::span<const std::size_t> dims, bool complex = false);
+
 Value double_scalar(double re, double im = 0);
 Value logical_scalar(bool truth);
 Value text_row(std::string_view utf8);
 Value empty_double();  // []
+
+mxLogical* logical_data(mxArray* a);  // the truth values of a logical array
 
 bool is_integer_class(mxClassID c);
 bool is_numeric_like(mxClassID c);  // numeric, logical or char: what converts to a number
@@ -41,7 +46,8 @@ long double imag_at(const mxArray* a, std::size_t i);  // 0 for a real array
 // takes the rounded code clamped to 16 bits.
 void set_element(mxArray* a, std::size_t i, long double re, long double im = 0);
 
-// Copies element from[i] into to[j] of the same class (cells: a deep copy).
+// Copies element from[i] into to[j] of the same class (cells and structs: a
+// deep copy; a struct's fields by name, to having every one of from's).
 void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j);
 
 // a itself, or a copy of a as class_id (complex kept where the class allows).

@@ -1,24 +1,50 @@
-// What a session keeps between statements: its variables, the state of its
-// random numbers, and the loader of its plug-ins (for clear).
+// What a session keeps between statements, and what the built-ins see of
+// it: the variables of the session and of each function call running, the
+// functions defined, the display format, the random numbers and the timer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "display.h"
 #include "loader.h"
+#include "syntax_tree.h"
 #include "value.h"
 
 namespace mexhost::lang {
 
+using Variables = std::map<std::string, Value>;
+
+// The variables of the session (the first frame) or of one function call.
+struct Frame {
+  Variables variables;
+  const FunctionDefinition* function = nullptr;  // null for the session
+  int inputs = 0;   // nargin
+  int outputs = 0;  // nargout
+};
+
 struct Workspace {
   static constexpr std::uint64_t kDefaultSeed = 0;
 
-  std::map<std::string, Value> variables;
-  std::map<std::string, Value> globals;  // the global workspace, which plug-ins reach by name
+  explicit Workspace(Loader& plugins) : loader(plugins) {}
+
+  Variables& variables() { return frames.back().variables; }  // of the innermost call running
+  Frame& frame() { return frames.back(); }
+
+  Loader& loader;
+  std::deque<Frame> frames{1};  // a deque, so that a new call leaves references to the others valid
+  Variables globals;            // the global workspace, which plug-ins reach by name
+  std::map<std::string, std::shared_ptr<const FunctionDefinition>> functions;
+  DisplayFormat format;
   std::mt19937_64 random{kDefaultSeed};
-  Loader* plugins = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> timer;  // started by tic
+  bool warnings = true;                                        // warning('off') turns them off
 };
 
 }  // namespace mexhost::lang

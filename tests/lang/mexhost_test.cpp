@@ -8,24 +8,10 @@
 #include <ostream>
 
 #include "program_run.h"
+#include "statement_case.h"
 
 namespace mexhost::testing {
 namespace {
-
-struct Case {
-  const char* name;
-  const char* statements;
-  const char* out;
-  const char* err = "";
-  int status = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
-
-ProgramRun run_statements(const std::string& statements, std::vector<std::string> options = {}) {
-  options.insert(options.end(), {"--path", fixture_plugin_dir(), "-e", statements});
-  return run_mexhost(options);
-}
 
 class Statements : public ::testing::TestWithParam<Case> {};
 
@@ -37,8 +23,6 @@ TEST_P(Statements, ShowExactlyThis) {
   EXPECT_EQ(run.status, c.status);
 }
 
-auto case_name = [](const auto& info) { return std::string(info.param.name); };
-
 INSTANTIATE_TEST_SUITE_P(
     Literals, Statements,
     ::testing::Values(
@@ -46,17 +30,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Fraction", "x = -2.5", "x = -2.5000\n"},
         Case{"Exponent", "x = 1.5e3", "x = 1500\n"},
         Case{"BeyondDoubleRange", "1e400, 1e-400", "ans = Inf\nans = 0\n"},
-        Case{"ImaginaryPart", "z = 3+4i, w = 2j", "z = 3 + 4i\nw = 0 + 2i\n"},
+        Case{"ImaginaryPart", "z = 3+4i, w = 2j", "z = 3.0000 + 4.0000i\nw = 0.0000 + 2.0000i\n"},
         Case{"ColumnsBySpacesAndCommas", "[1 2,3]", "ans =\n   1   2   3\n"},
         Case{"RowsBySemicolonsAndLineBreaks", "[1 2; 3 4\n5 6]", "ans =\n   1   2\n   3   4\n   5   6\n"},
         Case{"SignStartsAColumnOnlyAfterASpace", "[1 -2 3 - 1]", "ans =\n    1   -2    2\n"},
         Case{"MatricesJoin", "a = [1 2; 3 4]; [a, [5; 6]; 7 8 9]", "ans =\n   1   2   5\n   3   4   6\n   7   8   9\n"},
         Case{"EmptyPiecesAreSkipped", "[[], 1, zeros(1, 0), 2]", "ans =\n   1   2\n"},
-        Case{"EmptyBrackets", "x = []", "x = 0x0 empty double\n"},
+        Case{"EmptyBrackets", "x = []", "x = []\n"},
         Case{"TextWithQuote", "s = 'it''s'", "s = 'it's'\n"},
         Case{"TextRowsJoin", "['ab', 'cd'; 'efgh']", "ans =\n    'abcd'\n    'efgh'\n"},
         Case{"NumberJoinsTextAsCode", "['a', 66]", "ans = 'aB'\n"},
-        Case{"IntegerClassWins", "x = [int8(5), 2.7], class(x)", "x =\n   5   3\nans = 'int8'\n"},
+        Case{"IntegerClassWins", "x = [int8(5), 2.7], class(x)", "x =\n  1x2 int8 row vector\n   5   3\nans = 'int8'\n"},
         Case{"LogicalStaysLogicalOnlyAlone", "class([true, false]), class([true, 1])",
              "ans = 'logical'\nans = 'double'\n"},
         Case{"Cell", "c = {1, 'two'; [1 2 3], {}}",
@@ -64,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CellsNest", "c = {{1}, 2}, class(c{1})", "c =\n    {1x1 cell}    {[2]}\nans = 'cell'\n"},
         Case{"CellsJoinWithBrackets", "[{1}, {'a'}]", "ans =\n    {[1]}    {'a'}\n"},
         Case{"Range", "1:4", "ans =\n   1   2   3   4\n"},
-        Case{"RangeWithStep", "0:0.5:1, 5:-2:1", "ans =\n   0.0000   0.5000   1.0000\nans =\n   5   3   1\n"},
+        Case{"RangeWithStep", "0:0.5:1, 5:-2:1", "ans =\n        0   0.5000   1.0000\nans =\n   5   3   1\n"},
         Case{"RangeEndsBelowStart", "r = 3:1", "r = 1x0 empty double\n"},
         Case{"RangeInsideBrackets", "[0, 1:3, 9]", "ans =\n   0   1   2   3   9\n"},
         Case{"CommentsAndContinuation", "x = [1, ... the rest\n 2] % a comment", "x =\n   1   2\n"}),
@@ -79,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NonFinite", "[NaN, Inf, -Inf, 1]", "ans =\n    NaN    Inf   -Inf      1\n"},
         Case{"ComplexMatrix", "[1+2i, 3-4.5i]", "ans =\n   1.0000 + 2.0000i   3.0000 - 4.5000i\n"},
         Case{"Single", "single(2.5)", "ans = 2.5000\n"},
-        Case{"IntegersSaturate", "uint8([-5 300 2.5]), int16([-300 7])", "ans =\n     0   255     3\nans =\n   -300      7\n"},
-        Case{"LargestUnsignedExactly", "uint64(18446744073709551615)", "ans = 18446744073709551615\n"},
-        Case{"Logical", "logical([2 0 -1])", "ans =\n   1   0   1\n"},
+        Case{"IntegersSaturate", "uint8([-5 300 2.5]), int16([-300 7])", "ans =\n  1x3 uint8 row vector\n     0   255     3\nans =\n  1x2 int16 row vector\n   -300      7\n"},
+        Case{"LargestUnsignedExactly", "uint64(18446744073709551615)", "ans =\n  uint64\n   18446744073709551615\n"},
+        Case{"Logical", "logical([2 0 -1]), true", "ans =\n  1x3 logical array\n   1   0   1\nans =\n  logical\n   1\n"},
         Case{"EverySignedIntegerClass", "[int8(-8), int16(-16)], int32(-32), int64([-64; 1])",
-             "ans =\n    -8   -16\nans = -32\nans =\n   -64\n     1\n"},
+             "ans =\n  1x2 int8 row vector\n    -8   -16\nans =\n  int32\n   -32\nans =\n  2x1 int64 column vector\n   -64\n     1\n"},
         Case{"ClassOfEach",
              "{class(int8(1)), class(uint8(1)), class(int16(1)), class(uint16(1)); class(int32(1)), "
              "class(uint32(1)), class(int64(1)), class(uint64(1)); class(single(1)), class(true), class('a'), "
@@ -114,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PluginResult", "x = echotext('abc')", "x = 'abc'\n"},
         Case{"BarePluginCallShowsItsAnswer", "hello_c", "ans = 'hello'\n"},
         Case{"BarePluginCallWithoutAnswer", "echotext('hi'); ans", "hi\n",
-             "Error: Unknown name 'ans': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+             "Error: Unknown name 'ans': it is neither a variable, a function, a built-in nor a plug-in on the path.\n", 1},
         Case{"Clear", "x = 1; y = 2; clear x; y, x", "y = 2\n",
-             "Error: Unknown name 'x': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+             "Error: Unknown name 'x': it is neither a variable, a function, a built-in nor a plug-in on the path.\n", 1},
         Case{"ClearAll", "x = 1; clear; clear('y'); x", "",
-             "Error: Unknown name 'x': it is neither a variable, a built-in nor a plug-in on the path.\n", 1},
+             "Error: Unknown name 'x': it is neither a variable, a function, a built-in nor a plug-in on the path.\n", 1},
         Case{"EarlierStatementsRun", "x = 1, y = nosuch, z = 3", "x = 1\n",
-             "Error: Unknown name 'nosuch': it is neither a variable, a built-in nor a plug-in on the path.\n", 1}),
+             "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the path.\n", 1}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CellElement", "c = {1, 'two', [3 4]}; c{2}, c{3}(2), c{end}", "ans = 'two'\nans = 4\nans =\n   3   4\n"},
         Case{"CellPart", "c = {1, 'two', [3 4]}; c(2)", "ans =\n    {'two'}\n"},
         Case{"PastTheEnd", "x = [10 20 30 40]; x(5)", "", "Error: Index exceeds the array's bounds: 5 is past 4.\n", 1},
-        Case{"ZeroIndex", "x = 1; x(0)", "", "Error: Index must hold whole numbers from 1, or be logical.\n", 1},
+        Case{"ZeroIndex", "x = 1; x(0)", "", "Error: Index must hold whole numbers from 1, or be logical; 0 is not one.\n", 1},
         Case{"PastARow", "m = [1 2; 3 4]; m(3, 1)", "",
              "Error: Index in position 1 exceeds the array's bounds: 3 is past 2.\n", 1},
-        Case{"BraceOnSeveral", "c = {1, 2}; c{1:2}", "",
+        Case{"BraceOnSeveralGivesEach", "c = {1, 2}; c{1:2}", "ans = 1\nans = 2\n"},
+        Case{"BraceOnSeveralForOneValue", "c = {1, 2}; x = c{1:2}", "",
              "Error: A cell index {} must select exactly one element; this one selects 2.\n", 1},
         Case{"BraceOnNonCell", "x = 1; x{1}", "", "Error: Only a cell can be indexed with {}.\n", 1},
         Case{"EndOutsideIndex", "zeros(end)", "", "Error: 'end' stands only in an index.\n", 1}),
@@ -151,22 +136,22 @@ INSTANTIATE_TEST_SUITE_P(
     Builtins, Statements,
     ::testing::Values(
         Case{"Conversions", "double('AB'), char([72 105]), int8('a'), class(single(1))",
-             "ans =\n   65   66\nans = 'Hi'\nans = 97\nans = 'single'\n"},
+             "ans =\n   65   66\nans = 'Hi'\nans =\n  int8\n   97\nans = 'single'\n"},
         Case{"CharPadsRows", "char('a', 'bcd'), char({'xy'; 'z'})", "ans =\n    'a  '\n    'bcd'\nans =\n    'xy'\n    'z '\n"},
         Case{"ZerosAndOnesOfAClass", "zeros(1, 2, 'uint8'), class(ones(2, 'single')), ones([2 1])",
-             "ans =\n   0   0\nans = 'single'\nans =\n   1\n   1\n"},
+             "ans =\n  1x2 uint8 row vector\n   0   0\nans = 'single'\nans =\n   1\n   1\n"},
         Case{"Cells", "cell(1, 2)", "ans =\n    {0x0 double}    {0x0 double}\n"},
         Case{"Reshape", "reshape(1:6, [], 2)", "ans =\n   1   4\n   2   5\n   3   6\n"},
         Case{"SizeAndNumel", "size(zeros(2, 3, 4)), size(ones(2, 3), 2), size(1, 5), numel({1, 2, 3})",
              "ans =\n   2   3   4\nans = 3\nans = 1\nans = 3\n"},
         Case{"Isequal", "isequal(int8(3), 3, 'a' - 94), isequal({1, 'x'}, {1, 'x'}), isequal([1 2], [1; 2]), isequal(NaN, NaN)",
-             "ans = 1\nans = 1\nans = 0\nans = 0\n"},
+             "ans =\n  logical\n   1\nans =\n  logical\n   1\nans =\n  logical\n   0\nans =\n  logical\n   0\n"},
         Case{"RandIsSeedable",
              "rand('seed', 7); a = rand(1, 3); rand('seed', 7); b = rand(1, 3); isequal(a, b), isequal(a, rand(1, 3)), "
              "size(rand(2, 3))",
-             "ans = 1\nans = 0\nans =\n   2   3\n"},
-        Case{"Constants", "[true false], pi, i", "ans =\n   1   0\nans = 3.1416\nans = 0 + 1i\n"},
-        Case{"PlusAndMinus", "[1 2] + 1, 5 - [1 2; 3 4], int8(100) + 100", "ans =\n   2   3\nans =\n   4   3\n   2   1\nans = 127\n"},
+             "ans =\n  logical\n   1\nans =\n  logical\n   0\nans =\n   2   3\n"},
+        Case{"Constants", "[true false], pi, i", "ans =\n  1x2 logical array\n   1   0\nans = 3.1416\nans = 0.0000 + 1.0000i\n"},
+        Case{"PlusAndMinus", "[1 2] + 1, 5 - [1 2; 3 4], int8(100) + 100", "ans =\n   2   3\nans =\n   4   3\n   2   1\nans =\n  int8\n   127\n"},
         Case{"BadSize", "zeros(1.5)", "", "Error using zeros\nSizes must be whole numbers.\n", 1},
         Case{"ReshapeKeepsTheCount", "reshape(1:6, 4, 2)", "",
              "Error using reshape\nreshape cannot change the number of elements: 6 into 8.\n", 1},
@@ -200,17 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LettersAfterDigits", "n = [1 12abc]", "",
              "Error: line 1, column 8: Bad number '12abc'.\n  n = [1 12abc]\n         ^\n", 1},
         Case{"TwoPoints", "1.2.3", "", "Error: line 1, column 1: Bad number '1.2.3'.\n  1.2.3\n  ^\n", 1},
-        Case{"Transpose", "x = [3 4]'", "",
-             "Error: line 1, column 10: Transposing with ' is not part of this language; text starts after a space "
-             "or an operator.\n  x = [3 4]'\n           ^\n", 1},
         Case{"UnknownCharacter", "x = 1 # 2", "", "Error: line 1, column 7: Unexpected character '#'.\n  x = 1 # 2\n        ^\n", 1},
         Case{"DoubleQuotes", "x = \"a\"", "",
              "Error: line 1, column 5: Text is written in single quotes: '...'.\n  x = \"a\"\n      ^\n", 1},
         Case{"MissingValue", "x = ", "", "Error: line 1, column 5: Expected a value, found the end of the text.\n  x = \n      ^\n", 1},
         Case{"TwoValues", "x = 1 2", "",
              "Error: line 1, column 7: Expected the end of the statement, found the number 2.\n  x = 1 2\n        ^\n", 1},
-        Case{"AssignToPart", "x(2) = 5", "",
-             "Error: line 1, column 6: Only a name, or [names], can be assigned to.\n  x(2) = 5\n       ^\n", 1},
         Case{"NothingRunsBeforeAReaderError", "x = 1\ny = [", "",
              "Error: line 2, column 5: Unbalanced brackets: '[' is never closed.\n  y = [\n      ^\n", 1}),
     case_name);
@@ -276,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"MissingPath", {"-e", "1", "--path"}, "--path needs a value"},
                       UsageCase{"TwoStatementLists", {"-e", "1", "-e", "2"}, "-e can be given once"},
                       UsageCase{"StatementsAndScript", {"-e", "1", "script.mh"}, "not both"},
-                      UsageCase{"MissingScript", {"/nonexistent/script.mh"}, "cannot read /nonexistent/script.mh"}),
+                      UsageCase{"MissingScript", {"/nonexistent/script.mh"}, "cannot read /nonexistent/script.mh"},
+                      UsageCase{"ScriptIsAFolder", {"/"}, "/ is a folder, not a script."},
+                      // Opens, but reading at its start fails, for root too.
+                      UsageCase{"ScriptCannotBeRead", {"/proc/self/mem"}, "cannot read /proc/self/mem"}),
     case_name);
 
 TEST(CommandLine, ScriptRunsToItsFirstError) {
@@ -285,8 +268,29 @@ TEST(CommandLine, ScriptRunsToItsFirstError) {
   std::ofstream(script) << "% a script\nx = [1 2\n     3 4];\ny = x(2, :)\nz = nosuch(x)\nw = 5\n";
   ProgramRun run = run_mexhost({script.string()});
   EXPECT_EQ(run.out, "y =\n   3   4\n");
-  EXPECT_EQ(run.err, "Error: Unknown name 'nosuch': it is neither a variable, a built-in nor a plug-in on the path.\n");
+  EXPECT_EQ(run.err, "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
+                     "path.\nError in " + script.string() + " (line 5)\n");
   EXPECT_EQ(run.status, 1);
+}
+
+TEST(CommandLine, ScriptErrorNamesTheFileAndTheLineInsideBlocksAndFunctions) {
+  TempFolder folder("lines");
+  const std::filesystem::path script = folder.path() / "tests.mh";
+  std::ofstream(script) << "x = 1;\nfor k = 1:2\n  if k == 2\n    check(k)\n  end\nend\n"
+                           "function check(v)\n  assert(v < 2, 'v is %d', v);\nend\n";
+  ProgramRun run = run_mexhost({script.string()});
+  EXPECT_EQ(run.err, "Error using check\nv is 2\nError in " + script.string() + " (line 8)\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(CommandLine, ScriptMayStartWithAByteOrderMarkAndHoldZeroBytesInText) {
+  TempFolder folder("bytes");
+  const std::filesystem::path script = folder.path() / "bytes.mh";
+  std::ofstream(script, std::ios::binary) << std::string("\xEF\xBB\xBFs = 'a\0b';\ndouble(s)\n", 24);
+  ProgramRun run = run_mexhost({script.string()});
+  EXPECT_EQ(run.out, "ans =\n   97    0   98\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(CommandLine, ScriptThatSucceedsExitsWithZero) {

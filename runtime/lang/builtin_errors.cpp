@@ -1,0 +1,88 @@
+// Raising errors and warnings from a script: error, warning, assert.
+#include <regex>
+#include <string>
+
+#include "arithmetic.h"
+#include "builtins.h"
+#include "errors.h"
+#include "format_text.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+// "component:mnemonic", as error('id:part', format, ...) takes it.
+bool is_identifier(const std::string& text) {
+  static const std::regex kIdentifier("[A-Za-z][A-Za-z0-9_]*(:[A-Za-z0-9_-]+)+");
+  return std::regex_match(text, kIdentifier);
+}
+
+struct Message {
+  std::string identifier, text;
+};
+
+// (message), (format, values...) or (identifier, format, values...): one
+// argument is the message as written; with more, the format's escapes and
+// conversions are read.
+Message message_of(std::span<const Value> args) {
+  std::string first = text_argument(args[0], "The message");
+  if (args.size() == 1) return {"", first};
+  std::size_t format_at = 0;
+  std::string identifier;
+  if (is_identifier(first) && mxGetClassID(args[1].get()) == mxCHAR_CLASS) {
+    identifier = first;
+    format_at = 1;
+  }
+  const std::string format = with_escapes(text_argument(args[format_at], "The message"));
+  return {identifier, format_values(format, args.subspan(format_at + 1))};
+}
+
+std::string origin(Workspace& ws) {
+  return ws.frame().function == nullptr ? std::string() : ws.frame().function->name;
+}
+
+std::vector<Value> error(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, static_cast<std::size_t>(-1));
+  const Message m = message_of(args);
+  if (m.text.empty()) return {};  // error('') raises nothing
+  throw ScriptError(origin(ws), m.text, m.identifier);
+}
+
+// warning(message, ...) shows it; warning('off') and warning('on') (with any
+// identifier or 'all' after) silence and restore every warning.
+std::vector<Value> warning(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, static_cast<std::size_t>(-1));
+  const std::string first = text_argument(args[0], "The message");
+  if ((first == "off" || first == "on") && args.size() <= 2) {
+    ws.warnings = first == "on";
+    return {};
+  }
+  const Message m = message_of(args);
+  if (ws.warnings && !m.text.empty()) warn(m.text);
+  return {};
+}
+
+// assert(condition), assert(condition, message, ...): an error unless every
+// element of the condition holds.
+std::vector<Value> assert_that(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, static_cast<std::size_t>(-1));
+  const mxClassID c = mxGetClassID(args[0].get());
+  if (!is_numeric_like(c) || c == mxCHAR_CLASS)
+    throw RunError("The condition must be logical or numeric; this is a " + std::string(class_name(c)) + " value.");
+  if (mxGetNumberOfElements(args[0].get()) != 0 && holds(args[0])) return {};
+  if (args.size() == 1) throw ScriptError(origin(ws), "Assertion failed.", "");
+  const Message m = message_of(args.subspan(1));
+  throw ScriptError(origin(ws), m.text, m.identifier);
+}
+
+constexpr BuiltinEntry kEntries[] = {
+    {"error", error, 0, "error(message), error(format, ...), error('id:part', format, ...): stops with an error"},
+    {"warning", warning, 0, "warning(message, ...): shows a warning and goes on; warning('off'), warning('on')"},
+    {"assert", assert_that, 0, "assert(condition, message, ...): an error unless every element is true"},
+};
+
+}  // namespace
+
+std::span<const BuiltinEntry> error_builtins() { return kEntries; }
+
+}  // namespace mexhost::lang

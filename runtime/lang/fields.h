@@ -1,0 +1,26 @@
+// Fields of structs: s.f read and written, s.(name), and the value a
+// catch gives its variable.
+#pragma once
+
+#include <string>
+
+#include "errors.h"
+#include "value.h"
+
+namespace mexhost::lang {
+
+// s.name of a struct with one element; throws for anything else or no such field.
+Value field_of(const Value& s, const std::string& name);
+bool has_field(const Value& s, const std::string& name);
+
+// s with s.name = v; s null (the variable does not exist yet) makes a
+// struct of one element.
+Value with_field(const Value& s, const std::string& name, const Value& v);
+
+// The name in s.(expression): a text row that is a valid name.
+std::string field_name(const Value& v);
+
+// What "catch err" holds: err.message and err.identifier.
+Value error_value(const RunError& error);
+
+}  // namespace mexhost::lang

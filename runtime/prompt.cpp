@@ -1,0 +1,142 @@
+#include "prompt.h"
+
+#include <readline/history.h>
+#include <readline/readline.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "errors.h"
+#include "mex_host.h"
+#include "parser.h"
+
+namespace mexhost {
+
+namespace {
+
+constexpr int kHistoryLines = 1000;
+constexpr const char* kPrompt = ">> ";
+constexpr const char* kContinuation = ".. ";
+
+// Readline calls back plain functions; the one session running is here.
+struct Session {
+  lang::Interpreter* interpreter = nullptr;
+  const std::function<void(const std::string&)>* run = nullptr;
+  std::string history;
+  std::string pending;  // lines of a statement not complete yet
+  bool done = false;
+};
+Session session;
+
+// A statement is incomplete while a bracket, a block or a "..." line is open.
+bool is_incomplete(const std::string& text) {
+  try {
+    lang::parse(text);
+  } catch (const lang::SyntaxError& error) {
+    return error.incomplete();
+  }
+  return false;
+}
+
+void remember(const std::string& line) {
+  if (line.empty()) return;
+  add_history(line.c_str());
+  if (session.history.empty()) return;
+  // Appended at once, so that a session that ends abruptly keeps its lines.
+  if (append_history(1, session.history.c_str()) != 0) write_history(session.history.c_str());
+}
+
+void on_line(char* line) {
+  if (line == nullptr) {  // Ctrl-D
+    std::fputs("\n", stdout);
+    if (!session.pending.empty()) (*session.run)(session.pending);  // says what is left open
+    session.done = true;
+    return;
+  }
+  std::string text = line;
+  std::free(line);
+  if (session.pending.empty() && (text == "exit" || text == "quit")) {
+    session.done = true;
+    return;
+  }
+  remember(text);
+  session.pending += session.pending.empty() ? text : "\n" + text;
+  if (is_incomplete(session.pending)) {
+    rl_set_prompt(kContinuation);
+    return;
+  }
+  std::string statement;
+  statement.swap(session.pending);
+  (*session.run)(statement);
+  take_interrupt();  // a Ctrl-C after the statement's last safe point is spent
+  rl_set_prompt(kPrompt);
+}
+
+// Ctrl-C at the prompt: the line and any lines it continues are dropped.
+void drop_line() {
+  rl_callback_sigcleanup();
+  rl_replace_line("", 0);
+  session.pending.clear();
+  std::fputs("\n", stdout);
+  rl_set_prompt(kPrompt);
+  rl_on_new_line();
+  rl_redisplay();
+}
+
+char* next_name(const char* text, int state) {
+  static std::vector<std::string> names;
+  static std::size_t next = 0;
+  if (state == 0) {
+    names = session.interpreter->completions(text);
+    next = 0;
+  }
+  return next < names.size() ? strdup(names[next++].c_str()) : nullptr;
+}
+
+// Names outside quotes; file names inside them.
+char** complete(const char* text, int, int) {
+  if (rl_completion_quote_character == '\'') return nullptr;  // readline completes the file name
+  rl_attempted_completion_over = 1;
+  return rl_completion_matches(text, next_name);
+}
+
+}  // namespace
+
+std::string history_file() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return "";
+  return (std::filesystem::path(home) / ".mexhost_history").string();
+}
+
+void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run) {
+  session = Session{&interpreter, &run, history_file(), "", false};
+  using_history();
+  if (!session.history.empty()) read_history(session.history.c_str());
+  // The program's own SIGINT handler sees Ctrl-C, at the prompt and while a statement runs.
+  rl_catch_signals = 0;
+  rl_readline_name = "mexhost";
+  rl_completer_quote_characters = "'";
+  rl_basic_word_break_characters = const_cast<char*>(" \t\n'\"(),;=+-*/\\^[]{}<>&|~:");
+  rl_attempted_completion_function = complete;
+  rl_callback_handler_install(kPrompt, on_line);
+  while (!session.done) {
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    if (select(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr) < 0) {
+      if (errno == EINTR && take_interrupt()) drop_line();
+      continue;
+    }
+    rl_callback_read_char();
+  }
+  rl_callback_handler_remove();
+  if (!session.history.empty()) history_truncate_file(session.history.c_str(), kHistoryLines);
+}
+
+}  // namespace mexhost

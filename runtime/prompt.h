@@ -1,0 +1,21 @@
+// The interactive prompt of mexhost: line editing, history kept in the
+// user's home, completion of names and of file names inside quotes, lines
+// continued with "..." or an open bracket or block, and Ctrl-C that drops
+// the line being typed instead of ending the session.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "interpreter.h"
+
+namespace mexhost {
+
+// The history file: $HOME/.mexhost_history, or empty when HOME is not set.
+std::string history_file();
+
+// Reads and runs statements until exit, quit or Ctrl-D. run runs one
+// complete statement (reporting its failure itself).
+void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run);
+
+}  // namespace mexhost
