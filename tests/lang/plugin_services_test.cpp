@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "disp(from_plugin); from_eval",
                     "6\ninterface_probe\n7\n1\nput\nfrom_eval = 7\n", "", 0},
         SessionCase{"AFailedStatementEndsThePluginsCall", "interface_probe('eval_fails')", "",
-                    "Error using interface_probe\nUnknown name 'nosuch': it is neither a variable, a built-in nor a "
-                    "plug-in on the path.\n",
+                    "Error using interface_probe\nUnknown name 'nosuch': it is neither a variable, a function, a "
+                    "built-in nor a plug-in on the path.\n",
                     1},
         SessionCase{"ShowsAStructResult", "s = interface_probe('struct')",
                     "s =\n  1x2 struct array with fields:\n    name\n    age\n    tags\n", "", 0},
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "t = struct('a', 1, 'b', 'text', 'c', {{1, 2}}), u = struct('x', {1, 2, 3}); size(u), "
                     "fieldnames(t), isfield(t, {'a', 'z'}), disp(struct())",
                     "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
-                    "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n   1   0\n  struct with no fields.\n",
+                    "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  struct with no fields.\n",
                     "", 0},
         SessionCase{"ClearRunsExitHandlersAndKeepsLockedPlugins",
                     "interface_probe('persist'); interface_probe('lock'); clear interface_probe; "
