@@ -2,95 +2,321 @@
 
 #include <algorithm>
 #include <cmath>
-
+#include <numbers>
+#include <vector>
 
 #include "plot_frame.h"
+#include "segment_clipping.h"
 
 namespace mexhost::graphics {
 
 namespace {
 
 constexpr double kFrameWidth = 1.0;  // box and tick lines, in points
-constexpr double kTickLength = 5.0;
-constexpr double kLabelSize = 10.0;
-constexpr double kLabelGap = 4.0;
+constexpr double kGridGrey = 0.85;
+constexpr double kLegendInset = 8, kLegendPad = 5, kLegendSample = 24;
+constexpr double kLeastVectorWidth = 0.01;  // points
 
-// Places the text's ink so that the point (x, y) lies align_x of the way
-// across it and align_y of the way down it.
-void draw_label(cairo_t* cr, const std::string& text, double x, double y, double align_x, double align_y) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  cairo_move_to(cr, x - extents.x_bearing - align_x * extents.width, y - extents.y_bearing - align_y * extents.height);
-  cairo_show_text(cr, text.c_str());
+class Painter {
+ public:
+  Painter(cairo_t* cr, const Figure& figure, const DrawTarget& target)
+      : cr_(cr), target_(target), diagonal_(std::hypot(figure.width, figure.height)) {}
+
+  cairo_t* cr() const { return cr_; }
+  bool raster() const { return target_.pixels_per_point > 0; }
+
+  // A line width that draws: at least a pixel on a raster, and no wider than
+  // twice the figure's diagonal, which covers the figure already.
+  double drawn_width(double width) const {
+    const double least = raster() ? 1 / target_.pixels_per_point : kLeastVectorWidth;
+    return std::clamp(width, least, 2 * diagonal_);
+  }
+  double longest() const { return 2 * diagonal_; }
+
+  // On a raster, moves a coordinate of an edge drawn kFrameWidth wide onto
+  // the centre of its pixels, so that it shows crisp.
+  double on_pixels(double coordinate) const {
+    if (!raster()) return coordinate;
+    const double scale = target_.pixels_per_point;
+    const double pixels = std::max(1.0, std::round(kFrameWidth * scale));
+    const double offset = std::fmod(pixels, 2.0) == 1 ? 0.5 : 0.0;
+    return (std::floor(coordinate * scale) + offset) / scale;
+  }
+
+  // Places text so that the point (x, y) lies align_x of the way across its
+  // ink and align_y of the way down it; turned by angle degrees about (x, y).
+  void text(const std::string& s, TextStyle style, double x, double y, double align_x, double align_y,
+            double angle = 0) {
+    if (s.empty()) return;
+    const TextInk ink = measure_text(cr_, s, style);
+    const double dx = -ink.x_bearing - align_x * ink.width, dy = -ink.y_bearing - align_y * ink.height;
+    if (target_.texts != nullptr) {
+      target_.texts->push_back(PlacedText{s, style, x, y, angle, dx, dy});
+      return;
+    }
+    cairo_save(cr_);
+    cairo_translate(cr_, x, y);
+    cairo_rotate(cr_, angle * std::numbers::pi / 180);
+    cairo_move_to(cr_, dx, dy);
+    cairo_show_text(cr_, s.c_str());
+    cairo_restore(cr_);
+  }
+
+ private:
+  cairo_t* cr_;
+  const DrawTarget& target_;
+  double diagonal_;
+};
+
+void set_color(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
+
+void draw_grid(Painter& p, const PlotFrame& frame, const Axes& axes) {
+  if (!axes.x_grid && !axes.y_grid) return;
+  cairo_t* cr = p.cr();
+  cairo_set_source_rgb(cr, kGridGrey, kGridGrey, kGridGrey);
+  cairo_set_line_width(cr, p.drawn_width(0.5));
+  for (double tick : axes.x_grid ? frame.x.ticks : std::vector<double>{}) {
+    const double x = p.on_pixels(frame.to_x(tick));
+    cairo_move_to(cr, x, frame.top);
+    cairo_line_to(cr, x, frame.bottom());
+  }
+  for (double tick : axes.y_grid ? frame.y.ticks : std::vector<double>{}) {
+    const double y = p.on_pixels(frame.to_y(tick));
+    cairo_move_to(cr, frame.left, y);
+    cairo_line_to(cr, frame.right(), y);
+  }
+  cairo_stroke(cr);
 }
 
-// On a raster target one-point lines along whole-pixel centres stay crisp.
-double on_pixel(double coordinate, bool raster) { return raster ? std::floor(coordinate) + 0.5 : coordinate; }
-
-void draw_frame(cairo_t* cr, const PlotFrame& frame, bool raster) {
+void draw_box_and_ticks(Painter& p, const PlotFrame& frame) {
+  cairo_t* cr = p.cr();
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, kFrameWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
-  const double bottom = frame.top + frame.height, right = frame.left + frame.width;
+  cairo_set_dash(cr, nullptr, 0, 0);
+  const double left = p.on_pixels(frame.left), right = p.on_pixels(frame.right());
+  const double top = p.on_pixels(frame.top), bottom = p.on_pixels(frame.bottom());
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
   for (double tick : frame.x.ticks) {
-    const double x = on_pixel(frame.to_x(tick), raster);
+    const double x = p.on_pixels(frame.to_x(tick));
     cairo_move_to(cr, x, bottom);
     cairo_line_to(cr, x, bottom - kTickLength);
-    cairo_move_to(cr, x, frame.top);
-    cairo_line_to(cr, x, frame.top + kTickLength);
+    cairo_move_to(cr, x, top);
+    cairo_line_to(cr, x, top + kTickLength);
   }
   for (double tick : frame.y.ticks) {
-    const double y = on_pixel(frame.to_y(tick), raster);
-    cairo_move_to(cr, frame.left, y);
-    cairo_line_to(cr, frame.left + kTickLength, y);
+    const double y = p.on_pixels(frame.to_y(tick));
+    cairo_move_to(cr, left, y);
+    cairo_line_to(cr, left + kTickLength, y);
     cairo_move_to(cr, right, y);
     cairo_line_to(cr, right - kTickLength, y);
   }
   cairo_stroke(cr);
-
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kLabelSize);
-  for (std::size_t k = 0; k < frame.x.ticks.size(); ++k)
-    draw_label(cr, frame.x.labels[k], frame.to_x(frame.x.ticks[k]), bottom + kLabelGap, 0.5, 0.0);
-  for (std::size_t k = 0; k < frame.y.ticks.size(); ++k)
-    draw_label(cr, frame.y.labels[k], frame.left - kLabelGap, frame.to_y(frame.y.ticks[k]), 1.0, 0.5);
 }
 
-// A point that is not finite breaks the line, as a gap.
-void draw_line(cairo_t* cr, const PlotFrame& frame, const Line& line, bool raster) {
-  const std::size_t points = std::min(line.x.size(), line.y.size());
-  bool drawing = false;
-  for (std::size_t i = 0; i < points; ++i) {
-    if (!std::isfinite(line.x[i]) || !std::isfinite(line.y[i])) {
-      drawing = false;
-      continue;
-    }
-    const double x = frame.to_x(line.x[i]), y = frame.to_y(line.y[i]);
-    if (drawing) {
-      cairo_line_to(cr, x, y);
-    } else {
-      cairo_move_to(cr, x, y);
-      cairo_line_to(cr, x, y);  // a lone point still shows as a dot
-      drawing = true;
-    }
-  }
-  cairo_set_source_rgb(cr, line.color.red, line.color.green, line.color.blue);
-  cairo_set_line_width(cr, raster ? std::max(line.width, 1.0) : line.width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+double widest_label(cairo_t* cr, const AxisScale& scale) {
+  double most = 0;
+  for (const std::string& label : scale.labels) most = std::max(most, measure_text(cr, label, kTickText).width);
+  return most;
+}
+
+void draw_labels(Painter& p, const PlotFrame& frame, const Axes& axes) {
+  cairo_t* cr = p.cr();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (std::size_t k = 0; k < frame.x.ticks.size(); ++k)
+    p.text(frame.x.labels[k], kTickText, frame.to_x(frame.x.ticks[k]), frame.bottom() + kTickLabelGap, 0.5, 0);
+  for (std::size_t k = 0; k < frame.y.ticks.size(); ++k)
+    p.text(frame.y.labels[k], kTickText, frame.left - kTickLabelGap, frame.to_y(frame.y.ticks[k]), 1, 0.5);
+  const double centre_x = frame.left + frame.width / 2, centre_y = frame.top + frame.height / 2;
+  p.text(axes.title, kTitleText, centre_x, frame.top - kLabelGap, 0.5, 1);
+  const double tick_label_height = measure_text(cr, "0123456789", kTickText).height;
+  p.text(axes.x_label, kLabelText, centre_x, frame.bottom() + kTickLabelGap + tick_label_height + kLabelGap, 0.5, 0);
+  // Turned to read upwards, its ink's bottom faces the labels.
+  const double y_label_right = frame.left - kTickLabelGap - widest_label(cr, frame.y) - kLabelGap;
+  p.text(axes.y_label, kLabelText, y_label_right, centre_y, 0.5, 1, -90);
+}
+
+std::vector<double> dash_pattern(const std::string& style, double width) {
+  const double unit = std::max(width, 1.0);
+  if (style == "--") return {6 * unit, 4 * unit};
+  if (style == ":") return {unit, 2.5 * unit};
+  if (style == "-.") return {6 * unit, 3 * unit, unit, 3 * unit};
+  return {};
+}
+
+void stroke_styled(cairo_t* cr, const std::string& style, double width) {
+  const std::vector<double> dashes = dash_pattern(style, width);
+  cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, dashes.empty() ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+// One marker of the given size (points across) centred on (x, y).
+void draw_marker(cairo_t* cr, const std::string& marker, double x, double y, double size, double width) {
+  const double r = size / 2;
+  cairo_new_path(cr);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  auto polygon = [&](std::initializer_list<std::pair<double, double>> corners) {
+    for (auto [cx, cy] : corners) cairo_line_to(cr, x + cx * r, y + cy * r);
+    cairo_close_path(cr);
+  };
+  auto cross = [&](double reach) {
+    cairo_move_to(cr, x - reach, y - reach);
+    cairo_line_to(cr, x + reach, y + reach);
+    cairo_move_to(cr, x - reach, y + reach);
+    cairo_line_to(cr, x + reach, y - reach);
+  };
+  auto plus = [&] {
+    cairo_move_to(cr, x - r, y);
+    cairo_line_to(cr, x + r, y);
+    cairo_move_to(cr, x, y - r);
+    cairo_line_to(cr, x, y + r);
+  };
+  switch (marker[0]) {
+    case 'o': cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi); break;
+    case '.':
+      cairo_arc(cr, x, y, std::max(size / 6, width / 2), 0, 2 * std::numbers::pi);
+      cairo_fill(cr);
+      return;
+    case '+': plus(); break;
+    case 'x': cross(r * std::numbers::sqrt2 / 2); break;
+    case '*':
+      plus();
+      cross(r * std::numbers::sqrt2 / 2);
+      break;
+    case 's': cairo_rectangle(cr, x - r, y - r, size, size); break;
+    case 'd': polygon({{0, -1.2}, {1, 0}, {0, 1.2}, {-1, 0}}); break;
+    case '^': polygon({{0, -1}, {1, 1}, {-1, 1}}); break;
+    case 'v': polygon({{0, 1}, {1, -1}, {-1, -1}}); break;
+    case '<': polygon({{-1, 0}, {1, -1}, {1, 1}}); break;
+    case '>': polygon({{1, 0}, {-1, -1}, {-1, 1}}); break;
+    default: return;
+  }
+  cairo_stroke(cr);
+}
+
+// The line's segments cut to a little more than the box, where its stroke
+// may still reach in; the clip to the box cuts the rest. A point that is not
+// finite breaks the line, as a gap; a lone point shows as a dot.
+void draw_line(Painter& p, const PlotFrame& frame, const Line& line) {
+  if (line.style == "none") return;
+  cairo_t* cr = p.cr();
+  const double width = p.drawn_width(line.width);
+  const std::size_t points = std::min(line.x.size(), line.y.size());
+  auto finite = [&](std::size_t i) { return std::isfinite(line.x[i]) && std::isfinite(line.y[i]); };
+  const Limits x_limits{frame.x.low, frame.x.high}, y_limits{frame.y.low, frame.y.high};
+  {
+    const Limits x_box = widened_by(x_limits, std::min(4.0, (width / 2 + 2) / frame.width));
+    const Limits y_box = widened_by(y_limits, std::min(4.0, (width / 2 + 2) / frame.height));
+    bool pen_down = false;  // the path ends where the next segment starts
+    for (std::size_t i = 0; i < points; ++i) {
+      if (!finite(i)) {
+        pen_down = false;
+        continue;
+      }
+      const bool next = i + 1 < points && finite(i + 1), alone = (i == 0 || !finite(i - 1)) && !next;
+      if (!next && !alone) continue;  // the end of a run, drawn with the segment before
+      const DataPoint start{line.x[i], line.y[i]}, end = alone ? start : DataPoint{line.x[i + 1], line.y[i + 1]};
+      DataPoint a = start, b = end;
+      if (!clip_segment(a, b, x_box, y_box)) {
+        pen_down = false;
+        continue;
+      }
+      if (!pen_down || a.x != start.x || a.y != start.y) cairo_move_to(cr, frame.to_x(a.x), frame.to_y(a.y));
+      cairo_line_to(cr, frame.to_x(b.x), frame.to_y(b.y));
+      pen_down = !alone && b.x == end.x && b.y == end.y;
+    }
+    set_color(cr, line.color);
+    stroke_styled(cr, line.style, width);
+  }
+}
+
+// Markers whose centres lie within the limits, drawn whole.
+void draw_markers(Painter& p, const PlotFrame& frame, const Line& line) {
+  if (line.marker == "none") return;
+  cairo_t* cr = p.cr();
+  const double width = p.drawn_width(line.width), size = std::min(line.marker_size, p.longest());
+  const std::size_t points = std::min(line.x.size(), line.y.size());
+  set_color(cr, line.color);
+  for (std::size_t i = 0; i < points; ++i) {
+    const double x = line.x[i], y = line.y[i];
+    if (!(x >= frame.x.low && x <= frame.x.high && y >= frame.y.low && y <= frame.y.high)) continue;
+    draw_marker(cr, line.marker, frame.to_x(x), frame.to_y(y), size, std::min(width, size / 2));
+  }
+}
+
+void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
+  if (!axes.legend || axes.lines.empty()) return;
+  cairo_t* cr = p.cr();
+  std::vector<std::string> names;
+  double widest = 0;
+  for (std::size_t k = 0; k < axes.lines.size(); ++k) {
+    const std::string& name = axes.lines[k].display_name;
+    names.push_back(name.empty() ? "data" + std::to_string(k + 1) : name);
+    widest = std::max(widest, measure_text(cr, names.back(), kLegendText).width);
+  }
+  const double row = kLegendText.size * 1.5;
+  const double width = 3 * kLegendPad + kLegendSample + widest, height = 2 * kLegendPad + row * names.size();
+  const double left = frame.right() - kLegendInset - width, top = frame.top + kLegendInset;
+  cairo_rectangle(cr, left, top, width, height);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+  cairo_set_line_width(cr, p.drawn_width(0.5));
+  cairo_stroke(cr);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const Line& line = axes.lines[k];
+    const double y = top + kLegendPad + row * (k + 0.5), x = left + kLegendPad;
+    const double sample_width = std::min(p.drawn_width(line.width), row * 0.6);
+    set_color(cr, line.color);
+    if (line.style != "none") {
+      cairo_move_to(cr, x, y);
+      cairo_line_to(cr, x + kLegendSample, y);
+      stroke_styled(cr, line.style, sample_width);
+    }
+    if (line.marker != "none")
+      draw_marker(cr, line.marker, x + kLegendSample / 2, y, std::min(line.marker_size, row * 0.8), sample_width);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    p.text(names[k], kLegendText, x + kLegendSample + kLegendPad, y, 0, 0.5);
+  }
 }
 
 }  // namespace
 
-void draw_figure(cairo_t* cr, const Figure& figure, bool raster) {
+cairo_surface_t* draw_raster(const Figure& figure, double pixels_per_point) {
+  const int width = static_cast<int>(std::lround(figure.width * pixels_per_point));
+  const int height = static_cast<int>(std::lround(figure.height * pixels_per_point));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, pixels_per_point, pixels_per_point);
+  draw_figure(cr, figure, DrawTarget{pixels_per_point, nullptr});
+  cairo_destroy(cr);
+  return surface;
+}
+
+void draw_figure(cairo_t* cr, const Figure& figure, const DrawTarget& target) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   if (!figure.axes) return;
-  const PlotFrame frame = frame_of(*figure.axes);
-  draw_frame(cr, frame, raster);
-  for (const Line& line : figure.axes->lines) draw_line(cr, frame, line, raster);
+  const Axes& axes = *figure.axes;
+  Painter p(cr, figure, target);
+  const PlotFrame frame = frame_of(figure);
+  draw_grid(p, frame, axes);
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
+  cairo_clip(cr);
+  for (const Line& line : axes.lines) draw_line(p, frame, line);
+  cairo_restore(cr);
+  for (const Line& line : axes.lines) draw_markers(p, frame, line);
+  draw_box_and_ticks(p, frame);
+  draw_labels(p, frame, axes);
+  draw_legend(p, frame, axes);
 }
 
 }  // namespace mexhost::graphics

@@ -1,14 +1,18 @@
 #include "figure_export.h"
 
+#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <cmath>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "figure_drawing.h"
-#include "plot_frame.h"
+#include "graphics_objects.h"
+#include "svg_text.h"
 
 namespace mexhost::graphics {
 
@@ -28,37 +32,71 @@ void check(cairo_status_t status, const std::filesystem::path& file) {
     throw std::runtime_error("Cannot write " + file.string() + ": " + cairo_status_to_string(status) + ".");
 }
 
-void draw_onto(cairo_surface_t* surface, const Figure& figure, bool raster, const std::filesystem::path& file) {
-  Context cr(cairo_create(surface));
-  draw_figure(cr.get(), figure, raster);
-  check(cairo_status(cr.get()), file);
-}
+double pixels_per_point(const ExportOptions& options) { return options.resolution / 72; }
 
-void write_png(const Figure& figure, const std::filesystem::path& file) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kFigureWidth),
-                                             static_cast<int>(kFigureHeight)));
-  draw_onto(surface.get(), figure, true, file);
+void write_png(const Figure& figure, const ExportOptions& options, const std::filesystem::path& file) {
+  Surface surface(draw_raster(figure, pixels_per_point(options)));
+  check(cairo_surface_status(surface.get()), file);
   check(cairo_surface_write_to_png(surface.get(), file.c_str()), file);
 }
 
+// Cairo draws the shapes; the texts are added as text elements.
 void write_svg(const Figure& figure, const std::filesystem::path& file) {
-  Surface surface(cairo_svg_surface_create(file.c_str(), kFigureWidth, kFigureHeight));
-  draw_onto(surface.get(), figure, false, file);
-  cairo_surface_finish(surface.get());  // the file is complete only once finished
+  std::string document;
+  auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  std::vector<PlacedText> texts;
+  {
+    Surface surface(cairo_svg_surface_create_for_stream(append, &document, figure.width, figure.height));
+    Context cr(cairo_create(surface.get()));
+    draw_figure(cr.get(), figure, DrawTarget{0, &texts});
+    check(cairo_status(cr.get()), file);
+    cr.reset();
+    cairo_surface_finish(surface.get());  // the document is complete only once finished
+    check(cairo_surface_status(surface.get()), file);
+  }
+  append_to_svg(document, svg_text_elements(texts));
+  std::ofstream out(file, std::ios::binary);
+  out << document;
+  out.close();
+  if (!out) throw std::runtime_error("Cannot write " + file.string() + ".");
+}
+
+void write_pdf(const Figure& figure, const std::filesystem::path& file) {
+  Surface surface(cairo_pdf_surface_create(file.c_str(), figure.width, figure.height));
+  Context cr(cairo_create(surface.get()));
+  draw_figure(cr.get(), figure, DrawTarget{});
+  check(cairo_status(cr.get()), file);
+  cr.reset();
+  cairo_surface_finish(surface.get());
   check(cairo_surface_status(surface.get()), file);
+}
+
+void check_options(const ExportOptions& options) {
+  if (!(options.resolution >= kLeastResolution && options.resolution <= kMostResolution))
+    throw std::runtime_error("The resolution must be from 1 to 2400 pixels per inch.");
+  for (const auto& [number, figure] : open_figures())
+    if (std::lround(std::max(figure.width, figure.height) * pixels_per_point(options)) > kMostPixels)
+      throw std::runtime_error("Figure " + std::to_string(number) + " would be more than " +
+                               std::to_string(kMostPixels) + " pixels across at that resolution.");
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir) {
+std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir, const ExportOptions& options) {
+  check_options(options);
   std::filesystem::create_directories(dir);
   std::vector<std::filesystem::path> written;
   for (const auto& [number, figure] : open_figures()) {
     const std::string stem = "figure" + std::to_string(number);
     written.push_back(dir / (stem + ".png"));
-    write_png(figure, written.back());
+    write_png(figure, options, written.back());
     written.push_back(dir / (stem + ".svg"));
     write_svg(figure, written.back());
+    written.push_back(dir / (stem + ".pdf"));
+    write_pdf(figure, written.back());
   }
   return written;
 }

@@ -1,7 +1,7 @@
-// The graphics host functions that plug-ins reach through mexCallMATLAB.
-// Both have the shape of a plug-in's entry and raise the host's error on
-// misuse, before anything changes. The arrays they create belong to the
-// current call, or to the caller outside a call.
+// The graphics host functions, which the language and plug-ins (through
+// mexCallMATLAB) call by name. Each has the shape of a plug-in's entry and
+// raises the host's error on misuse before anything changes. The arrays they
+// create belong to the current call, or to the caller outside a call.
 #pragma once
 
 #include <span>
@@ -10,22 +10,54 @@
 
 namespace mexhost::graphics {
 
-// plot(x, Y): x a real double vector of n values, Y a real double matrix with
-// n columns (one line per row) or else n rows (one line per column). Draws
-// into the current axes, opening a figure and axes when none is current, and
-// replaces the lines there. Gives the column of the new lines' handles in
-// plhs[0], also when no result is requested.
+// plot(y), plot(x, Y), plot(x1, Y1, spec1, x2, Y2, ...), each pair with an
+// optional line specification ('r--o'), then name and value pairs of line
+// properties for every new line. x a real double vector of n values, Y a
+// real double matrix with n columns (one line per row) or else n rows (one
+// line per column); y alone is drawn against 1, 2, ... (a matrix one line per
+// column). Draws into the current axes, opening a figure and axes when none
+// is current; unless hold is on, replaces the lines there and resets the
+// axes. Gives the column of the new lines' handles in plhs[0], also when no
+// result is requested.
 void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
-// figure(): opens a new figure, which becomes current; gives its number.
+// Figures: figure() opens a new one, figure(n) makes figure n current
+// (opening it); both give its number. close() closes the current figure,
+// close(n) figure n, close('all') every one. clf() takes the current
+// figure's axes away. gcf() gives the current figure's number, gca() the
+// current axes' handle, opening them as needed.
 void figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void close(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void clf(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void gcf(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void gca(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// get(h, 'Name') gives a property's value; set(h, 'Name', value, ...) sets
+// properties of one or more objects, all or none.
+void get_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void set_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// The current axes' annotations and controls, opening figure and axes as
+// needed: title(text), xlabel(text), ylabel(text); legend(names...),
+// legend({names}), legend('off' | 'show'); grid, hold (no argument: toggle;
+// 'on' | 'off'); axis([x0 x1 y0 y1] | 'auto' | 'tight'), xlim([a b] |
+// 'auto'), ylim, which give the limits when called with no argument.
+void title(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void xlabel(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void ylabel(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void legend(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void grid(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void hold(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void axis(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void xlim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void ylim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
 struct HostFunctionEntry {
   const char* name;
   HostFunction function;
 };
 
-// Every graphics host function, by the name plug-ins call it by.
+// Every graphics host function, by the name it is called by.
 std::span<const HostFunctionEntry> host_functions();
 
 }  // namespace mexhost::graphics

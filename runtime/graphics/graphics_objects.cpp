@@ -14,6 +14,28 @@ FigureRegistry& registry() { return figure_registry(); }
 // Half-way between whole numbers, so never a figure's number.
 double next_object_handle() { return registry().next_serial++ + 0.5; }
 
+Figure& open_figure(int number) {
+  FigureRegistry& r = registry();
+  r.current = number;
+  mark_changed();
+  auto [it, added] = r.figures.try_emplace(number);
+  if (added) it->second.handle = number;
+  return it->second;
+}
+
+// Adds a line with the next default colour to axes.
+Line& add_line(Axes& axes, std::vector<double> x, std::vector<double> y) {
+  std::span<const Rgb> colors = default_line_colors();
+  Line line;
+  line.handle = next_object_handle();
+  line.parent = axes.handle;
+  line.x = std::move(x);
+  line.y = std::move(y);
+  line.color = colors[axes.lines.size() % colors.size()];
+  mark_changed();
+  return axes.lines.emplace_back(std::move(line));
+}
+
 }  // namespace
 
 std::span<const Rgb> default_line_colors() {
@@ -30,41 +52,82 @@ std::span<const Rgb> default_line_colors() {
 const std::map<int, Figure>& open_figures() { return registry().figures; }
 
 Figure& new_figure() {
-  FigureRegistry& r = registry();
   int number = 1;
-  while (r.figures.contains(number)) ++number;
-  r.current = number;
-  return r.figures[number] = Figure{static_cast<double>(number), std::nullopt};
+  while (registry().figures.contains(number)) ++number;
+  return open_figure(number);
+}
+
+Figure& select_figure(int number) { return open_figure(number); }
+
+Figure& current_figure() {
+  FigureRegistry& r = registry();
+  auto it = r.figures.find(r.current);
+  return it == r.figures.end() ? new_figure() : it->second;
 }
 
 Axes& current_axes() {
-  FigureRegistry& r = registry();
-  auto it = r.figures.find(r.current);
-  Figure& figure = it == r.figures.end() ? new_figure() : it->second;
-  if (!figure.axes) figure.axes = Axes{next_object_handle(), figure.handle, {}};
+  Figure& figure = current_figure();
+  if (!figure.axes) {
+    figure.axes = Axes{};
+    figure.axes->handle = next_object_handle();
+    figure.axes->parent = figure.handle;
+    mark_changed();
+  }
   return *figure.axes;
 }
 
 std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys) {
   Axes& axes = current_axes();
-  std::span<const Rgb> colors = default_line_colors();
-  std::vector<Line> lines;
+  axes.lines.clear();
   std::vector<double> handles;
-  lines.reserve(ys.size());
-  handles.reserve(ys.size());
-  for (std::size_t k = 0; k < ys.size(); ++k) {
-    lines.push_back(Line{next_object_handle(), axes.handle, x, std::move(ys[k]), kDefaultLineWidth,
-                         colors[k % colors.size()]});
-    handles.push_back(lines.back().handle);
-  }
-  axes.lines = std::move(lines);
+  for (std::vector<double>& y : ys) handles.push_back(add_line(axes, x, std::move(y)).handle);
+  mark_changed();
   return handles;
+}
+
+Axes* open_current_axes() {
+  FigureRegistry& r = registry();
+  auto it = r.figures.find(r.current);
+  return it == r.figures.end() || !it->second.axes ? nullptr : &*it->second.axes;
+}
+
+std::size_t lines_kept_by_next_plot() {
+  const Axes* axes = open_current_axes();
+  return axes == nullptr || !axes->hold ? 0 : axes->lines.size();
+}
+
+std::vector<double> add_plotted_lines(std::vector<Line> lines) {
+  Axes& axes = current_axes();
+  if (!axes.hold) {
+    Axes fresh;
+    fresh.handle = axes.handle;
+    fresh.parent = axes.parent;
+    axes = std::move(fresh);
+  }
+  std::vector<double> handles;
+  for (Line& line : lines) {
+    line.handle = next_object_handle();
+    line.parent = axes.handle;
+    handles.push_back(line.handle);
+    axes.lines.push_back(std::move(line));
+  }
+  mark_changed();
+  return handles;
+}
+
+bool close_figure(int number) {
+  FigureRegistry& r = registry();
+  if (r.figures.erase(number) == 0) return false;
+  if (r.current == number) r.current = r.figures.empty() ? 0 : r.figures.rbegin()->first;
+  mark_changed();
+  return true;
 }
 
 void close_all_figures() {
   FigureRegistry& r = registry();
   r.figures.clear();
   r.current = 0;
+  mark_changed();
 }
 
 Object find_object(double handle) {
@@ -77,5 +140,8 @@ Object find_object(double handle) {
   }
   return std::monostate{};
 }
+
+std::uint64_t figures_revision() { return registry().revision; }
+void mark_changed() { ++registry().revision; }
 
 }  // namespace mexhost::graphics

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "mx_host.h"
 #include "graphics_objects.h"
+#include "graphics_registry.h"
+#include "graphics_values.h"
+#include "line_spec.h"
+#include "mx_host.h"
+#include "plot_frame.h"
 
 namespace mexhost::graphics {
 
@@ -26,16 +31,6 @@ std::string handle_text(double handle) {
   return text;
 }
 
-mxArray* doubles(size_t rows, size_t columns, const double* values) {
-  mxArray* a = mxCreateDoubleMatrix_730(rows, columns, mxREAL);
-  std::copy(values, values + rows * columns, mxGetPr(a));
-  return a;
-}
-
-mxArray* number(double value) { return doubles(1, 1, &value); }
-mxArray* row(const std::vector<double>& values) { return doubles(1, values.size(), values.data()); }
-mxArray* column(const std::vector<double>& values) { return doubles(values.size(), 1, values.data()); }
-
 const char* type_of(const Object& object) {
   if (std::holds_alternative<Figure*>(object)) return "figure";
   if (std::holds_alternative<Axes*>(object)) return "axes";
@@ -46,66 +41,207 @@ std::string a_type(const Object& object) {
   return std::holds_alternative<Axes*>(object) ? "an axes" : std::string("a ") + type_of(object);
 }
 
-// The value's real doubles; raises unless it is a real double array.
-std::vector<double> real_values(const mxArray* value, const std::string& what) {
-  if (value == nullptr || !mxIsDouble(value) || mxIsComplex(value)) raise(what);
-  const double* data = mxGetPr(value);
-  return std::vector<double>(data, data + mxGetNumberOfElements(value));
-}
-
+Figure& figure_of(const Object& object) { return *std::get<Figure*>(object); }
+Axes& axes_of(const Object& object) { return *std::get<Axes*>(object); }
 Line& line_of(const Object& object) { return *std::get<Line*>(object); }
 
-mxArray* get_type(const Object& object) { return mxCreateString(type_of(object)); }
+// The figure an axes belongs to; it is open, since the axes was found.
+const Figure& figure_holding(const Axes& axes) {
+  return open_figures().at(static_cast<int>(axes.parent));
+}
+
+// The property's value as the refusal names it.
+[[noreturn]] void refuse(const char* name, const std::string& what) {
+  raise("\"" + std::string(name) + "\" must be " + what + ".");
+}
+
+std::string text_or_refuse(const mxArray* value, const char* name) {
+  std::optional<std::string> text = text_value(value);
+  if (!text) refuse(name, "text");
+  return *text;
+}
+
+bool switch_or_refuse(const mxArray* value, const char* name) {
+  std::optional<bool> on = switch_value(value);
+  if (!on) refuse(name, "'on' or 'off'");
+  return *on;
+}
+
+double positive_or_refuse(const mxArray* value, const char* name) {
+  std::optional<std::vector<double>> v = real_values(value);
+  if (!v || v->size() != 1 || !std::isfinite((*v)[0]) || (*v)[0] <= 0) refuse(name, "one positive finite number");
+  return (*v)[0];
+}
+
+// A real double vector, for the data properties.
+std::vector<double> data_or_refuse(const mxArray* value, const char* name) {
+  std::optional<std::vector<double>> v = real_values(value);
+  if (!v || mxGetNumberOfDimensions_730(value) != 2 || (mxGetM(value) > 1 && mxGetN(value) > 1))
+    refuse(name, "a real double vector");
+  return *v;
+}
+
+Limits limits_or_refuse(const mxArray* value, const char* name) {
+  std::optional<std::vector<double>> v = real_values(value);
+  if (!v || !are_limits(*v)) refuse(name, "two finite numbers, the first below the second");
+  return {(*v)[0], (*v)[1]};
+}
+
+// Objects.
+mxArray* get_type(const Object& object) { return text_array(type_of(object)); }
 
 mxArray* get_children(const Object& object) {
   std::vector<double> handles;
   if (auto* figure = std::get_if<Figure*>(&object)) {
     if ((*figure)->axes) handles.push_back((*figure)->axes->handle);
   } else {
-    for (const Line& line : std::get<Axes*>(object)->lines) handles.push_back(line.handle);
+    for (const Line& line : axes_of(object).lines) handles.push_back(line.handle);
   }
-  return column(handles);
+  return column_array(handles);
 }
 
 mxArray* get_parent(const Object& object) {
-  if (auto* axes = std::get_if<Axes*>(&object)) return number((*axes)->parent);
-  return number(line_of(object).parent);
+  if (auto* axes = std::get_if<Axes*>(&object)) return number_array((*axes)->parent);
+  return number_array(line_of(object).parent);
 }
 
-mxArray* get_line_width(const Object& object) { return number(line_of(object).width); }
+// Figures.
+mxArray* get_number(const Object& object) { return number_array(figure_of(object).handle); }
 
+mxArray* get_position(const Object& object) {
+  const Figure& f = figure_of(object);
+  return row_array({f.left, f.bottom, f.width, f.height});
+}
+
+inline constexpr double kMostFigureSide = 10000;  // pixels
+
+void set_position(const Object& object, const mxArray* value) {
+  std::optional<std::vector<double>> v = real_values(value);
+  if (!v || v->size() != 4 || !std::all_of(v->begin(), v->end(), [](double d) { return std::isfinite(d); }) ||
+      !((*v)[2] >= 1 && (*v)[2] <= kMostFigureSide && (*v)[3] >= 1 && (*v)[3] <= kMostFigureSide))
+    refuse("Position", "four finite numbers [left bottom width height], the width and height from 1 to 10000 pixels");
+  Figure& f = figure_of(object);
+  f.left = (*v)[0];
+  f.bottom = (*v)[1];
+  f.width = std::round((*v)[2]);
+  f.height = std::round((*v)[3]);
+}
+
+// Axes.
+template <std::string Axes::*member>
+mxArray* get_text(const Object& object) {
+  return text_array(axes_of(object).*member);
+}
+
+template <std::string Axes::*member, const char* name>
+void set_text(const Object& object, const mxArray* value) {
+  axes_of(object).*member = text_or_refuse(value, name);
+}
+
+template <bool Axes::*member>
+mxArray* get_switch(const Object& object) {
+  return switch_array(axes_of(object).*member);
+}
+
+template <bool Axes::*member, const char* name>
+void set_switch(const Object& object, const mxArray* value) {
+  axes_of(object).*member = switch_or_refuse(value, name);
+}
+
+// The limits shown: set by hand, or chosen from the data.
+template <bool x_axis>
+mxArray* get_limits(const Object& object) {
+  const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
+  const AxisScale& scale = x_axis ? frame.x : frame.y;
+  return row_array({scale.low, scale.high});
+}
+
+template <std::optional<Limits> Axes::*member, const char* name>
+void set_limits(const Object& object, const mxArray* value) {
+  axes_of(object).*member = limits_or_refuse(value, name);
+}
+
+template <std::optional<Limits> Axes::*member>
+mxArray* get_limit_mode(const Object& object) {
+  return text_array((axes_of(object).*member) ? "manual" : "auto");
+}
+
+template <std::optional<Limits> Axes::*member, const char* name, bool x_axis>
+void set_limit_mode(const Object& object, const mxArray* value) {
+  const std::optional<std::string> mode = text_value(value);
+  if (mode == "auto") {
+    axes_of(object).*member = std::nullopt;
+  } else if (mode == "manual") {
+    // The limits shown now stay.
+    const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
+    const AxisScale& scale = x_axis ? frame.x : frame.y;
+    axes_of(object).*member = Limits{scale.low, scale.high};
+  } else {
+    refuse(name, "'auto' or 'manual'");
+  }
+}
+
+mxArray* get_next_plot(const Object& object) { return text_array(axes_of(object).hold ? "add" : "replace"); }
+
+void set_next_plot(const Object& object, const mxArray* value) {
+  const std::optional<std::string> mode = text_value(value);
+  if (mode != "add" && mode != "replace") refuse("NextPlot", "'replace' or 'add'");
+  axes_of(object).hold = mode == "add";
+}
+
+// Lines.
+mxArray* get_line_width(const Object& object) { return number_array(line_of(object).width); }
 void set_line_width(const Object& object, const mxArray* value) {
-  const std::string refusal = "\"LineWidth\" must be one positive finite number.";
-  std::vector<double> v = real_values(value, refusal);
-  if (v.size() != 1 || !std::isfinite(v[0]) || v[0] <= 0) raise(refusal);
-  line_of(object).width = v[0];
+  line_of(object).width = positive_or_refuse(value, "LineWidth");
 }
 
 mxArray* get_color(const Object& object) {
   const Rgb& c = line_of(object).color;
-  return row({c.red, c.green, c.blue});
+  return row_array({c.red, c.green, c.blue});
 }
 
 void set_color(const Object& object, const mxArray* value) {
-  const std::string refusal = "\"Color\" must be three numbers from 0 to 1: red, green and blue.";
-  std::vector<double> v = real_values(value, refusal);
-  if (v.size() != 3 || std::any_of(v.begin(), v.end(), [](double c) { return !(c >= 0 && c <= 1); }))
-    raise(refusal);
-  line_of(object).color = Rgb{v[0], v[1], v[2]};
+  const std::string what = "three numbers from 0 to 1 (red, green and blue), or a colour's letter or name";
+  if (std::optional<std::string> name = text_value(value)) {
+    std::optional<Rgb> color = color_named(*name);
+    if (!color) refuse("Color", what);
+    line_of(object).color = *color;
+    return;
+  }
+  std::optional<std::vector<double>> v = real_values(value);
+  if (!v || v->size() != 3 || std::any_of(v->begin(), v->end(), [](double c) { return !(c >= 0 && c <= 1); }))
+    refuse("Color", what);
+  line_of(object).color = Rgb{(*v)[0], (*v)[1], (*v)[2]};
 }
 
-// A real double vector, for the data properties.
-std::vector<double> data_vector(const mxArray* value, const char* name) {
-  const std::string refusal = "\"" + std::string(name) + "\" must be a real double vector.";
-  if (value == nullptr || mxGetNumberOfDimensions_730(value) != 2 || (mxGetM(value) > 1 && mxGetN(value) > 1))
-    raise(refusal);
-  return real_values(value, refusal);
+mxArray* get_line_style(const Object& object) { return text_array(line_of(object).style); }
+void set_line_style(const Object& object, const mxArray* value) {
+  std::optional<std::string> style = text_value(value);
+  if (!style || !is_line_style(*style)) refuse("LineStyle", kLineStyles);
+  line_of(object).style = *style;
 }
 
-mxArray* get_x_data(const Object& object) { return row(line_of(object).x); }
-void set_x_data(const Object& object, const mxArray* value) { line_of(object).x = data_vector(value, "XData"); }
-mxArray* get_y_data(const Object& object) { return row(line_of(object).y); }
-void set_y_data(const Object& object, const mxArray* value) { line_of(object).y = data_vector(value, "YData"); }
+mxArray* get_marker(const Object& object) { return text_array(line_of(object).marker); }
+void set_marker(const Object& object, const mxArray* value) {
+  std::optional<std::string> marker = text_value(value);
+  if (!marker || !is_marker(*marker)) refuse("Marker", kMarkers);
+  line_of(object).marker = *marker;
+}
+
+mxArray* get_marker_size(const Object& object) { return number_array(line_of(object).marker_size); }
+void set_marker_size(const Object& object, const mxArray* value) {
+  line_of(object).marker_size = positive_or_refuse(value, "MarkerSize");
+}
+
+mxArray* get_x_data(const Object& object) { return row_array(line_of(object).x); }
+void set_x_data(const Object& object, const mxArray* value) { line_of(object).x = data_or_refuse(value, "XData"); }
+mxArray* get_y_data(const Object& object) { return row_array(line_of(object).y); }
+void set_y_data(const Object& object, const mxArray* value) { line_of(object).y = data_or_refuse(value, "YData"); }
+
+mxArray* get_display_name(const Object& object) { return text_array(line_of(object).display_name); }
+void set_display_name(const Object& object, const mxArray* value) {
+  line_of(object).display_name = text_or_refuse(value, "DisplayName");
+}
 
 enum Kinds : unsigned { kFigure = 1, kAxes = 2, kLine = 4, kAny = kFigure | kAxes | kLine };
 
@@ -121,15 +257,36 @@ struct Property {
   void (*set)(const Object&, const mxArray*);  // null when read-only; raises on a value it cannot take
 };
 
+constexpr char kTitle[] = "Title", kXLabel[] = "XLabel", kYLabel[] = "YLabel", kXLim[] = "XLim", kYLim[] = "YLim",
+               kXLimMode[] = "XLimMode", kYLimMode[] = "YLimMode", kXGrid[] = "XGrid", kYGrid[] = "YGrid",
+               kLegendVisible[] = "LegendVisible";
+
 // Every graphics property, by the objects that have it.
 constexpr Property kProperties[] = {
     {"Type", kAny, get_type, nullptr},
     {"Children", kFigure | kAxes, get_children, nullptr},
     {"Parent", kAxes | kLine, get_parent, nullptr},
+    {"Number", kFigure, get_number, nullptr},
+    {"Position", kFigure, get_position, set_position},
+    {kTitle, kAxes, get_text<&Axes::title>, set_text<&Axes::title, kTitle>},
+    {kXLabel, kAxes, get_text<&Axes::x_label>, set_text<&Axes::x_label, kXLabel>},
+    {kYLabel, kAxes, get_text<&Axes::y_label>, set_text<&Axes::y_label, kYLabel>},
+    {kXLim, kAxes, get_limits<true>, set_limits<&Axes::x_limits, kXLim>},
+    {kYLim, kAxes, get_limits<false>, set_limits<&Axes::y_limits, kYLim>},
+    {kXLimMode, kAxes, get_limit_mode<&Axes::x_limits>, set_limit_mode<&Axes::x_limits, kXLimMode, true>},
+    {kYLimMode, kAxes, get_limit_mode<&Axes::y_limits>, set_limit_mode<&Axes::y_limits, kYLimMode, false>},
+    {kXGrid, kAxes, get_switch<&Axes::x_grid>, set_switch<&Axes::x_grid, kXGrid>},
+    {kYGrid, kAxes, get_switch<&Axes::y_grid>, set_switch<&Axes::y_grid, kYGrid>},
+    {kLegendVisible, kAxes, get_switch<&Axes::legend>, set_switch<&Axes::legend, kLegendVisible>},
+    {"NextPlot", kAxes, get_next_plot, set_next_plot},
     {"LineWidth", kLine, get_line_width, set_line_width},
     {"Color", kLine, get_color, set_color},
+    {"LineStyle", kLine, get_line_style, set_line_style},
+    {"Marker", kLine, get_marker, set_marker},
+    {"MarkerSize", kLine, get_marker_size, set_marker_size},
     {"XData", kLine, get_x_data, set_x_data},
     {"YData", kLine, get_y_data, set_y_data},
+    {"DisplayName", kLine, get_display_name, set_display_name},
 };
 
 // The object's property of that name in any letter case; null when it has none.
@@ -148,17 +305,62 @@ mxArray* get_property(double handle, std::string_view name) {
   return property == nullptr ? nullptr : property->get(object);
 }
 
-void set_property(double handle, std::string_view name, const mxArray* value) {
+namespace {
+
+Object object_or_raise(double handle) {
   Object object = find_object(handle);
   if (std::holds_alternative<std::monostate>(object))
     raise("There is no graphics object with handle " + handle_text(handle) + ".");
-  const Property* property = property_of(object, name);
-  if (property != nullptr && property->set != nullptr) return property->set(object, value);
-  const std::string quoted = "\"" + std::string(name) + "\"";
-  if (property != nullptr) raise("The property " + quoted + " of " + a_type(object) + " is read-only.");
-  std::string refusal = a_type(object) + " has no property " + quoted + ".";
+  return object;
+}
+
+[[noreturn]] void raise_no_property(const Object& object, std::string_view name) {
+  std::string refusal = a_type(object) + " has no property \"" + std::string(name) + "\".";
   refusal[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refusal[0])));
   raise(refusal);
+}
+
+// The property, which must be writable.
+const Property& writable_property(const Object& object, std::string_view name) {
+  const Property* property = property_of(object, name);
+  if (property == nullptr) raise_no_property(object, name);
+  if (property->set == nullptr)
+    raise("The property \"" + std::string(name) + "\" of " + a_type(object) + " is read-only.");
+  return *property;
+}
+
+}  // namespace
+
+mxArray* get_property_or_raise(double handle, std::string_view name) {
+  Object object = object_or_raise(handle);
+  const Property* property = property_of(object, name);
+  if (property == nullptr) raise_no_property(object, name);
+  return property->get(object);
+}
+
+void set_property(double handle, std::string_view name, const mxArray* value) {
+  Object object = object_or_raise(handle);
+  writable_property(object, name).set(object, value);
+  mark_changed();
+}
+
+void check_property(double handle, std::string_view name, const mxArray* value) {
+  Object object = object_or_raise(handle);
+  const Property& property = writable_property(object, name);
+  // Set on a copy of the object, which nothing else sees.
+  std::visit(
+      [&](auto alternative) {
+        if constexpr (std::is_pointer_v<decltype(alternative)>) {
+          auto copy = *alternative;
+          property.set(Object(&copy), value);
+        }
+      },
+      object);
+}
+
+void set_line_property(Line& line, std::string_view name, const mxArray* value) {
+  const Object object(&line);
+  writable_property(object, name).set(object, value);
 }
 
 }  // namespace mexhost::graphics

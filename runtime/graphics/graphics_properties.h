@@ -1,26 +1,43 @@
 // Reading and writing graphics object properties by name (any letter case).
-//   every object:   "Type" (text, read-only)
-//   figure, axes:   "Children" (column of handles, read-only)
-//   axes, line:     "Parent" (handle, read-only)
-//   line:           "LineWidth" (one positive finite number, in points),
-//                   "Color" (red, green, blue from 0 to 1),
-//                   "XData", "YData" (real vectors)
+//   every object:  "Type" (text, read-only)
+//   figure, axes:  "Children" (column of handles, read-only)
+//   axes, line:    "Parent" (handle, read-only)
+//   figure:        "Number" (read-only), "Position" ([left bottom width height], pixels)
+//   axes:          "Title", "XLabel", "YLabel" (text), "XLim", "YLim" (two
+//                  increasing finite numbers; setting one makes its mode
+//                  manual), "XLimMode", "YLimMode" ('auto' or 'manual'),
+//                  "XGrid", "YGrid", "LegendVisible" ('on' or 'off'),
+//                  "NextPlot" ('replace' or 'add', as hold sets it)
+//   line:          "LineWidth" (one positive finite number, in points),
+//                  "Color" (red, green, blue from 0 to 1, or a colour's
+//                  letter or name), "LineStyle", "Marker", "MarkerSize",
+//                  "XData", "YData" (real vectors), "DisplayName" (text)
 #pragma once
 
 #include <string_view>
 
+#include "graphics_objects.h"
 #include "mx.h"
 
 namespace mexhost::graphics {
 
-// A new array holding a copy of the property's value (a char row for
-// "Type", else a real double array); null when there is no object with the
-// handle or it has no such property.
+// A new array holding a copy of the property's value; null when there is no
+// object with the handle or it has no such property.
 mxArray* get_property(double handle, std::string_view name);
 
 // Sets the property from value, which is read and not kept. Raises the
 // host's error, leaving the property as it was, for an unknown handle or
 // property, a read-only property, or a value the property cannot take.
 void set_property(double handle, std::string_view name, const mxArray* value);
+
+// As get_property, but raises for an unknown handle or property as
+// set_property does.
+mxArray* get_property_or_raise(double handle, std::string_view name);
+
+// Raises as set_property would for the value, and changes nothing.
+void check_property(double handle, std::string_view name, const mxArray* value);
+
+// Sets a line's property on a line that need not be open yet.
+void set_line_property(Line& line, std::string_view name, const mxArray* value);
 
 }  // namespace mexhost::graphics

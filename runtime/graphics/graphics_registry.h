@@ -1,6 +1,7 @@
 // The open figures: the graphics part of the host's state (host_state.h).
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "graphics_objects.h"
@@ -11,8 +12,24 @@ struct FigureRegistry {
   std::map<int, Figure> figures;
   int current = 0;  // number of the current figure; 0 when none is open
   double next_serial = 1;
+  std::uint64_t revision = 0;  // counts changes
 };
 
 FigureRegistry& figure_registry();  // the host state's
+
+// The current figure's axes; null when there are none. Opens nothing.
+Axes* open_current_axes();
+
+// How many lines of the current axes the next plot keeps: all of them when
+// hold is on, else none. Opens nothing.
+std::size_t lines_kept_by_next_plot();
+// Draws the lines, whose handles and parents are not set yet, into the
+// current axes as plot does: after the lines there when hold is on, else in
+// place of them, with the axes reset. Returns the new lines' handles.
+std::vector<double> add_plotted_lines(std::vector<Line> lines);
+// Counts every change of the figures, so that what shows them knows when to
+// draw anew. Whatever changes an object calls mark_changed.
+std::uint64_t figures_revision();
+void mark_changed();
 
 }  // namespace mexhost::graphics

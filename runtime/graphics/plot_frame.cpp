@@ -1,20 +1,115 @@
 #include "plot_frame.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
+
+#include "figure_text.h"
 
 namespace mexhost::graphics {
 
-PlotFrame frame_of(const Axes& axes) {
+namespace {
+
+constexpr int kMostIntervals = 10;
+constexpr double kLeastLabelSpace = 0.6 * kTickText.size;  // between neighbouring tick labels
+
+using ScaleMaker = std::function<AxisScale(int max_intervals)>;
+
+ScaleMaker scale_maker(const std::optional<Limits>& limits, std::vector<double> values) {
+  if (limits) return [limits = *limits](int n) { return scale_within(limits, n); };
+  return [values = std::move(values)](int n) { return scale_for(values, n); };
+}
+
+// Whether labels placed at the positions, each extent long along the axis,
+// keep the least space between them.
+bool labels_apart(const std::vector<double>& positions, const std::vector<double>& extents) {
+  for (std::size_t k = 1; k < positions.size(); ++k)
+    if (std::abs(positions[k] - positions[k - 1]) < (extents[k] + extents[k - 1]) / 2 + kLeastLabelSpace) return false;
+  return true;
+}
+
+// The scale with the most intervals, up to kMostIntervals, whose labels fit
+// along an axis of the given length; failing that, the one with the fewest,
+// its labels thinned until none overlap.
+AxisScale fitted_scale(const ScaleMaker& make, double length, const TextMeasure& measure, bool along_x) {
+  AxisScale scale;
+  std::vector<double> positions, extents;
+  for (int n = kMostIntervals; n >= 1; --n) {
+    scale = make(n);
+    positions.clear();
+    extents.clear();
+    for (std::size_t k = 0; k < scale.ticks.size(); ++k) {
+      positions.push_back(PlotFrame::fraction(scale.ticks[k], scale) * length);
+      const TextInk ink = measure(scale.labels[k], kTickText);
+      extents.push_back(along_x ? ink.width : ink.height);
+    }
+    if (labels_apart(positions, extents)) return scale;
+    n = std::min<int>(n, static_cast<int>(scale.ticks.size()) - 1);  // the next try has fewer intervals
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 1; k < scale.ticks.size(); ++k) {
+    if (std::abs(positions[k] - positions[kept]) < (extents[k] + extents[kept]) / 2 + kLeastLabelSpace) {
+      scale.labels[k].clear();
+    } else {
+      kept = k;
+    }
+  }
+  return scale;
+}
+
+double widest(const AxisScale& scale, const TextMeasure& measure) {
+  double most = 0;
+  for (const std::string& label : scale.labels) most = std::max(most, measure(label, kTickText).width);
+  return most;
+}
+
+// The room a label of the style takes across its line, or none for no text.
+double line_room(const std::string& text, TextStyle style, const TextMeasure& measure) {
+  if (text.empty()) return 0;
+  return measure("Xg", style).height + kLabelGap;
+}
+
+}  // namespace
+
+PlotFrame frame_of(const Figure& figure) {
+  PlotFrame frame;
+  const TextMeasure measure;
+  const Axes empty_axes;
+  const Axes& axes = figure.axes ? *figure.axes : empty_axes;
   std::vector<double> xs, ys;
   for (const Line& line : axes.lines) {
     const std::size_t points = std::min(line.x.size(), line.y.size());
     xs.insert(xs.end(), line.x.begin(), line.x.begin() + static_cast<std::ptrdiff_t>(points));
     ys.insert(ys.end(), line.y.begin(), line.y.begin() + static_cast<std::ptrdiff_t>(points));
   }
-  PlotFrame frame;
-  frame.x = scale_for(xs);
-  frame.y = scale_for(ys);
+  const ScaleMaker x_scale = scale_maker(axes.x_limits, std::move(xs));
+  const ScaleMaker y_scale = scale_maker(axes.y_limits, std::move(ys));
+
+  // The least margins keep the box off the edges by the same share on each side.
+  const double least_side = 0.08 * figure.width, least_end = 0.07 * figure.height;
+  const double tick_label_height = measure("0123456789", kTickText).height;
+  frame.top = std::max(least_end, kOuterPad + line_room(axes.title, kTitleText, measure));
+  const double bottom = std::max(least_end, kOuterPad + tick_label_height + kTickLabelGap +
+                                                line_room(axes.x_label, kLabelText, measure));
+  frame.height = std::max(1.0, figure.height - frame.top - bottom);
+  frame.y = fitted_scale(y_scale, frame.height, measure, false);
+
+  const double y_labels = kOuterPad + line_room(axes.y_label, kLabelText, measure) + widest(frame.y, measure) +
+                          kTickLabelGap;
+  // The x labels may reach past the box's ends by half their width; two
+  // rounds, as the margins and the ticks depend on each other.
+  double left = std::max(least_side, y_labels), right = least_side;
+  for (int round = 0; round < 2; ++round) {
+    frame.left = left;
+    frame.width = std::max(1.0, figure.width - left - right);
+    frame.x = fitted_scale(x_scale, frame.width, measure, true);
+    for (std::size_t k = 0; k < frame.x.ticks.size(); ++k) {
+      const double half = measure(frame.x.labels[k], kTickText).width / 2;
+      const double at = frame.to_x(frame.x.ticks[k]) - frame.left;
+      left = std::max(left, kOuterPad + half - at);
+      right = std::max(right, kOuterPad + half - (frame.width - at));
+    }
+  }
   return frame;
 }
 

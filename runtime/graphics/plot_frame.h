@@ -1,25 +1,42 @@
-// Where an axes and its data land on a figure.
+// Where an axes, its labels and its data land on a figure.
 #pragma once
+
+#include <cmath>
 
 #include "axis_scale.h"
 #include "graphics_objects.h"
 
 namespace mexhost::graphics {
 
-// A figure's size in points; its PNG has one pixel per point.
-inline constexpr double kFigureWidth = 560, kFigureHeight = 420;
+// Distances of the layout, in points.
+inline constexpr double kTickLength = 5;
+inline constexpr double kTickLabelGap = 4;  // between the box and a tick label
+inline constexpr double kLabelGap = 6;      // between tick labels and an axis label, or the box and the title
+inline constexpr double kOuterPad = 10;     // the least room around everything drawn
 
 struct PlotFrame {
-  // The axes box, in points from the figure's top left corner. The half
-  // points put its one-point edges on whole pixels.
-  double left = 60.5, top = 25.5, width = 475, height = 350;
-  AxisScale x, y;
+  // The axes box, in points from the figure's top left corner.
+  double left = 0, top = 0, width = 1, height = 1;
+  AxisScale x, y;  // a tick label left empty is not drawn, so that none overlap
 
-  double to_x(double value) const { return left + (value - x.low) / (x.high - x.low) * width; }
-  double to_y(double value) const { return top + height - (value - y.low) / (y.high - y.low) * height; }
+  double right() const { return left + width; }
+  double bottom() const { return top + height; }
+  // Where a value within the limits, or not far outside them, lands.
+  double to_x(double value) const { return left + fraction(value, x) * width; }
+  double to_y(double value) const { return bottom() - fraction(value, y) * height; }
+
+  // How far across the limits the value is. The difference of the limits may
+  // overflow; their halves' cannot.
+  static double fraction(double value, const AxisScale& s) {
+    const double range = s.high - s.low;
+    if (std::isfinite(range)) return (value - s.low) / range;
+    return (value / 2 - s.low / 2) / (s.high / 2 - s.low / 2);
+  }
 };
 
-// The frame whose scales show every point of every line of the axes.
-PlotFrame frame_of(const Axes& axes);
+// The frame of a figure's axes: the limits and ticks that show its data or
+// the limits set by hand, and margins that fit the labels, the title and the
+// axis labels, as even on both sides as they allow.
+PlotFrame frame_of(const Figure& figure);
 
 }  // namespace mexhost::graphics

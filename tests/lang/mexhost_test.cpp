@@ -212,7 +212,7 @@ class TempFolder {
 
 TEST(HostFunctions, AreCalledByNameWithTheirErrorsAsTheirOwn) {
   EXPECT_EQ(run_statements("n = figure, m = figure").out, "n = 1\nm = 2\n");
-  ProgramRun run = run_statements("plot(1)");
+  ProgramRun run = run_statements("plot({1})");
   EXPECT_THAT(run.err, ::testing::StartsWith("Error using plot\n"));
   EXPECT_EQ(run.status, 1);
 }

@@ -30,17 +30,20 @@ class CurveRendering : public FreshFigures {
               "_" + std::to_string(::getpid()));
     fs::remove_all(folder);
   }
-  // A test may render more than once; each module's figures go to a folder of their own.
-  void render(const char* module) {
+  // A test may render more than once; each module's figures go to a folder
+  // of their own. The y limits, when given, keep the curves' peaks off the
+  // box's edges, where the clip cuts them.
+  void render(const char* module, std::optional<graphics::Limits> y_limits = std::nullopt) {
     const fs::path dir = folder / module;
     ASSERT_TRUE(succeeded(call_plugin(module, 0)));
+    if (y_limits) graphics::current_axes().y_limits = y_limits;
     graphics::write_figures(dir);
     png = read_png(dir / "figure1.png");
     std::ifstream file(dir / "figure1.svg");
     std::stringstream text;
     text << file.rdbuf();
     svg = text.str();
-    frame = graphics::frame_of(first_axes());
+    frame = graphics::frame_of(first_figure());
   }
   void TearDown() override {
     fs::remove_all(folder);
@@ -123,7 +126,7 @@ TEST_F(CurveRendering, TrigcurvesShowsTheAxesBoxTicksAndLabels) {
 }
 
 TEST_F(CurveRendering, WidecurvesDrawsTheFirstLineClearlyThicker) {
-  render("widecurves");
+  render("widecurves", graphics::Limits{-1.5, 1.5});
   const graphics::Line& sine = first_axes().lines.at(0);
   const graphics::Line& cosine = first_axes().lines.at(1);
   // Where each curve runs flat, its thickness is its width: t about 1.6 for the

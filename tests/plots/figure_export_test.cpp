@@ -42,12 +42,12 @@ TEST_F(FigureExport, WritesAPngAndAnSvgPerFigureByNumber) {
   graphics::replace_current_lines({0, 1}, {{0, 1}});
   graphics::new_figure();  // left without axes: a blank page
   std::vector<fs::path> written = graphics::write_figures(dir);
-  EXPECT_EQ(written, (std::vector<fs::path>{dir / "figure1.png", dir / "figure1.svg", dir / "figure2.png",
-                                           dir / "figure2.svg"}));
+  EXPECT_EQ(written, (std::vector<fs::path>{dir / "figure1.png", dir / "figure1.svg", dir / "figure1.pdf",
+                                           dir / "figure2.png", dir / "figure2.svg", dir / "figure2.pdf"}));
   for (int number : {1, 2}) {
     PngImage png = read_png(dir / ("figure" + std::to_string(number) + ".png"));
-    EXPECT_EQ(png.width, static_cast<int>(graphics::kFigureWidth));
-    EXPECT_EQ(png.height, static_cast<int>(graphics::kFigureHeight));
+    EXPECT_EQ(png.width, 560);
+    EXPECT_EQ(png.height, 420);
     EXPECT_EQ(png.count_where([](Rgb8 p) { return p != Rgb8{255, 255, 255}; }) == 0, number == 2) << number;
 
     std::ifstream svg(dir / ("figure" + std::to_string(number) + ".svg"));
@@ -63,7 +63,7 @@ TEST_F(FigureExport, PointsThatAreNotFiniteLeaveGaps) {
   graphics::write_figures(dir);
   PngImage png = read_png(dir / "figure1.png");
   const graphics::Line& line = first_axes().lines.at(0);
-  const graphics::PlotFrame frame = graphics::frame_of(first_axes());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
   auto covered = [&](double x, double y) {
     return coverage(png.at(static_cast<int>(frame.to_x(x)), static_cast<int>(frame.to_y(y))), line.color);
   };

@@ -15,11 +15,17 @@ std::optional<std::string> raised(const std::function<void()>& work) {
   return std::nullopt;
 }
 
-const graphics::Axes& first_axes() {
+const graphics::Figure& first_figure() {
   const auto& figures = graphics::open_figures();
   auto it = figures.find(1);
-  if (it == figures.end() || !it->second.axes) throw std::logic_error("figure 1 with axes is not open");
-  return *it->second.axes;
+  if (it == figures.end()) throw std::logic_error("figure 1 is not open");
+  return it->second;
+}
+
+const graphics::Axes& first_axes() {
+  const graphics::Figure& figure = first_figure();
+  if (!figure.axes) throw std::logic_error("figure 1 has no axes");
+  return *figure.axes;
 }
 
 }  // namespace mexhost::testing

@@ -57,7 +57,7 @@ TEST_F(LineProperties, DataCanBeReplacedByAVectorOfAnyLength) {
 TEST_F(LineProperties, UnknownHandlesAndPropertiesGiveNull) {
   EXPECT_EQ(mexGet(line + 1000, "LineWidth"), nullptr);
   EXPECT_EQ(mexGet(0, "Type"), nullptr);
-  EXPECT_EQ(mexGet(line, "Marker"), nullptr);
+  EXPECT_EQ(mexGet(line, "Shading"), nullptr);
   EXPECT_EQ(mexGet(line, nullptr), nullptr);
   EXPECT_EQ(mexGet(axes_handle, "LineWidth"), nullptr) << "axes have no line width";
   EXPECT_EQ(mexGet(1, "Parent"), nullptr) << "a figure has no parent";
@@ -100,7 +100,8 @@ TEST_P(LineRefusals, RaiseAndKeepEveryProperty) {
 }
 
 constexpr const char* kBadWidth = "\"LineWidth\" must be one positive finite number.";
-constexpr const char* kBadColor = "\"Color\" must be three numbers from 0 to 1: red, green and blue.";
+constexpr const char* kBadColor =
+    "\"Color\" must be three numbers from 0 to 1 (red, green and blue), or a colour's letter or name.";
 
 INSTANTIATE_TEST_SUITE_P(
     Mexset, LineRefusals,
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetRefusal{"ReadOnlyType", "Type", text_two, "The property \"Type\" of a line is read-only."},
                       SetRefusal{"ReadOnlyParent", "Parent", zero,
                                  "The property \"Parent\" of a line is read-only."},
-                      SetRefusal{"UnknownProperty", "Marker", zero, "A line has no property \"Marker\"."}),
+                      SetRefusal{"UnknownProperty", "Shading", zero, "A line has no property \"Shading\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineProperties, SetRefusesUnknownHandlesAndOtherObjectsProperties) {

@@ -97,6 +97,11 @@ ArrayPtr complex_row() { return doubles({1, 3}, {1, 2, 3}, {0, 1, 0}); }
 ArrayPtr word() { return text("abc"); }
 ArrayPtr pages() { return doubles({1, 3, 2}, {1, 2, 3, 4, 5, 6}); }
 ArrayPtr row4() { return matrix({{1, 2, 3, 4}}); }
+ArrayPtr cell_row() { return cell({0, 0}, {}); }
+ArrayPtr spec() { return text("r--o"); }
+ArrayPtr one() { return matrix({{1}}); }
+ArrayPtr line_width() { return text("LineWidth"); }
+ArrayPtr shading() { return text("Shading"); }
 
 class PlotRefusals : public FreshFigures, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -115,17 +120,25 @@ TEST_P(PlotRefusals, RaiseAndOpenNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Plot, PlotRefusals,
     ::testing::Values(
-        RefusalCase{"OneArgument", {row3}, 1,
-                    "plot takes two arguments, an abscissa vector and an ordinate matrix, not 1."},
-        RefusalCase{"ThreeArguments", {row3, row3, row3}, 1,
-                    "plot takes two arguments, an abscissa vector and an ordinate matrix, not 3."},
+        RefusalCase{"NoArguments", {}, 1, "plot takes at least one argument, not 0."},
         RefusalCase{"TwoResults", {row3, row3}, 2, "plot gives one result, not 2."},
         RefusalCase{"IntegerAbscissa", {int32_row, row3}, 1, "plot takes real double arrays; argument 1 is int32."},
         RefusalCase{"ComplexOrdinates", {row3, complex_row}, 1,
                     "plot takes real double arrays; argument 2 is complex double."},
-        RefusalCase{"TextOrdinates", {row3, word}, 1, "plot takes real double arrays; argument 2 is char."},
+        RefusalCase{"CellOrdinates", {row3, cell_row}, 1, "plot takes real double arrays; argument 2 is cell."},
+        RefusalCase{"NameBeforeData", {word, row3}, 1, "plot needs data before any property name."},
+        RefusalCase{"NotASpecAndNoValue", {row3, row3, word}, 1,
+                    "plot takes property names each followed by its value; argument 3 has none."},
+        RefusalCase{"ValueWithoutName", {row3, row3, line_width, two_by_three, row3}, 1,
+                    "plot takes property names each followed by its value; argument 5 has none."},
+        RefusalCase{"NameNotText", {row3, row3, line_width, one, cell_row, one}, 1,
+                    "plot: argument 5 is neither a line specification nor a property name."},
+        RefusalCase{"UnknownProperty", {row3, row3, shading, row3}, 1, "A line has no property \"Shading\"."},
+        RefusalCase{"BadWidth", {row3, row3, spec, line_width, word}, 1,
+                    "\"LineWidth\" must be one positive finite number."},
         RefusalCase{"MatrixAbscissa", {square, square}, 1, "plot takes a vector as its abscissa, not a 2-by-2 array."},
-        RefusalCase{"PagedOrdinates", {row3, pages}, 1, "plot takes a matrix as its ordinates, not a 1-by-3-by-2 array."},
+        RefusalCase{"PagedOrdinates", {row3, pages}, 1,
+                    "plot takes vectors and matrices; argument 2 is a 1-by-3-by-2 array."},
         RefusalCase{"NoMatchingSide", {row4, two_by_three}, 1,
                     "plot: the 2-by-3 ordinates have neither 4 columns nor rows to match the abscissa."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -196,7 +209,8 @@ TEST_F(Plotting, FigureOpensANewCurrentFigureWithTheLowestFreeNumber) {
   EXPECT_EQ(property(real_of(one_line.get())[0], "Type"), nullptr) << "closing forgets every object";
   call_figure(0, &number, 0, nullptr);
   EXPECT_EQ(real_of(ArrayPtr(number).get()), std::vector<double>{1});
-  EXPECT_EQ(raised([&] { call_figure(1, &number, 1, nullptr); }), "figure takes no arguments, not 1.");
+  mxArray* two[2] = {number, number};
+  EXPECT_EQ(raised([&] { call_figure(1, &number, 2, two); }), "figure takes at most one argument, not 2.");
 }
 
 }  // namespace

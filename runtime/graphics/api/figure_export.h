@@ -8,9 +8,22 @@
 
 namespace mexhost::graphics {
 
-// Writes every open figure N as DIR/figureN.png and DIR/figureN.svg, creating
-// DIR when needed; returns the files written. Throws std::runtime_error when a
-// file cannot be written.
-MEXHOST_API std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir);
+struct ExportOptions {
+  // Pixels per inch of the PNG; at 72 it has one pixel per point, the size
+  // a figure shows on the screen.
+  double resolution = 72;
+};
+
+inline constexpr double kLeastResolution = 1, kMostResolution = 2400;
+inline constexpr int kMostPixels = 32767;  // along either side of a PNG
+
+// Writes every open figure N as DIR/figureN.png, .svg and .pdf, creating DIR
+// when needed; returns the files written. The SVG and the PDF are the
+// figure's size in points and keep their text as text. Throws
+// std::runtime_error when a file cannot be written or the resolution is
+// outside kLeastResolution to kMostResolution or would make a PNG larger
+// than kMostPixels, before writing anything.
+MEXHOST_API std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir,
+                                                             const ExportOptions& options = {});
 
 }  // namespace mexhost::graphics

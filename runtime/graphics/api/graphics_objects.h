@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-inline constexpr double kDefaultLineWidth = 0.5;  // points
+inline constexpr double kDefaultLineWidth = 0.5;   // points
+inline constexpr double kDefaultMarkerSize = 6.0;  // points
 
 struct Line {
   double handle = 0;
@@ -27,17 +29,34 @@ struct Line {
   std::vector<double> x, y;  // drawn pairwise up to the shorter of the two
   double width = kDefaultLineWidth;
   Rgb color;
+  std::string style = "-";    // "-", "--", ":", "-." or "none"
+  std::string marker = "none";  // "none", or one of "o+*.xsd^v<>"
+  double marker_size = kDefaultMarkerSize;
+  std::string display_name;  // its name in the legend
+};
+
+struct Limits {
+  double low = 0, high = 1;  // low < high, both finite
+  bool operator==(const Limits&) const = default;
 };
 
 struct Axes {
   double handle = 0;
   double parent = 0;
   std::vector<Line> lines;
+  std::string title, x_label, y_label;
+  bool x_grid = false, y_grid = false;  // grid lines at the ticks
+  bool hold = false;    // plot adds lines instead of replacing them
+  bool legend = false;  // shows each line's display name
+  std::optional<Limits> x_limits, y_limits;  // set by hand; else chosen from the data
 };
 
 struct Figure {
   double handle = 0;  // the figure's number
   std::optional<Axes> axes;
+  // Position on the screen, in pixels from the bottom left; its size is the
+  // exported size, one point per pixel.
+  double left = 100, bottom = 100, width = 560, height = 420;
 };
 
 // The colours new lines take in turn, first line first.
@@ -47,12 +66,19 @@ MEXHOST_API std::span<const Rgb> default_line_colors();
 MEXHOST_API const std::map<int, Figure>& open_figures();
 // Opens a figure with the lowest free number and makes it current.
 MEXHOST_API Figure& new_figure();
+// Makes figure number current, opening it when it is not open.
+MEXHOST_API Figure& select_figure(int number);
+// The current figure, opening one when none is open.
+MEXHOST_API Figure& current_figure();
 // The current figure's axes, opening a figure and giving it axes as needed.
 MEXHOST_API Axes& current_axes();
 // Replaces the lines of the current axes with one line per ordinate vector,
 // all against x, coloured in turn from the default colours; returns the new
 // lines' handles.
 MEXHOST_API std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys);
+// Closes figure number; false when it is not open. The next open figure, if
+// any, becomes current.
+MEXHOST_API bool close_figure(int number);
 // Closes every figure; their objects' handles are never used again.
 MEXHOST_API void close_all_figures();
 

@@ -1,0 +1,187 @@
+// The host functions that annotate and control the current axes: title,
+// xlabel, ylabel, legend, grid, hold, axis, xlim and ylim.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "graphics_host_functions.h"
+#include "graphics_objects.h"
+#include "graphics_values.h"
+#include "mx_host.h"
+#include "graphics_registry.h"
+#include "plot_frame.h"
+
+namespace mexhost::graphics {
+
+namespace {
+
+void set_label(const char* function, std::string Axes::*member, int nlhs, int nrhs, mxArray* prhs[]) {
+  check_counts(function, nlhs, 0, nrhs, 1, 1);
+  std::optional<std::string> text = text_value(prhs[0]);
+  if (!text) raise(std::string(function) + " takes its text as a char row.");
+  current_axes().*member = *text;
+  mark_changed();
+}
+
+// grid and hold: 'on' or 'off'; none, to toggle, when there is no argument.
+std::optional<bool> switch_argument(const char* function, int nlhs, int nrhs, mxArray* prhs[]) {
+  check_counts(function, nlhs, 0, nrhs, 0, 1);
+  if (nrhs == 0) return std::nullopt;
+  std::optional<std::string> word = text_value(prhs[0]);
+  std::optional<bool> on = word ? switch_value(prhs[0]) : std::nullopt;
+  if (!on) raise(std::string(function) + " takes 'on' or 'off'.");
+  return on;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The limits the current axes show now.
+PlotFrame current_frame() {
+  current_axes();
+  return frame_of(current_figure());
+}
+
+// The data's extent on one axis, or the auto limits when there is no data.
+Limits tight_limits(bool x_axis) {
+  std::vector<double> values;
+  for (const Line& line : current_axes().lines) {
+    const std::size_t points = std::min(line.x.size(), line.y.size());
+    const std::vector<double>& v = x_axis ? line.x : line.y;
+    values.insert(values.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(points));
+  }
+  std::optional<Limits> extent = data_extent(values);
+  if (extent && extent->low < extent->high) return *extent;
+  const AxisScale scale = scale_for(values);
+  return {scale.low, scale.high};
+}
+
+void limit_function(const char* function, std::optional<Limits> Axes::*member, bool x_axis, int nlhs,
+                    mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts(function, nlhs, 1, nrhs, 0, 1);
+  if (nrhs == 0) {
+    const PlotFrame frame = current_frame();
+    const AxisScale& scale = x_axis ? frame.x : frame.y;
+    plhs[0] = row_array({scale.low, scale.high});
+    return;
+  }
+  if (nlhs > 0) raise(std::string(function) + " gives the limits only when called without arguments.");
+  const std::optional<std::string> mode = text_value(prhs[0]);
+  if (mode) {
+    if (lower(*mode) == "auto") {
+      current_axes().*member = std::nullopt;
+    } else if (lower(*mode) == "manual") {
+      const PlotFrame frame = current_frame();
+      const AxisScale& scale = x_axis ? frame.x : frame.y;
+      current_axes().*member = Limits{scale.low, scale.high};
+    } else {
+      raise(std::string(function) + " takes [low high], 'auto' or 'manual'.");
+    }
+  } else {
+    std::optional<std::vector<double>> v = real_values(prhs[0]);
+    if (!v || !are_limits(*v))
+      raise(std::string(function) + " takes two finite numbers, the first below the second.");
+    current_axes().*member = Limits{(*v)[0], (*v)[1]};
+  }
+  mark_changed();
+}
+
+}  // namespace
+
+void title(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("title", &Axes::title, nlhs, nrhs, prhs);
+}
+void xlabel(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("xlabel", &Axes::x_label, nlhs, nrhs, prhs);
+}
+void ylabel(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("ylabel", &Axes::y_label, nlhs, nrhs, prhs);
+}
+
+void legend(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  check_counts("legend", nlhs, 0, nrhs, 0, kAnyCount);
+  if (nrhs == 1) {
+    const std::optional<std::string> word = text_value(prhs[0]);
+    if (word && (lower(*word) == "off" || lower(*word) == "hide")) {
+      current_axes().legend = false;
+      mark_changed();
+      return;
+    }
+    if (word && lower(*word) == "show") nrhs = 0;
+  }
+  std::vector<std::string> names;
+  if (nrhs == 1 && mxIsCell(prhs[0])) {
+    for (std::size_t k = 0; k < mxGetNumberOfElements(prhs[0]); ++k) {
+      std::optional<std::string> name = text_value(mxGetCell_730(prhs[0], k));
+      if (!name) raise("legend takes the lines' names as text.");
+      names.push_back(*name);
+    }
+  } else {
+    for (int k = 0; k < nrhs; ++k) {
+      std::optional<std::string> name = text_value(prhs[k]);
+      if (!name) raise("legend takes the lines' names as text.");
+      names.push_back(*name);
+    }
+  }
+  const Axes* open = open_current_axes();
+  const std::size_t lines = open == nullptr ? 0 : open->lines.size();
+  if (names.size() > lines)
+    raise("legend was given " + std::to_string(names.size()) + " names for " + std::to_string(lines) +
+          (lines == 1 ? " line." : " lines."));
+  Axes& axes = current_axes();
+  for (std::size_t k = 0; k < names.size(); ++k) axes.lines[k].display_name = names[k];
+  axes.legend = true;
+  mark_changed();
+}
+
+void grid(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  const std::optional<bool> on = switch_argument("grid", nlhs, nrhs, prhs);
+  Axes& axes = current_axes();
+  axes.x_grid = axes.y_grid = on.value_or(!axes.x_grid);
+  mark_changed();
+}
+
+void hold(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  const std::optional<bool> on = switch_argument("hold", nlhs, nrhs, prhs);
+  Axes& axes = current_axes();
+  axes.hold = on.value_or(!axes.hold);
+  mark_changed();
+}
+
+void axis(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("axis", nlhs, 1, nrhs, 0, 1);
+  if (nrhs == 0) {
+    const PlotFrame frame = current_frame();
+    plhs[0] = row_array({frame.x.low, frame.x.high, frame.y.low, frame.y.high});
+    return;
+  }
+  if (nlhs > 0) raise("axis gives the limits only when called without arguments.");
+  const std::optional<std::string> mode = text_value(prhs[0]);
+  if (mode && lower(*mode) == "auto") {
+    current_axes().x_limits = current_axes().y_limits = std::nullopt;
+  } else if (mode && lower(*mode) == "tight") {
+    const Limits x = tight_limits(true), y = tight_limits(false);
+    current_axes().x_limits = x;
+    current_axes().y_limits = y;
+  } else {
+    std::optional<std::vector<double>> v = mode ? std::nullopt : real_values(prhs[0]);
+    if (!v || v->size() != 4 || !are_limits({(*v)[0], (*v)[1]}) || !are_limits({(*v)[2], (*v)[3]}))
+      raise("axis takes [x0 x1 y0 y1], each pair finite and increasing, or 'auto' or 'tight'.");
+    current_axes().x_limits = Limits{(*v)[0], (*v)[1]};
+    current_axes().y_limits = Limits{(*v)[2], (*v)[3]};
+  }
+  mark_changed();
+}
+
+void xlim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  limit_function("xlim", &Axes::x_limits, true, nlhs, plhs, nrhs, prhs);
+}
+void ylim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  limit_function("ylim", &Axes::y_limits, false, nlhs, plhs, nrhs, prhs);
+}
+
+}  // namespace mexhost::graphics
