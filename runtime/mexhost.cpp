@@ -54,8 +54,8 @@ Options:
                   build or installation this program is in (../plugins or
                   ../lib/mexhost/plugins) and the ':'-separated folders in
                   MEXHOST_PATH
-  --figures DIR   at the end, write every open figure N as DIR/figureN.png and
-                  DIR/figureN.svg
+  --figures DIR   at the end, write every open figure N as DIR/figureN.png,
+                  DIR/figureN.svg and DIR/figureN.pdf
   --strict        report as an error of the call, naming the plug-in: scratch
                   memory it leaked or freed without owning, an argument it
                   changed, one array it stored in two places

@@ -197,12 +197,21 @@ std::vector<Value> nargout(Workspace& ws, std::span<const Value> args, int) {
   return {double_scalar(function_frame(ws, "nargout").outputs)};
 }
 
-// exportfigures('DIR'): every open figure N as DIR/figureN.png and .svg.
+// exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI): every open
+// figure N as DIR/figureN.png, .svg and .pdf.
 std::vector<Value> exportfigures(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 1, 1);
+  if (args.size() != 1 && args.size() != 3) throw RunError("exportfigures takes a folder, then 'Resolution' and DPI.");
   if (mxGetClassID(args[0].get()) != mxCHAR_CLASS) throw RunError("Name the folder as text.");
+  mexhost::graphics::ExportOptions options;
+  if (args.size() == 3) {
+    if (mxGetClassID(args[1].get()) != mxCHAR_CLASS || text_of(args[1].get()) != "Resolution")
+      throw RunError("exportfigures takes 'Resolution' as its only option.");
+    if (!mxIsDouble(args[2].get()) || mxIsComplex(args[2].get()) || mxGetNumberOfElements(args[2].get()) != 1)
+      throw RunError("The resolution must be one number of pixels per inch.");
+    options.resolution = *mxGetPr(args[2].get());
+  }
   try {
-    mexhost::graphics::write_figures(text_of(args[0].get()));
+    mexhost::graphics::write_figures(text_of(args[0].get()), options);
   } catch (const std::exception& error) {
     throw RunError(error.what());
   }
@@ -251,7 +260,8 @@ constexpr BuiltinEntry kEntries[] = {
     {"toc", toc, 1, "toc: the seconds since tic, shown, or given as t = toc"},
     {"nargin", nargin, 1, "nargin: in a function, the number of inputs it was given"},
     {"nargout", nargout, 1, "nargout: in a function, the number of results asked of it"},
-    {"exportfigures", exportfigures, 0, "exportfigures('DIR'): every open figure N as DIR/figureN.png and .svg"},
+    {"exportfigures", exportfigures, 0, "exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI): every open figure N as DIR/figureN.png, .svg "
+     "and .pdf"},
     {"pi", pi, 1, "pi: 3.14159..."},
     {"Inf", inf, 1, "Inf: infinity"},
     {"NaN", nan, 1, "NaN: not a number"},
