@@ -5,6 +5,7 @@
 // its text as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -32,9 +33,10 @@ class FigureDrawing : public FreshFigures {
  protected:
   void SetUp() override {
     FreshFigures::SetUp();
-    dir = fs::path(::testing::TempDir()) /
-          ("figure_drawing_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(::getpid()));
+    // Named after the test and the process; a parameterised test's name has a '/'.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    dir = fs::path(::testing::TempDir()) / ("figure_drawing_" + test + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
   }
   void TearDown() override {
