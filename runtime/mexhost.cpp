@@ -15,7 +15,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "errors.h"
 #include "figure_export.h"
+#include "figure_windows.h"
 #include "interpreter.h"
 #include "loader.h"
 #include "mex_host.h"
@@ -54,8 +57,10 @@ Options:
                   build or installation this program is in (../plugins or
                   ../lib/mexhost/plugins) and the ':'-separated folders in
                   MEXHOST_PATH
-  --figures DIR   at the end, write every open figure N as DIR/figureN.png,
-                  DIR/figureN.svg and DIR/figureN.pdf
+  --figures DIR   at the end, write every open figure N as DIR/figureN.png and
+                  DIR/figureN.svg
+  --no-window     show no figure in a window at the prompt, even when DISPLAY
+                  names a display (figures are shown only at the prompt)
   --strict        report as an error of the call, naming the plug-in: scratch
                   memory it leaked or freed without owning, an argument it
                   changed, one array it stored in two places
@@ -69,6 +74,7 @@ struct Options {
   std::vector<std::filesystem::path> path;
   std::optional<std::filesystem::path> figures;
   bool strict = false;
+  bool no_window = false;
   std::optional<std::string> statements;
   std::optional<std::filesystem::path> script;
 };
@@ -88,6 +94,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     }
     if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--no-window") {
+      options.no_window = true;
     } else if (arg == "--path" || arg == "--figures" || arg == "-e") {
       if (k + 1 >= argc) return usage_error(arg + " needs a value.");
       const std::string value = argv[++k];
@@ -207,6 +215,19 @@ void release_font_caches() {
   FcFini();
 }
 
+// The figures' windows at the prompt: none with --no-window, without a
+// display, or when it cannot be opened.
+std::unique_ptr<mexhost::graphics::FigureWindows> open_windows(const Options& options) {
+  const char* display = std::getenv("DISPLAY");
+  if (options.no_window || display == nullptr || *display == '\0') return nullptr;
+  try {
+    return std::make_unique<mexhost::graphics::FigureWindows>();
+  } catch (const std::exception& error) {
+    report(std::string("mexhost: ") + error.what() + "; figures are not shown.\n");
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,10 +254,16 @@ int main(int argc, char** argv) {
   } else if (options.script) {
     ok = run_reported(interpreter, *script_source, options.script->string());
   } else if (isatty(STDIN_FILENO)) {
-    mexhost::interactive_session(interpreter, [&](const std::string& statement) {
-      interpreter.workspace().format.width = terminal_width();
-      run_reported(interpreter, statement);
-    });
+    std::unique_ptr<mexhost::graphics::FigureWindows> windows = open_windows(options);
+    std::function<void()> show_figures;
+    if (windows) show_figures = [&] { windows->refresh(); };
+    mexhost::interactive_session(
+        interpreter,
+        [&](const std::string& statement) {
+          interpreter.workspace().format.width = terminal_width();
+          run_reported(interpreter, statement);
+        },
+        show_figures);
   } else {
     std::ostringstream text;
     text << std::cin.rdbuf();

@@ -114,7 +114,8 @@ std::string history_file() {
   return (std::filesystem::path(home) / ".mexhost_history").string();
 }
 
-void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run) {
+void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run,
+                         const std::function<void()>& idle) {
   session = Session{&interpreter, &run, history_file(), "", false};
   using_history();
   if (!session.history.empty()) read_history(session.history.c_str());
@@ -126,14 +127,17 @@ void interactive_session(lang::Interpreter& interpreter, const std::function<voi
   rl_attempted_completion_function = complete;
   rl_callback_handler_install(kPrompt, on_line);
   while (!session.done) {
+    if (idle) idle();
     fd_set input;
     FD_ZERO(&input);
     FD_SET(STDIN_FILENO, &input);
-    if (select(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr) < 0) {
+    timeval wait{0, 50 * 1000};
+    const int ready = select(STDIN_FILENO + 1, &input, nullptr, nullptr, idle ? &wait : nullptr);
+    if (ready < 0) {
       if (errno == EINTR && take_interrupt()) drop_line();
       continue;
     }
-    rl_callback_read_char();
+    if (ready > 0) rl_callback_read_char();
   }
   rl_callback_handler_remove();
   if (!session.history.empty()) history_truncate_file(session.history.c_str(), kHistoryLines);

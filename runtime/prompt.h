@@ -15,7 +15,9 @@ namespace mexhost {
 std::string history_file();
 
 // Reads and runs statements until exit, quit or Ctrl-D. run runs one
-// complete statement (reporting its failure itself).
-void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run);
+// complete statement (reporting its failure itself); idle, when given, runs
+// while the prompt waits, every 50 ms, and after each statement.
+void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run,
+                         const std::function<void()>& idle = {});
 
 }  // namespace mexhost
