@@ -138,8 +138,6 @@ FigureWindows::~FigureWindows() {
   XCloseDisplay(display_->x);
 }
 
-int FigureWindows::connection() const { return ConnectionNumber(display_->x); }
-
 void FigureWindows::refresh() {
   Display& d = *display_;
   d.take_events();

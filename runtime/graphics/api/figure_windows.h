@@ -24,9 +24,6 @@ class MEXHOST_API FigureWindows {
   // resizes it. Never waits.
   void refresh();
 
-  // The display connection's file descriptor, readable when events wait.
-  int connection() const;
-
  private:
   struct Display;
   std::unique_ptr<Display> display_;
