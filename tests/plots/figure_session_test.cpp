@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"HoldOnKeepsLinesAndTheirColoursGoOn",
                     "hold on; a = plot([1 2]); b = plot([2 1]); numel(get(gca, 'Children')), "
                     "isequal(get(a, 'Color'), get(b, 'Color')), get(gca, 'NextPlot')",
-                    "ans = 2\nans = 0\nans = 'add'\n"},
+                    "ans = 2\nans =\n  logical\n   0\nans = 'add'\n"},
         SessionCase{"HoldOffReplacesAndResets",
                     "plot([1 2]); title('old'); hold on; hold off; plot([2 1]); numel(get(gca, 'Children')), "
                     "get(gca, 'Title')",
