@@ -44,6 +44,9 @@
 //       visit each page of C for longer: on a tall C the TLB, not the
 //       arithmetic, limits the short sums.
 //   jr, ir  the tiles, a B panel held in L1 while the A panels stream past.
+//       Each panel is packed just before the first tile that reads it (B's
+//       in the first row block, A's in the first column of tiles), so that
+//       the tile finds it in L1.
 //
 // Exactness follows from the order alone: whatever the blocks, each element
 // gets its products one by one in ascending p, each rounded, then added.
@@ -205,14 +208,14 @@ struct BlockedProduct {
       for (std::size_t pc = 0; pc < k; pc += depth_block) {
         const std::size_t kc = smaller(depth_block, k - pc);
         const bool first = pc == 0;
-        pack_b(b + pc + jc * k, k, kc, nc, packed_b);
         for (std::size_t ic = 0; ic < m; ic += row_block) {
           const std::size_t mc = smaller(row_block, m - ic);
-          pack_a(a + ic + pc * m, m, mc, kc, packed_a);
           for (std::size_t jr = 0; jr < nc; jr += columns) {
             const std::size_t nr = smaller(columns, nc - jr);
+            if (ic == 0) pack_b(b + pc + (jc + jr) * k, k, kc, nr, packed_b + jr * kc);
             for (std::size_t ir = 0; ir < mc; ir += rows) {
               const std::size_t mr = smaller(rows, mc - ir);
+              if (jr == 0) pack_a(a + (ic + ir) + pc * m, m, mr, kc, packed_a + ir * kc);
               const double* panel_a = packed_a + ir * kc;
               const double* panel_b = packed_b + jr * kc;
               double* target = c + (ic + ir) + (jc + jr) * m;
