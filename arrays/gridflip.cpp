@@ -11,6 +11,7 @@ extern "C" void mexFunction(int /*result_count*/, mxArray* results[], int arg_co
   size_t n = mxGetN(args[0]);
   mxArray* flipped = mxCreateCellMatrix_730(n, m);
   results[0] = flipped;
+  if (m == 0 || n == 0) return;  // nothing to copy, however long the other side
   for (size_t i = 0; i < m; ++i) {
     for (size_t j = 0; j < n; ++j) {
       const mxArray* element = mxGetCell_730(args[0], i + j * m);

@@ -58,6 +58,8 @@ ArrayPtr transposed_cell_of_text() {
   return cell({2, 1}, std::move(elements));
 }
 ArrayPtr cell_3d() { return cell({1, 1, 2}, Args(2)); }
+// A dimension no loop could run through in a lifetime, beside an empty one.
+constexpr std::size_t kHuge = std::size_t{1} << 50;
 
 const mxClassID kClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,   mxINT16_CLASS,
                               mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS,   mxUINT64_CLASS,
@@ -151,6 +153,21 @@ std::vector<BadInput> cases() {
       {"pageflip_empty", "pageflip", 1, args_of([] { return numeric(mxDOUBLE_CLASS, {0, 3, 2}); }), nullptr,
        [] { return numeric(mxDOUBLE_CLASS, {3, 0, 2}); }},
       {"pageflip_non_ascii", "pageflip", 1, args_of(non_ascii), "Real double input is required!"},
+
+      // Empty, with a huge other side: answered at once, with no loop over it.
+      {"gridflip_huge_rows_no_columns", "gridflip", 1, args_of([] { return cell({kHuge, 0}, {}); }), nullptr,
+       [] { return cell({0, kHuge}, {}); }},
+      {"gridflip_no_rows_huge_columns", "gridflip", 1, args_of([] { return cell({0, kHuge}, {}); }), nullptr,
+       [] { return cell({kHuge, 0}, {}); }},
+      {"pageflip_huge_rows_no_columns", "pageflip", 1, args_of([] { return numeric(mxDOUBLE_CLASS, {kHuge, 0, 2}); }),
+       nullptr, [] { return numeric(mxDOUBLE_CLASS, {0, kHuge, 2}); }},
+      {"matmul_huge_rows_no_columns", "matmul", 1,
+       args_of([] { return numeric(mxDOUBLE_CLASS, {kHuge, 0}); }, [] { return numeric(mxDOUBLE_CLASS, {0, 0}); }),
+       nullptr, [] { return numeric(mxDOUBLE_CLASS, {kHuge, 0}); }},
+      {"charrows_huge_rows_no_columns", "charrows", 1, args_of([] { return chars({kHuge, 0}, u""); }), nullptr,
+       [] { return chars({kHuge, 0}, u""); }},
+      {"echotext_huge_rows_no_columns", "echotext", 1, args_of([] { return chars({kHuge, 0}, u""); }), nullptr,
+       [] { return text(""); }},
   };
   add_other_classes(c, "echotext", "echotext", mxCHAR_CLASS, "String input is required!", alone);
   add_other_classes(c, "charrows", "charrows", mxCHAR_CLASS, "String input is required!", alone);
