@@ -1,5 +1,8 @@
 #include "placement.h"
 
+#include <string>
+#include <vector>
+
 #include "array.h"
 #include "call_context.h"
 #include "checked.h"
@@ -7,8 +10,30 @@
 
 namespace mexhost {
 
+namespace {
+
+// True when a is part, or holds it at any depth. Walks with a list of its
+// own, so that no nesting is too deep for the stack.
+bool holds(const mxArray* a, const mxArray* part) {
+  std::vector<const mxArray*> pending = {a};
+  while (!pending.empty()) {
+    const mxArray* next = pending.back();
+    pending.pop_back();
+    if (next == part) return true;
+    for (mxArray* e : element_slots(next))
+      if (e != nullptr) pending.push_back(e);
+  }
+  return false;
+}
+
+}  // namespace
+
 void place_element(mxArray* container, mxArray*& slot, mxArray* value, const char* function) {
   if (value != nullptr) checked(value, function);
+  // The container would hold itself, and every walk of it would never end.
+  if (value != nullptr && holds(value, container))
+    raise(std::string(function) + " cannot store a " + class_name(container->class_id) +
+          " into itself or into one of its own elements.");
   if (slot == value) return;
   if (value != nullptr && (value->placed || value->persistent || (call_open() && !created_in_call(value)))) {
     note_finding(std::string("stored into a ") + class_name(container->class_id) +

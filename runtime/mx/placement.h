@@ -1,7 +1,8 @@
 // Storing an array into a cell or struct slot. A container owns its
 // elements, and one array has one place: an array that already has one (or
 // that the open call did not create) is stored as a copy and, inside a
-// call, noted as misuse; so no array is ever destroyed twice.
+// call, noted as misuse; so no array is ever destroyed twice. No container
+// may hold itself.
 #pragma once
 
 #include "mx.h"
@@ -9,7 +10,8 @@
 namespace mexhost {
 
 // Puts value (may be null) into slot of container, which the caller has
-// checked the call may change. The element it replaces is not destroyed: it
+// checked the call may change; raises when value is container or holds it.
+// The element it replaces is not destroyed: it
 // stays the open call's until the call ends, unless returned.
 void place_element(mxArray* container, mxArray*& slot, mxArray* value, const char* function);
 

@@ -40,6 +40,18 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     mxArray* c = mxCreateCellMatrix_730(1, 1);
     mxSetCell_730(c, 0, mxGetCell_730(prhs[1], 0));
     plhs[0] = c;
+  } else if (strncmp(mode, "cycle", 5) == 0) {
+    // A chain of cells as deep as the digit says, then the outermost stored
+    // into the innermost ("cycle0": a cell into itself).
+    mxArray* outer = mxCreateCellMatrix_730(1, 1);
+    mxArray* inner = outer;
+    for (int depth = mode[5] - '0'; depth > 0; --depth) {
+      mxArray* next = mxCreateCellMatrix_730(1, 1);
+      mxSetCell_730(inner, 0, next);
+      inner = next;
+    }
+    mxSetCell_730(inner, 0, outer);
+    plhs[0] = outer;
   } else if (strcmp(mode, "set_arg_cell") == 0) {
     mxSetCell_730(const_cast<mxArray*>(prhs[1]), 0, mxCreateDoubleMatrix_730(1, 1, mxREAL));
   } else if (strcmp(mode, "same_twice") == 0) {

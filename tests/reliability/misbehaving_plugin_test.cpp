@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <tuple>
 
 #include "plugin_call.h"
 #include "plugin_error.h"
@@ -59,6 +61,32 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"ReturnsAnArrayOfAnotherCall", "keep", "return_kept", 1,
                      "Result 1 is a handle to an array that does not exist (destroyed, or not made by this host)."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Refused in lenient mode too, as the host itself could not go on otherwise.
+class RefusedMisuse : public ::testing::TestWithParam<std::tuple<Misbehaviour, bool>> {};
+
+TEST_P(RefusedMisuse, IsNamedInTheRefusalInEveryModeAndTheNextCallsRun) {
+  const auto& [m, strict] = GetParam();
+  ArrayPtr mode = text(m.mode);
+  EXPECT_TRUE(failed_with(call_plugin("misbehaves", m.nlhs, {mode.get()}, strict), m.message));
+  ArrayPtr fine = text("fine");
+  CallOutcome same = call_plugin("misbehaves", 1, {fine.get()}, strict);
+  ASSERT_TRUE(succeeded(same));
+  EXPECT_EQ(codes_of(same.results.at(0).get()), u"none");
+}
+
+constexpr const char* kCellIntoItself =
+    "mxSetCell_730 cannot store a cell into itself or into one of its own elements.";
+
+INSTANTIATE_TEST_SUITE_P(
+    CellsHoldingThemselves, RefusedMisuse,
+    ::testing::Combine(::testing::Values(Misbehaviour{"IntoItself", nullptr, "cycle0", 1, kCellIntoItself},
+                                         Misbehaviour{"IntoItsElement", nullptr, "cycle1", 1, kCellIntoItself},
+                                         Misbehaviour{"IntoADeepElement", nullptr, "cycle4", 1, kCellIntoItself}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Strict" : "Lenient");
+    });
 
 }  // namespace
 }  // namespace mexhost::testing
