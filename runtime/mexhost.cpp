@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "crash_guard.h"
 #include "errors.h"
 #include "figure_export.h"
 #include "figure_windows.h"
@@ -235,6 +236,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
   keep_heap_pages();
   std::atexit(release_font_caches);
+  // A plug-in's crash ends its call, not the session; Ctrl-C asks to stop.
+  mexhost::install_crash_handlers();
+  mexhost::install_interrupt_handler();
 
   std::optional<std::string> script_source;
   if (options.script) {

@@ -1,8 +1,10 @@
 #include "loader.h"
 
+#include <csignal>
 #include <exception>
 #include <optional>
 
+#include "crash_guard.h"
 #include "mex_host.h"
 #include "mx_host.h"
 #include "plugin_error.h"
@@ -20,14 +22,10 @@ std::string joined(const std::vector<std::string>& findings) {
   return text;
 }
 
-// Runs the plug-in's entry; gives its failure, if any. A plug-in that raises
-// with no message still fails, with a message naming it.
-std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
-                                     std::span<const mxArray* const> args) {
-  struct Running {
-    explicit Running(const std::string& name) { enter_plugin(name); }
-    ~Running() { leave_plugin(); }
-  } running(plugin.name());
+// The failure of the plug-in's entry, if any. A plug-in that raises with no
+// message still fails, with a message naming it.
+std::optional<std::string> entry_failure(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
+                                         std::span<const mxArray* const> args) {
   try {
     plugin.entry()(nlhs, slots.data(), static_cast<int>(args.size()), const_cast<const mxArray**>(args.data()));
     return std::nullopt;
@@ -39,6 +37,26 @@ std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<m
   } catch (...) {
     return "The plug-in let an unknown C++ exception escape.";
   }
+}
+
+// Runs the plug-in's entry under the crash guard; gives its failure, if any,
+// and sets crash when a signal ended it.
+std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
+                                     std::span<const mxArray* const> args, std::optional<Crash>& crash) {
+  struct Running {
+    explicit Running(const std::string& name) { enter_plugin(name); }
+    ~Running() { leave_plugin(); }
+  } running(plugin.name());
+  std::optional<std::string> failure;
+  auto entry = [&] { failure = entry_failure(plugin, nlhs, slots, args); };
+  crash = run_guarded(entry);
+  return failure;
+}
+
+std::string crash_message(const Plugin& plugin, const Crash& crash) {
+  return "The call of plug-in \"" + plugin.name() + "\" was ended by " + describe(crash) +
+         ". What the call made is abandoned, not freed, and the host's state may be damaged: save your work "
+         "and restart.";
 }
 
 }  // namespace
@@ -86,12 +104,21 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     for (const mxArray* a : args) argument_prints.push_back(fingerprint(a));
   }
 
+  const std::size_t frames_before = call_depth();
+  const int depth_inside = depth_;
   try {
     begin_call();
   } catch (const CallError& error) {
     throw PluginError(plugin.name(), error.message());
   }
-  std::optional<std::string> failure = run_entry(plugin, nlhs, slots, args);
+  std::optional<Crash> crash;
+  std::optional<std::string> failure = run_entry(plugin, nlhs, slots, args, crash);
+  if (crash) {
+    abandon_call(frames_before);
+    depth_ = depth_inside;  // a crash inside a nested call skipped its ending
+    if (crash->signal == SIGINT) take_interrupt();  // acted on: the call is over
+    throw PluginError(plugin.name(), crash_message(plugin, *crash));
+  }
   if (!failure) {
     std::string unreturnable = unreturnable_result(slots, nlhs);
     if (!unreturnable.empty()) failure = std::move(unreturnable);

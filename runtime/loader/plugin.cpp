@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "crash_guard.h"
 #include "host_symbols.h"
 #include "mx_host.h"
 #include "plugin_error.h"
@@ -48,14 +49,24 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
   // The refusal closes the library, so it comes after the exception, whose
   // type may live in the library, is gone.
   std::string failure;
-  try {
-    version(&release_, &api);
-  } catch (const CallError& error) {
-    failure = "its mexfilerequiredapiversion raised an error: " + error.message();
-  } catch (const std::exception& error) {
-    failure = std::string("its mexfilerequiredapiversion let a C++ exception escape: ") + error.what();
-  } catch (...) {
-    failure = "its mexfilerequiredapiversion let an unknown C++ exception escape.";
+  auto query = [&] {
+    try {
+      version(&release_, &api);
+    } catch (const CallError& error) {
+      failure = "its mexfilerequiredapiversion raised an error: " + error.message();
+    } catch (const std::exception& error) {
+      failure = std::string("its mexfilerequiredapiversion let a C++ exception escape: ") + error.what();
+    } catch (...) {
+      failure = "its mexfilerequiredapiversion let an unknown C++ exception escape.";
+    }
+  };
+  if (std::optional<Crash> crash = run_guarded(query)) {
+    // The library stays open: its state is unknown, so none of its code,
+    // its finalizers included, runs again.
+    library_ = nullptr;
+    throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\" (" + file_.string() +
+                                 "): its mexfilerequiredapiversion was ended by " + describe(*crash) +
+                                 "; the host's state may be damaged.");
   }
   if (!failure.empty()) refuse(failure);
   if (api != MX_INTERFACE_VERSION)

@@ -80,6 +80,7 @@ extern "C" {
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   using mexhost::raise;
+  mexhost::stop_if_interrupted();
   if (name == nullptr) raise("mexCallMATLAB was given no function name.");
   if (nlhs < 0 || nrhs < 0) raise("mexCallMATLAB was given a negative argument count.");
   if (nlhs > 0 && plhs == nullptr) raise("mexCallMATLAB was given no result slots.");
@@ -102,6 +103,7 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
 }
 
 mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  mexhost::stop_if_interrupted();  // an interrupt is no error to trap
   try {
     mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
     return nullptr;
@@ -111,6 +113,7 @@ mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prh
 }
 
 int mexEvalString(const char* statements) {
+  mexhost::stop_if_interrupted();
   if (statements == nullptr) mexhost::raise("mexEvalString was given no statements.");
   if (!mexhost::bridge().evaluate) mexhost::raise("mexEvalString: this host runs no language.");
   mexhost::SuspendedCall suspended;
@@ -119,6 +122,7 @@ int mexEvalString(const char* statements) {
 }
 
 mxArray* mexEvalStringWithTrap(const char* statements) {
+  mexhost::stop_if_interrupted();  // an interrupt is no error to trap
   try {
     mexEvalString(statements);
     return nullptr;

@@ -22,6 +22,7 @@ void console_write(std::string_view bytes) {
 }  // namespace mexhost
 
 extern "C" int mexPrintf(const char* format, ...) {
+  mexhost::stop_if_interrupted();
   if (format == nullptr) return 0;
   char small[256];
   std::va_list args;

@@ -39,4 +39,8 @@ void request_interrupt() { host_state().interrupt.store(true, std::memory_order_
 bool interrupt_requested() { return host_state().interrupt.load(std::memory_order_relaxed); }
 bool take_interrupt() { return host_state().interrupt.exchange(false, std::memory_order_relaxed); }
 
+void stop_if_interrupted() {
+  if (interrupt_requested() && call_open() && take_interrupt()) raise("Operation interrupted");
+}
+
 }  // namespace mexhost

@@ -33,4 +33,8 @@ struct HostState {
 
 HostState& host_state();
 
+// Inside a plug-in call, a pending interrupt stops the plug-in at its call
+// into the host: takes the request and raises "Operation interrupted".
+void stop_if_interrupted();
+
 }  // namespace mexhost

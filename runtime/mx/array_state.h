@@ -38,6 +38,14 @@ struct ArrayState {
   std::size_t depth = 0;
   ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
   ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
+  // What crashed calls made: never freed, as their state is unknown. Held
+  // through a pointer that outlives this state, so that a leak checker at
+  // exit sees them held rather than lost.
+  struct Abandoned {
+    std::vector<mxArray*> arrays;
+    std::vector<void*> scratch_blocks;
+  };
+  Abandoned& abandoned = *new Abandoned;
 
   ArrayState() = default;
   ArrayState(const ArrayState&) = delete;

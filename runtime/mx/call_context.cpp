@@ -84,6 +84,24 @@ std::vector<std::string> abort_call() { return close(the_open_call("abort_call")
 
 bool call_open() { return open_call() != nullptr; }
 
+std::size_t call_depth() { return array_state().depth; }
+
+void abandon_call(std::size_t depth) {
+  ArrayState& state = array_state();
+  while (state.depth > depth) {
+    CallContext& c = *state.frames[--state.depth];
+    for (mxArray* a : c.created) {
+      if (a->owner != &c) continue;
+      state.live_arrays.erase(a);
+      state.abandoned.arrays.push_back(a);
+    }
+    c.created.clear();
+    c.scratch.abandon_all(state.abandoned.scratch_blocks);
+    c.findings.clear();
+    c.open = false;
+  }
+}
+
 void suspend_call() { push_frame(false); }
 
 void resume_call() {

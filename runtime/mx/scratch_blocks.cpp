@@ -95,4 +95,10 @@ void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_
   freed_.clear();
 }
 
+void ScratchBlocks::abandon_all(std::vector<void*>& kept) {
+  for (auto& [user, size] : live_) kept.push_back(base_of(user));
+  live_.clear();
+  freed_.clear();
+}
+
 }  // namespace mexhost

@@ -23,6 +23,8 @@ class ScratchBlocks {
   void release(void* user, std::vector<std::string>& findings);
   // Frees every block left; notes overruns, and the leak when report_leak.
   void release_all(std::vector<std::string>& findings, bool report_leak);
+  // Forgets every block without reading or freeing it; adds each to kept.
+  void abandon_all(std::vector<void*>& kept);
 
   std::optional<std::size_t> size_of(void* user) const;  // the block's size; none when it is not one of these
   // Hands a block of these to a new owner, which frees it with free_taken

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "plugin_call.h"
 #include "program_run.h"
 #include "statement_case.h"
 
@@ -336,6 +337,33 @@ TEST(StrictMode, ReportsMisuseAsTheCallsError) {
   EXPECT_EQ(strict.status, 1);
   EXPECT_THAT(run_statements("x = 1; misbehaves('change_arg', x)", {"--strict"}).err,
               ::testing::HasSubstr("changed argument 2"));
+}
+
+TEST(CrashContainment, EndsTheRunWithStatus1AndTheMessage) {
+  if (under_valgrind()) GTEST_SKIP() << "memcheck reports the deliberate fault as its own finding";
+  for (bool strict : {false, true}) {
+    ProgramRun run = run_statements("disp('before'); crashes('segv'); disp('after')",
+                                    strict ? std::vector<std::string>{"--strict"} : std::vector<std::string>{});
+    EXPECT_EQ(run.out, "before\n");
+    EXPECT_EQ(run.err,
+              "Error using crashes\nThe call of plug-in \"crashes\" was ended by a segmentation fault (SIGSEGV). What "
+              "the call made is abandoned, not freed, and the host's state may be damaged: save your work and "
+              "restart.\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(Interrupt, StopsAPluginAtItsNextCallIntoTheHost) {
+  ProgramRun once = run_statements("crashes('interrupt_then_print'); disp('after')");
+  EXPECT_EQ(once.out, "");
+  EXPECT_EQ(once.err,
+            "Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C again to abandon "
+            "it.\nError using crashes\nOperation interrupted\n");
+  EXPECT_EQ(once.status, 1);
+  ProgramRun twice = run_statements("crashes('interrupt_twice')");
+  EXPECT_THAT(twice.err, ::testing::HasSubstr("Error using crashes\nThe call of plug-in \"crashes\" was ended by a "
+                                              "second interrupt (SIGINT)."));
+  EXPECT_EQ(twice.status, 1);
 }
 
 TEST(Figures, AreWrittenAtTheEndAndOnRequest) {

@@ -38,8 +38,11 @@ TEST(Loader, RefusesAPluginWhoseVersionFunctionFails) {
       {"version_throws_std_exception", "its mexfilerequiredapiversion let a C++ exception escape: no version today"},
       {"version_throws_error_call", "its mexfilerequiredapiversion raised an error: No version today!"},
       {"version_throws_int", "its mexfilerequiredapiversion let an unknown C++ exception escape."},
+      {"version_throws_segfault",
+       "its mexfilerequiredapiversion was ended by a segmentation fault (SIGSEGV); the host's state may be damaged."},
   };
   for (const auto& c : cases) {
+    if (under_valgrind() && std::string(c.name) == "version_throws_segfault") continue;
     CallOutcome out = call_plugin(c.name, 0);
     ASSERT_TRUE(out.error) << c.name;
     EXPECT_NE(out.error->find(std::string("Cannot load plug-in \"") + c.name + "\""), std::string::npos) << *out.error;

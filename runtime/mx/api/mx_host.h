@@ -48,6 +48,14 @@ MEXHOST_API void begin_call();
 MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results);
 MEXHOST_API std::vector<std::string> abort_call();
 MEXHOST_API bool call_open();
+// Frames on the call stack now: open calls and the host at work inside them.
+MEXHOST_API std::size_t call_depth();
+// Ends a call whose plug-in crashed, and every frame begun inside it: depth
+// is call_depth() before the call began. What they made is in an unknown
+// state, so nothing of it is read or freed: their arrays stop existing for
+// every check (a handle to one is refused) and their scratch blocks are
+// never handed back.
+MEXHOST_API void abandon_call(std::size_t depth);
 
 // The host at work inside a plug-in call (the language running a statement
 // for it): between suspend_call and resume_call no call is open, so what is

@@ -1,0 +1,165 @@
+#include "crash_guard.h"
+
+#include <errno.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+
+#include "mex_host.h"
+
+namespace mexhost {
+
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+constexpr char kInterruptPending[] =
+    "Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C again to abandon it.\n";
+
+// The guarded body now running, read by the handlers. Plain globals: the
+// handlers run on the guarded thread itself, between its instructions.
+struct Guard {
+  sigjmp_buf* volatile jump = nullptr;  // null while no body runs
+  pthread_t thread{};
+  std::uintptr_t stack_top = 0;  // an address in the guard's own frame
+  volatile sig_atomic_t signal = 0;
+  volatile sig_atomic_t stack_overflow = 0;
+  volatile sig_atomic_t interrupts = 0;  // SIGINTs seen while the body runs
+};
+
+Guard guard;
+struct sigaction previous_actions[NSIG];
+std::uintptr_t stack_reach = 0;  // how far below the guard a stack may grow
+alignas(16) char alternate_stack[64 * 1024];
+
+bool guarding_this_thread() { return guard.jump != nullptr && pthread_equal(pthread_self(), guard.thread); }
+
+[[noreturn]] void jump_back(int signal, bool stack_overflow) {
+  guard.signal = signal;
+  guard.stack_overflow = stack_overflow ? 1 : 0;
+  siglongjmp(*guard.jump, 1);
+}
+
+void on_fault(int signal, siginfo_t* info, void*) {
+  if (guarding_this_thread()) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    jump_back(signal, signal == SIGSEGV && address < guard.stack_top && guard.stack_top - address < stack_reach);
+  }
+  // Not a plug-in's: back to the action there was before, so that the host's
+  // own fault ends the process as it would have without this handler. A fault
+  // recurs when the handler returns; a signal that was sent is sent again.
+  sigaction(signal, &previous_actions[signal], nullptr);
+  if (info->si_code <= 0) ::raise(signal);
+}
+
+void on_interrupt(int) {
+  const int saved_errno = errno;
+  if (guard.jump != nullptr && !pthread_equal(pthread_self(), guard.thread)) {
+    pthread_kill(guard.thread, SIGINT);  // only the guarded thread can abandon its body
+  } else {
+    if (guard.jump != nullptr) {
+      guard.interrupts = guard.interrupts + 1;
+      if (guard.interrupts >= 2) jump_back(SIGINT, false);
+      ssize_t ignored = write(STDERR_FILENO, kInterruptPending, sizeof kInterruptPending - 1);
+      (void)ignored;
+    }
+    request_interrupt();
+  }
+  errno = saved_errno;
+}
+
+// After a jump out of a handler the signal it handled is still blocked.
+void unblock_handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kFaultSignals) sigaddset(&set, s);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace
+
+void install_crash_handlers() {
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+
+  rlimit limit{};
+  constexpr std::uintptr_t kMaxReach = std::uintptr_t{1} << 30;
+  stack_reach = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur < kMaxReach ? limit.rlim_cur : kMaxReach;
+  stack_reach += 1 << 20;  // the guard page and what a frame may skip past it
+
+  struct sigaction action {};
+  action.sa_sigaction = on_fault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int s : kFaultSignals) sigaction(s, &action, &previous_actions[s]);
+}
+
+void install_interrupt_handler() {
+  (void)interrupt_requested();  // makes the host's state, so the handler only stores a flag
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_actions[SIGINT]);
+}
+
+std::string describe(const Crash& crash) {
+  switch (crash.signal) {
+    case SIGSEGV:
+      return crash.stack_overflow ? "a stack overflow (SIGSEGV)" : "a segmentation fault (SIGSEGV)";
+    case SIGBUS:
+      return "a bus error (SIGBUS)";
+    case SIGILL:
+      return "an illegal instruction (SIGILL)";
+    case SIGFPE:
+      return "an arithmetic trap (SIGFPE)";
+    case SIGABRT:
+      return "an abort (SIGABRT), such as a failed assertion";
+    case SIGINT:
+      return "a second interrupt (SIGINT)";
+    default:
+      return "signal " + std::to_string(crash.signal);
+  }
+}
+
+std::optional<Crash> run_guarded(void (*body)(void*), void* context) {
+  // A body may run a guarded body of its own (a host function loading a plug-in).
+  sigjmp_buf* const outer_jump = guard.jump;
+  const pthread_t outer_thread = guard.thread;
+  const std::uintptr_t outer_stack_top = guard.stack_top;
+  const sig_atomic_t outer_interrupts = guard.interrupts;
+  auto restore_outer = [&] {
+    guard.jump = outer_jump;
+    guard.thread = outer_thread;
+    guard.stack_top = outer_stack_top;
+    guard.interrupts = outer_interrupts;
+  };
+  // No signal mask saved: that costs a system call per plug-in call; the
+  // landing unblocks the handled signals instead.
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    Crash crash{guard.signal, guard.stack_overflow != 0};
+    restore_outer();
+    unblock_handled_signals();
+    std::fesetenv(FE_DFL_ENV);  // a plug-in that trapped may have unmasked the traps
+    return crash;
+  }
+  guard.thread = pthread_self();
+  guard.stack_top = reinterpret_cast<std::uintptr_t>(&jump);
+  guard.interrupts = 0;
+  guard.jump = &jump;
+  body(context);
+  restore_outer();
+  return std::nullopt;
+}
+
+}  // namespace mexhost

@@ -1,0 +1,41 @@
+// Contains a fault inside a plug-in: while a guarded body runs on the thread
+// that started it, a fault signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT)
+// returns control to the guard instead of ending the process, and a second
+// interrupt (SIGINT) during the same body does the same. Outside a guarded
+// body the handlers step aside, so a fault of the host itself still ends the
+// process as loudly as before.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mexhost {
+
+// Process-wide policy, so the program (and a test's main) calls these once,
+// before any plug-in runs. install_crash_handlers sets up an alternate
+// signal stack for the calling thread, so that a stack overflow is caught too.
+void install_crash_handlers();
+// SIGINT asks the host to stop (request_interrupt); during a guarded body it
+// also says that the request is pending, and a second one abandons the body.
+void install_interrupt_handler();
+
+// The signal that ended a guarded body.
+struct Crash {
+  int signal = 0;
+  bool stack_overflow = false;  // a SIGSEGV just below the stack in use
+};
+
+// "a segmentation fault (SIGSEGV)", "a stack overflow (SIGSEGV)", ...
+std::string describe(const Crash& crash);
+
+// Runs body(context), which must not throw. Gives the crash that ended it,
+// or none when it returned. What the body had under way is abandoned: no
+// destructor of its frames runs.
+std::optional<Crash> run_guarded(void (*body)(void*), void* context);
+
+template <typename Body>
+std::optional<Crash> run_guarded(Body& body) {
+  return run_guarded([](void* b) { (*static_cast<Body*>(b))(); }, &body);
+}
+
+}  // namespace mexhost
