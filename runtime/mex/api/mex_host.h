@@ -67,8 +67,8 @@ MEXHOST_API ExitHandler take_exit_handler(const std::string& name);
 // which is async-signal-safe once the host's state exists (any host call
 // makes it); the language and the host's services look at
 // the request at their safe points and take it, so that it is acted on once.
-// Inside a plug-in call, mexPrintf, mexCallMATLAB and mexEvalString are such points: they
-// end the call with the error "Operation interrupted".
+// Inside a plug-in call, mexPrintf, mexCallMATLAB and mexEvalString are such
+// points: they end the call with the error "Operation interrupted".
 MEXHOST_API void request_interrupt();
 MEXHOST_API bool interrupt_requested();
 MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one was pending
