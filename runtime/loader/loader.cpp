@@ -53,6 +53,9 @@ std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<m
   return failure;
 }
 
+// The bytes of a's own data (a cell's: its element handles).
+std::size_t data_bytes_of(const mxArray* a) { return mxGetNumberOfElements(a) * mxGetElementSize(a); }
+
 std::string crash_message(const Plugin& plugin, const Crash& crash) {
   return "The call of plug-in \"" + plugin.name() + "\" was ended by " + describe(crash) +
          ". What the call made is abandoned, not freed, and the host's state may be damaged: save your work "
@@ -98,11 +101,13 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   } depth{depth_};
   std::vector<mxArray*>& slots = slots_lease.vector;
   std::vector<std::uint64_t>& argument_prints = prints_lease.vector;
-  slots.assign(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
-  if (strict_) {
-    argument_prints.clear();
-    for (const mxArray* a : args) argument_prints.push_back(fingerprint(a));
-  }
+  // Spare slots past the ones the call may fill take a stray write.
+  const std::size_t fillable = static_cast<std::size_t>(nlhs > 0 ? nlhs : 1);
+  slots.assign(fillable + kSpareSlots, nullptr);
+  const std::span<mxArray*> result_slots(slots.data(), fillable);
+  ArraySnapshots nested_snapshots;
+  ArraySnapshots& snapshots = depth_ > 1 ? nested_snapshots : snapshots_;
+  if (strict_) protect(snapshots, argument_prints, args);
 
   const std::size_t frames_before = call_depth();
   const int depth_inside = depth_;
@@ -113,34 +118,80 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   }
   std::optional<Crash> crash;
   std::optional<std::string> failure = run_entry(plugin, nlhs, slots, args, crash);
+  // What the call wrote where it may not is put right before anything reads it.
+  std::vector<std::string> findings;
+  if (strict_) findings = undo_misuse(snapshots, argument_prints, slots, fillable, args);
   if (crash) {
     abandon_call(frames_before);
     depth_ = depth_inside;  // a crash inside a nested call skipped its ending
     if (crash->signal == SIGINT) take_interrupt();  // acted on: the call is over
-    throw PluginError(plugin.name(), crash_message(plugin, *crash));
+    std::string message = crash_message(plugin, *crash);
+    if (!findings.empty()) message += "\n" + joined(findings);
+    throw PluginError(plugin.name(), message);
   }
   if (!failure) {
-    std::string unreturnable = unreturnable_result(slots, nlhs);
+    std::string unreturnable = unreturnable_result(result_slots, nlhs);
     if (!unreturnable.empty()) failure = std::move(unreturnable);
   }
   if (failure) {
-    std::vector<std::string> findings = abort_call();
+    for (std::string& f : abort_call()) findings.push_back(std::move(f));
     if (strict_ && !findings.empty()) *failure += "\n" + joined(findings);
     throw PluginError(plugin.name(), *failure);
   }
 
-  std::vector<std::string> findings = end_call(slots);
+  for (std::string& f : end_call(result_slots)) findings.push_back(std::move(f));
   std::vector<ArrayPtr> results;
-  results.reserve(slots.size());
-  for (mxArray* r : slots)
+  results.reserve(result_slots.size());
+  for (mxArray* r : result_slots)
     if (r != nullptr) results.emplace_back(r);
   if (strict_) {
-    for (std::size_t i = 0; i < args.size(); ++i)
-      if (fingerprint(args[i]) != argument_prints[i])
-        findings.push_back("changed argument " + std::to_string(i + 1) + ", which is read-only.");
     if (!findings.empty()) throw PluginError(plugin.name(), joined(findings));
+    for (const ArrayPtr& r : results) watch_result(r.get());
   }
   return results;
+}
+
+void Loader::protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argument_prints,
+                     std::span<const mxArray* const> args) const {
+  snapshots.clear();
+  argument_prints.clear();
+  for (const mxArray* a : args) {
+    const bool copied = a != nullptr && data_bytes_of(a) <= kMaxCopiedArgument;
+    snapshots.add(copied ? a : nullptr, true);
+    argument_prints.push_back(copied ? 0 : fingerprint(a));
+  }
+  for (const mxArray* r : recent_results_)
+    if (r != nullptr && is_live_array(r)) snapshots.add(r, false);
+}
+
+std::vector<std::string> Loader::undo_misuse(ArraySnapshots& snapshots, const std::vector<std::uint64_t>& argument_prints,
+                                             std::span<mxArray*> slots, std::size_t fillable,
+                                             std::span<const mxArray* const> args) const {
+  std::vector<std::string> findings;
+  for (std::size_t i = fillable; i < slots.size(); ++i) {
+    if (slots[i] == nullptr) continue;
+    findings.push_back("wrote into result slot " + std::to_string(i + 1) + ", but this call may fill only " +
+                       (fillable == 1 ? "the first" : "the first " + std::to_string(fillable)) + ".");
+    break;
+  }
+  for (std::size_t entry : snapshots.restore_changed()) {
+    findings.push_back(entry < args.size()
+                           ? "changed argument " + std::to_string(entry + 1) +
+                                 ", which is read-only; the host put its value back."
+                           : std::string("wrote into an array an earlier call returned, which belongs to its caller "
+                                         "now; the host put its value back."));
+  }
+  // Arguments too large to copy are only compared.
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (argument_prints[i] != 0 && fingerprint(args[i]) != argument_prints[i])
+      findings.push_back("changed argument " + std::to_string(i + 1) + ", which is read-only.");
+  return findings;
+}
+
+void Loader::watch_result(const mxArray* r) {
+  if (data_bytes_of(r) > kMaxWatchedResult) return;
+  recent_results_[next_recent_] = r;
+  next_recent_ = (next_recent_ + 1) % recent_results_.size();
 }
 
 }  // namespace mexhost

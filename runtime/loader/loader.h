@@ -2,6 +2,7 @@
 // under the host's call protocol.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,21 @@ class Loader {
   std::vector<std::string> unload_all();  // every plug-in; the messages of unload
 
  private:
+  // Strict mode keeps copies of the arguments (fingerprints of those too
+  // large to copy) and of the latest small results of strict calls, which
+  // a plug-in might still hold pointers into.
+  static constexpr std::size_t kMaxCopiedArgument = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxWatchedResult = std::size_t{1} << 20;
+  static constexpr std::size_t kSpareSlots = 8;
+  void protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argument_prints,
+               std::span<const mxArray* const> args) const;
+  // Reports, and puts right where it can, what the call wrote where it may
+  // not: spare result slots, arguments, results of earlier calls.
+  std::vector<std::string> undo_misuse(ArraySnapshots& snapshots, const std::vector<std::uint64_t>& argument_prints,
+                                       std::span<mxArray*> slots, std::size_t fillable,
+                                       std::span<const mxArray* const> args) const;
+  void watch_result(const mxArray* r);
+
   // Why the call's result slots cannot be handed back, or empty when they can.
   std::string unreturnable_result(std::span<mxArray* const> slots, int nlhs) const;
 
@@ -75,6 +91,9 @@ class Loader {
   std::vector<mxArray*> slots_;
   std::vector<std::uint64_t> argument_prints_;
   int depth_ = 0;  // calls of this loader now running, nested ones included
+  ArraySnapshots snapshots_;  // the outermost call's
+  std::array<const mxArray*, 16> recent_results_{};
+  std::size_t next_recent_ = 0;
 };
 
 }  // namespace mexhost

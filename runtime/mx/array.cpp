@@ -148,6 +148,7 @@ void free_array_storage(mxArray* a) {
   ArrayState& state = array_state();
   delete std::exchange(state.retired[state.next_retired], a);
   state.next_retired = (state.next_retired + 1) % state.retired.size();
+  ++state.destroyed;
 }
 
 }  // namespace mexhost

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -32,6 +33,7 @@ struct ArrayState {
   // of naming a newer array at the same address.
   std::array<mxArray*, 4096> retired{};
   std::size_t next_retired = 0;
+  std::uint64_t destroyed = 0;  // arrays destroyed so far
   // The call stack, innermost last: frames[0, depth) are in use; the rest
   // wait to be reused.
   std::vector<std::unique_ptr<CallContext>> frames;

@@ -10,21 +10,25 @@ namespace mexhost {
 
 namespace {
 
-constexpr std::size_t kHeader = 16;  // keeps the user pointer 16-byte aligned
+// A guard zone on each side of the block; the one before also keeps the
+// user pointer 16-byte aligned.
+constexpr std::size_t kHeader = 16;
 constexpr std::size_t kGuard = 16;
 constexpr unsigned char kGuardByte = 0xFD;
 
 unsigned char* base_of(void* user) { return static_cast<unsigned char*>(user) - kHeader; }
 
-bool guard_intact(void* user, std::size_t size) {
-  const unsigned char* guard = static_cast<unsigned char*>(user) + size;
-  for (std::size_t i = 0; i < kGuard; ++i)
-    if (guard[i] != kGuardByte) return false;
+bool zone_intact(const unsigned char* zone, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i)
+    if (zone[i] != kGuardByte) return false;
   return true;
 }
 
-std::string overrun_message(std::size_t size) {
-  return "wrote past the end of a " + std::to_string(size) + "-byte scratch block from mxCalloc.";
+// Notes a write into either guard zone of the block.
+void check_guards(void* user, std::size_t size, std::vector<std::string>& findings) {
+  const std::string block = "a " + std::to_string(size) + "-byte scratch block from mxCalloc.";
+  if (!zone_intact(base_of(user), kHeader)) findings.push_back("wrote before the start of " + block);
+  if (!zone_intact(static_cast<unsigned char*>(user) + size, kGuard)) findings.push_back("wrote past the end of " + block);
 }
 
 }  // namespace
@@ -40,6 +44,7 @@ void* ScratchBlocks::allocate(std::size_t count, std::size_t size) {
   auto* base = static_cast<unsigned char*>(std::calloc(1, kHeader + bytes + kGuard));
   if (base == nullptr) raise("Out of memory: mxCalloc cannot allocate " + std::to_string(bytes) + " bytes.");
   void* user = base + kHeader;
+  std::memset(base, kGuardByte, kHeader);
   std::memset(base + kHeader + bytes, kGuardByte, kGuard);
   live_.emplace(user, bytes);
   freed_.erase(user);
@@ -53,7 +58,7 @@ void ScratchBlocks::release(void* user, std::vector<std::string>& findings) {
                                                : "passed mxFree a pointer that mxCalloc did not hand out.");
     return;
   }
-  if (!guard_intact(user, it->second)) findings.push_back(overrun_message(it->second));
+  check_guards(user, it->second, findings);
   live_.erase(it);
   freed_.insert(user);
   std::free(base_of(user));
@@ -68,7 +73,7 @@ std::optional<std::size_t> ScratchBlocks::size_of(void* user) const {
 std::size_t ScratchBlocks::take(void* user, std::vector<std::string>& findings) {
   auto it = live_.find(user);
   const std::size_t size = it->second;
-  if (!guard_intact(user, size)) findings.push_back(overrun_message(size));
+  check_guards(user, size, findings);
   live_.erase(it);
   return size;
 }
@@ -83,7 +88,7 @@ void ScratchBlocks::free_taken(void* user) { std::free(base_of(user)); }
 void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_leak) {
   std::size_t leaked_bytes = 0;
   for (auto& [user, size] : live_) {
-    if (!guard_intact(user, size)) findings.push_back(overrun_message(size));
+    check_guards(user, size, findings);
     leaked_bytes += size;
     std::free(base_of(user));
   }

@@ -1,5 +1,6 @@
-// Scratch blocks handed out by mxCalloc, each with a guard zone behind it so
-// that a write past the end is seen when the block is freed.
+// Scratch blocks handed out by mxCalloc, each between two guard zones so
+// that a write just before or past it is seen when the block is freed, or
+// when its call ends.
 #pragma once
 
 #include <cstddef>

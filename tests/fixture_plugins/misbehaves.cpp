@@ -8,6 +8,7 @@
 
 namespace {
 mxArray* kept;  // an array from an earlier call, which a plug-in must not keep
+double* kept_data;  // the data of an array it returned earlier, which is no longer its own
 }  // namespace
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -34,6 +35,28 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     char* block = static_cast<char*>(mxCalloc(4, 1));
     block[4] = 'x';
     mxFree(block);
+  } else if (strcmp(mode, "underrun") == 0) {
+    char* block = static_cast<char*>(mxCalloc(4, 1));
+    block[-1] = 'x';
+    mxFree(block);
+  } else if (strcmp(mode, "overrun_unfreed") == 0) {
+    static_cast<char*>(mxCalloc(4, 1))[4] = 'x';
+  } else if (strcmp(mode, "overrun_then_fail") == 0) {
+    static_cast<char*>(mxCalloc(4, 1))[4] = 'x';
+    mexErrMsgTxt("Failed on purpose!");
+  } else if (strcmp(mode, "slot_beyond") == 0) {
+    plhs[nlhs > 0 ? nlhs : 1] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+    for (int i = 0; i < nlhs; ++i) plhs[i] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  } else if (strcmp(mode, "change_arg_then_fail") == 0) {
+    mxGetPr(prhs[1])[0] += 1.0;
+    mexErrMsgTxt("Failed on purpose!");
+  } else if (strcmp(mode, "change_arg_element") == 0) {
+    mxGetPr(mxGetCell_730(prhs[1], 0))[0] += 1.0;
+  } else if (strcmp(mode, "keep_data") == 0) {
+    plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+    kept_data = mxGetPr(plhs[0]);
+  } else if (strcmp(mode, "write_kept_data") == 0) {
+    kept_data[0] = 99.0;
   } else if (strcmp(mode, "return_arg") == 0) {
     plhs[0] = const_cast<mxArray*>(prhs[1]);
   } else if (strcmp(mode, "share_element") == 0) {

@@ -336,7 +336,7 @@ TEST(StrictMode, ReportsMisuseAsTheCallsError) {
   EXPECT_THAT(strict.err, ::testing::HasSubstr("unfreed"));
   EXPECT_EQ(strict.status, 1);
   EXPECT_THAT(run_statements("x = 1; misbehaves('change_arg', x)", {"--strict"}).err,
-              ::testing::HasSubstr("changed argument 2"));
+              ::testing::HasSubstr("changed argument 2, which is read-only; the host put its value back."));
 }
 
 TEST(CrashContainment, EndsTheRunWithStatus1AndTheMessage) {

@@ -128,9 +128,7 @@ TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
   } else {
     EXPECT_TRUE(failed_with(strict, m.strict_error));
   }
-  if (std::string_view(m.mode) != "change_arg") {
-    EXPECT_EQ(fingerprint(second), before);
-  }
+  EXPECT_EQ(fingerprint(second), before);  // a changed argument is put back
 
   call_plugin("misbehaves", m.nlhs, {mode.get(), second}, false);
   CallOutcome next = call_plugin("misbehaves", 1, {text("fine").get(), number.get()});
@@ -144,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"leak", 0, "Strict check: the plug-in left 1 scratch block (24 bytes) from mxCalloc unfreed."},
         Misuse{"leak_then_fail", 0, "Failed on purpose!"},
         Misuse{"unassigned", 2, "Result 1 of the 2 requested was not assigned."},
-        Misuse{"change_arg", 0, "Strict check: the plug-in changed argument 2, which is read-only."},
+        Misuse{"change_arg", 0,
+               "Strict check: the plug-in changed argument 2, which is read-only; the host put its value back."},
         Misuse{"free_twice", 0, "Strict check: the plug-in freed the same scratch block twice with mxFree."},
         Misuse{"free_foreign", 0,
                "Strict check: the plug-in passed mxFree a pointer that mxCalloc did not hand out."},

@@ -81,6 +81,35 @@ using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 // True while a is an array of this host that has not been destroyed.
 MEXHOST_API bool is_live_array(const mxArray* a);
 
+// Copies of arrays the host owns, taken before a plug-in call so that what
+// the call writes into them is seen and undone: each array's header, its
+// dimension values, field names and data, and the same of every element.
+// Kept from call to call, so that its buffers are reused.
+struct ArrayCopy;  // one array's copy; private to libmx
+class MEXHOST_API ArraySnapshots {
+ public:
+  ArraySnapshots();
+  ArraySnapshots(const ArraySnapshots&) = delete;
+  ArraySnapshots& operator=(const ArraySnapshots&) = delete;
+  ~ArraySnapshots();
+
+  void clear();
+  // Copies a (null is ignored) as entry size() of the list. held: the caller
+  // keeps a alive through the call (an argument); any other array is put
+  // back only when it surely is still the one copied.
+  void add(const mxArray* a, bool held);
+  std::size_t size() const { return entries_; }
+  // Puts back every array that differs from its copy; gives the entries
+  // whose array (or an element of it) had changed, in order.
+  std::vector<std::size_t> restore_changed();
+
+ private:
+  std::unique_ptr<std::vector<ArrayCopy>> copies_;
+  std::size_t used_ = 0;  // copies_[0, used_) are this call's
+  std::size_t entries_ = 0;
+  std::uint64_t destroyed_before_ = 0;
+};
+
 // A hash of class, shape, data and (recursively) cell contents; equal arrays
 // give equal values, and any change to an array almost surely changes it.
 MEXHOST_API std::uint64_t fingerprint(const mxArray* a);
