@@ -137,9 +137,11 @@ void move_through_host(benchmark::State& state, PageShape s, std::string folder,
   set_work(state, double(bytes_of(s.dims)));
 }
 
-void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_dir) {
+// The idle plug-in given one argument of elements doubles: strict mode's
+// copy and comparison of it is what grows with its size.
+void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements) {
   Loader& host = loader(bench_plugin_dir, strict);
-  ArrayPtr x = random_array({1, 1});
+  ArrayPtr x = random_array({elements, 1});
   const mxArray* args[] = {x.get()};
   for (auto _ : state) benchmark::DoNotOptimize(host.call("bench_idle", 0, args));
   set_work(state, 1.0);
@@ -190,8 +192,10 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
     add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
         ->Unit(benchmark::kMillisecond);
   }
-  add("call/non_strict", idle_call, false, bench_plugin_dir);
-  add("call/strict", idle_call, true, bench_plugin_dir);
+  add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
+  add("call/strict", idle_call, true, bench_plugin_dir, 1);
+  add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);
+  add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17);
   // Last: the second sets the heap limits of the whole process.
   for (bool fixed : {false, true})
     add(std::string("matmul/faults/2048/") + (fixed ? "fixed_heap_limits" : "default_heap"), product_faults,

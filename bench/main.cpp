@@ -232,6 +232,14 @@ int main(int argc, char** argv) {
     add_ratio(row, "of the target", target);
     table.add(row);
   }
+  for (const char* mode : {"non_strict", "strict"}) {
+    const std::string name = std::string("call/") + mode + "/1MiB_argument";
+    const double calls = found(figures, name);
+    Row row{name, calls > 0 ? 1e6 / calls : 0.0, "us/call", {}};
+    const double idle = found(figures, std::string("call/") + mode);
+    add_ratio(row, "of the 1x1 argument's", idle > 0 ? 1e6 / idle : 0.0);
+    table.add(row);
+  }
 
   const int core = sched_getcpu();
   std::printf("\n%s, widest unit %s, on core %d%s\n", cpu_model().c_str(), set.c_str(), core,
