@@ -63,8 +63,9 @@ Options:
   --no-window     show no figure in a window at the prompt, even when DISPLAY
                   names a display (figures are shown only at the prompt)
   --strict        report as an error of the call, naming the plug-in: scratch
-                  memory it leaked or freed without owning, an argument it
-                  changed, one array it stored in two places
+                  memory it leaked, freed without owning or wrote around, an
+                  argument it changed (put back), one array it stored in two
+                  places
   -h, --help      show this text
 
 Exit status: 0 on success, 1 when a statement fails (with -e, a script or
