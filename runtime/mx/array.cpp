@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -81,7 +82,9 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
   std::size_t count = 1;
   for (std::size_t d : shape) count *= d;
 
-  auto* a = new mxArray;
+  // Zeroed first, padding included, so that the header's bytes as a whole
+  // are defined: strict mode compares them to see a stray write.
+  auto* a = new (std::memset(::operator new(sizeof(mxArray)), 0, sizeof(mxArray))) mxArray;
   a->class_id = class_id;
   a->complex = complex;
   a->dims = std::move(shape);
