@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,17 +188,6 @@ std::size_t terminal_width() {
   return 80;
 }
 
-// Ctrl-C asks the host to stop at its next safe point instead of ending it.
-void on_interrupt(int) { mexhost::request_interrupt(); }
-
-void install_interrupt_handler() {
-  mexhost::take_interrupt();  // the host's state exists before a signal can reach it
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
-
 // The C heap, left to itself, maps blocks of a few hundred KiB afresh and
 // trims freed memory on every call, so each call of a plug-in would fault
 // its result and its scratch in anew. Fixed limits keep them recycled; up to
@@ -237,7 +225,8 @@ int main(int argc, char** argv) {
   if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
   keep_heap_pages();
   std::atexit(release_font_caches);
-  // A plug-in's crash ends its call, not the session; Ctrl-C asks to stop.
+  // A plug-in's crash ends its call, not the session; Ctrl-C asks the host
+  // to stop at its next safe point instead of ending it.
   mexhost::install_crash_handlers();
   mexhost::install_interrupt_handler();
 
@@ -247,7 +236,6 @@ int main(int argc, char** argv) {
     script_source = read_script(*options.script, problem);
     if (!script_source) return usage_error(problem);
   }
-  install_interrupt_handler();
 
   mexhost::Loader loader(plugin_path(options), options.strict);
   mexhost::lang::Interpreter interpreter(loader);

@@ -104,10 +104,10 @@ void install_crash_handlers() {
 }
 
 void install_interrupt_handler() {
-  (void)interrupt_requested();  // makes the host's state, so the handler only stores a flag
+  take_interrupt();  // makes the host's state, so the handler only stores a flag
   struct sigaction action {};
   action.sa_handler = on_interrupt;
-  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  action.sa_flags = SA_ONSTACK;  // no restart: a read at the prompt returns, to see the request
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previous_actions[SIGINT]);
 }
