@@ -1,5 +1,5 @@
 // Raising errors and warnings from a script: error, warning, assert.
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "arithmetic.h"
@@ -12,9 +12,21 @@ namespace mexhost::lang {
 namespace {
 
 // "component:mnemonic", as error('id:part', format, ...) takes it.
+// A letter, then letters, digits or '_'; then one or more ':' parts of
+// letters, digits, '_' or '-'.
 bool is_identifier(const std::string& text) {
-  static const std::regex kIdentifier("[A-Za-z][A-Za-z0-9_]*(:[A-Za-z0-9_-]+)+");
-  return std::regex_match(text, kIdentifier);
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  std::size_t i = 1;
+  while (i < text.size() && word(text[i])) ++i;
+  if (i == text.size()) return false;  // no ':' part
+  while (i < text.size()) {
+    if (text[i++] != ':') return false;
+    const std::size_t start = i;
+    while (i < text.size() && (word(text[i]) || text[i] == '-')) ++i;
+    if (i == start) return false;  // an empty part
+  }
+  return true;
 }
 
 struct Message {
