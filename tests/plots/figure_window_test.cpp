@@ -88,7 +88,12 @@ class VirtualDisplay {
 // The test's own connection to the display, to look at the windows there.
 class Viewer {
  public:
-  explicit Viewer(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  explicit Viewer(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+    // A window the host closes between our listing it and reading its name
+    // is an error of the request, not of the test: Xlib's default handler
+    // would end the test process. Each look simply finds it gone.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  }
   ~Viewer() {
     if (x_ != nullptr) XCloseDisplay(x_);
   }
