@@ -150,56 +150,60 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 }  // namespace
 
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
-  // Each benchmark runs three times and the report keeps the best; a smoke
-  // run does one iteration of each.
+  // Every benchmark runs once a round, three rounds, and the report keeps
+  // the best of each: on a shared machine each figure and the reference it
+  // is compared with then meet the same spells of load. A smoke run does one
+  // round of one iteration each.
+  const int rounds = smoke ? 1 : 3;
   auto add = [smoke](const std::string& name, auto&&... function_and_arguments) {
     benchmark::internal::Benchmark* b =
         benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...)->UseRealTime();
-    if (smoke)
-      b->Iterations(1);
-    else
-      b->Repetitions(3);
+    if (smoke) b->Iterations(1);
     return b;
   };
-  for (const PeakLoop& loop : available_peak_loops())
-    add(std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set), peak, loop);
-  for (const ProductShape& s : kProductShapes) {
-    add(std::string("matmul/host/") + s.name, product_through_host, s, plugin_dir, "matmul")
-        ->Unit(benchmark::kMillisecond);
-    add(std::string("dgemm/host/") + s.name, product_through_host, s, bench_plugin_dir, "bench_dgemm")
-        ->Unit(benchmark::kMillisecond);
-    // The plain loop runs at well under a GFLOP/s: one product of 1024 takes seconds.
-    if (s.m == s.k && s.m <= 1024) {
-      auto* reference = add(std::string("matmul/reference/") + s.name, product_kernel, s, matrix_multiply_reference);
-      reference->Unit(benchmark::kMillisecond);
-      if (s.m == 1024) reference->Iterations(1)->Repetitions(1);
-    }
-  }
-  // The kernels alone into a warm result: every instruction set at 1024, and
-  // the selected one at every shape, to show what the host's call adds.
-  for (InstructionSet set : available_instruction_sets())
+  for (int round = 0; round < rounds; ++round) {
+    for (const PeakLoop& loop : available_peak_loops())
+      add(std::string("peak/") + (loop.fused ? "fma/" : "no_fma/") + instruction_set_name(loop.set), peak, loop);
     for (const ProductShape& s : kProductShapes) {
-      if (set != best_instruction_set() && s.m != 1024) continue;
-      add(std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name, product_kernel, s,
-          matrix_product_kernel(set))
+      add(std::string("matmul/host/") + s.name, product_through_host, s, plugin_dir, "matmul")
+          ->Unit(benchmark::kMillisecond);
+      add(std::string("dgemm/host/") + s.name, product_through_host, s, bench_plugin_dir, "bench_dgemm")
+          ->Unit(benchmark::kMillisecond);
+      // The plain loop runs at well under a GFLOP/s: one product of 1024
+      // takes seconds, and runs once.
+      if (s.m == s.k && s.m < 1024)
+        add(std::string("matmul/reference/") + s.name, product_kernel, s, matrix_multiply_reference)
+            ->Unit(benchmark::kMillisecond);
+      if (s.m == s.k && s.m == 1024 && round == 0)
+        add(std::string("matmul/reference/") + s.name, product_kernel, s, matrix_multiply_reference)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    // The kernels alone into a warm result: every instruction set at 1024,
+    // and the selected one at every shape, to show what the host's call adds.
+    for (InstructionSet set : available_instruction_sets())
+      for (const ProductShape& s : kProductShapes) {
+        if (set != best_instruction_set() && s.m != 1024) continue;
+        add(std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name, product_kernel, s,
+            matrix_product_kernel(set))
+            ->Unit(benchmark::kMillisecond);
+      }
+    for (const PageShape& s : kPageShapes) {
+      add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
+          ->Unit(benchmark::kMillisecond);
+      add(std::string("copy/stream/") + s.name, move_through_host, s, bench_plugin_dir, "bench_stream_copy")
+          ->Unit(benchmark::kMillisecond);
+      add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
           ->Unit(benchmark::kMillisecond);
     }
-  for (const PageShape& s : kPageShapes) {
-    add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
-        ->Unit(benchmark::kMillisecond);
-    add(std::string("copy/stream/") + s.name, move_through_host, s, bench_plugin_dir, "bench_stream_copy")
-        ->Unit(benchmark::kMillisecond);
-    add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
-        ->Unit(benchmark::kMillisecond);
+    add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
+    add("call/strict", idle_call, true, bench_plugin_dir, 1);
+    add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);
+    add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17);
   }
-  add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
-  add("call/strict", idle_call, true, bench_plugin_dir, 1);
-  add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);
-  add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17);
   // Last: the second sets the heap limits of the whole process.
   for (bool fixed : {false, true})
     add(std::string("matmul/faults/2048/") + (fixed ? "fixed_heap_limits" : "default_heap"), product_faults,
         kProductShapes[3], fixed)
-        ->Iterations(smoke ? 1 : 5)
-        ->Repetitions(1);
+        ->Iterations(smoke ? 1 : 5);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-// Keeps each benchmark's best figure over its repetitions (its rate per
+// Keeps each benchmark's best figure over its rounds (its rate per
 // second, or its page faults per call), beside Google Benchmark's own console
 // output: on a shared machine the best run is the one least disturbed by
 // others.
