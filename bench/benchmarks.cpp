@@ -152,12 +152,14 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
   // Every benchmark runs once a round, three rounds, and the report keeps
   // the best of each: on a shared machine each figure and the reference it
-  // is compared with then meet the same spells of load. A smoke run does one
-  // round of one iteration each.
+  // is compared with then meet the same spells of load. Times are the
+  // process's CPU time (the kernel's page faults included), which leaves out
+  // the spells another process holds the core. A smoke run does one round of
+  // one iteration each.
   const int rounds = smoke ? 1 : 3;
   auto add = [smoke](const std::string& name, auto&&... function_and_arguments) {
     benchmark::internal::Benchmark* b =
-        benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...)->UseRealTime();
+        benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...);
     if (smoke) b->Iterations(1);
     return b;
   };
