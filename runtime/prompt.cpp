@@ -123,7 +123,8 @@ void interactive_session(lang::Interpreter& interpreter, const std::function<voi
   rl_catch_signals = 0;
   rl_readline_name = "mexhost";
   rl_completer_quote_characters = "'";
-  rl_basic_word_break_characters = const_cast<char*>(" \t\n'\"(),;=+-*/\\^[]{}<>&|~:");
+  // Not '/', which would cut a file name short after its quote.
+  rl_basic_word_break_characters = const_cast<char*>(" \t\n'\"(),;=+-*\\^[]{}<>&|~:");
   rl_attempted_completion_function = complete;
   rl_callback_handler_install(kPrompt, on_line);
   while (!session.done) {

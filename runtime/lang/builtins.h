@@ -42,7 +42,7 @@ std::size_t dimension_argument(const Value& v);
 std::span<const BuiltinEntry> class_builtins();       // double, single, int8..uint64, logical, char, cell
 std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, linspace, reshape, repmat
 std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, strcmp, exist
-std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, floor, ceil, round, fix, mod, rem
+std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, sin, cos, rounding, real, imag, mod, rem
 std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> error_builtins();       // error, warning, assert

@@ -1,0 +1,222 @@
+// The prompt at a real terminal: mexhost on a pseudo-terminal, typed at as a
+// person types, Ctrl-C included, with its home folder (and history) in a
+// folder of the test's own.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "program_run.h"
+
+namespace mexhost::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: the suite also runs under valgrind, where everything is slow.
+constexpr auto kPatience = 120s;
+
+class Home {
+ public:
+  Home() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mexhost-home-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a home folder");
+    path_ = pattern;
+  }
+  ~Home() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// mexhost with a pseudo-terminal as its standard input, output and error.
+class Terminal {
+ public:
+  explicit Terminal(const Home& home) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 200;  // wide, so that readline never scrolls a long line
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+      setenv("HOME", home.path().c_str(), 1);
+      setenv("TERM", "dumb", 1);
+      setenv("INPUTRC", "/dev/null", 1);
+      unsetenv("MEXHOST_PATH");
+      const std::string plugins = fixture_plugin_dir();
+      execl(MEXHOST_PROGRAM, MEXHOST_PROGRAM, "--path", plugins.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(fd_);
+  }
+
+  void type(const std::string& keys) {
+    for (char key : keys) {
+      // One key at a time, as a person types: readline sees each on its own.
+      ASSERT_EQ(write(fd_, &key, 1), 1);
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  // Waits until what the terminal showed since the last wait holds text;
+  // gives whether it came. Carriage returns are left out.
+  bool wait_for(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      const std::size_t found = shown_.find(text, seen_);
+      if (found != std::string::npos) {
+        seen_ = found + text.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return false;  // the program ended
+      for (ssize_t k = 0; k < n; ++k)
+        if (buffer[k] != '\r') shown_ += buffer[k];
+    }
+  }
+
+  // Everything shown so far, for a failure's message.
+  const std::string& shown() const { return shown_; }
+
+  // Waits for the program to end; its exit status, or -1.
+  int exit_status() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      char buffer[4096];
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0 && read(fd_, buffer, sizeof buffer) <= 0) std::this_thread::sleep_for(10ms);
+    }
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string shown_;
+  std::size_t seen_ = 0;
+};
+
+constexpr const char* kCtrlC = "\x03";
+constexpr const char* kCtrlD = "\x04";
+constexpr const char* kPreviousLine = "\x10";  // Ctrl-P, whatever keys the terminal has
+
+TEST(Terminal, CtrlCAtThePromptDropsTheLineAndTheSessionGoesOn) {
+  Home home;
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("x = 5\r");
+  ASSERT_TRUE(t.wait_for("x = 5\n>> ")) << t.shown();
+  t.type("y = 1");
+  t.type(kCtrlC);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("z = [1, ...\r");
+  ASSERT_TRUE(t.wait_for(".. ")) << t.shown();
+  t.type(kCtrlC);  // drops the continued line too
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("[exist('y'), exist('z')], x\r");
+  EXPECT_TRUE(t.wait_for("ans =\n   0   0\nx = 5\n")) << t.shown();
+  t.type(kCtrlD);
+  EXPECT_EQ(t.exit_status(), 0) << t.shown();
+}
+
+TEST(Terminal, CtrlCStopsALongBuiltinAndALoopKeepingTheWorkspace) {
+  Home home;
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("x = 5; A = ones(2500);\r");
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  // The plain product of two 2500-square matrices runs for many seconds.
+  t.type("B = A * A;\r");
+  std::this_thread::sleep_for(300ms);
+  t.type(kCtrlC);
+  ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown();
+  t.type("k = 0; while true, k = k + 1; end\r");
+  std::this_thread::sleep_for(300ms);
+  t.type(kCtrlC);
+  ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown();
+  t.type("[exist('B'), k > 0], x\r");
+  EXPECT_TRUE(t.wait_for("ans =\n   0   1\nx = 5\n")) << t.shown();
+  t.type("exit\r");
+  EXPECT_EQ(t.exit_status(), 0) << t.shown();
+}
+
+TEST(Terminal, ContinuedLinesAndHistoryAcrossTwoSessions) {
+  Home home;
+  {
+    Terminal t(home);
+    ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+    t.type("v = [1, ...\r");
+    ASSERT_TRUE(t.wait_for(".. ")) << t.shown();
+    t.type("2]\r");
+    ASSERT_TRUE(t.wait_for("v =\n   1   2\n>> ")) << t.shown();
+    t.type("w = 42\r");
+    ASSERT_TRUE(t.wait_for("w = 42\n>> ")) << t.shown();
+    t.type("quit\r");
+    ASSERT_EQ(t.exit_status(), 0) << t.shown();
+  }
+  std::ifstream history(home.path() / ".mexhost_history");
+  std::stringstream lines;
+  lines << history.rdbuf();
+  EXPECT_NE(lines.str().find("v = [1, ...\n2]\nw = 42\n"), std::string::npos) << lines.str();
+
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type(kPreviousLine);
+  t.type("\r");
+  EXPECT_TRUE(t.wait_for("w = 42\n>> ")) << t.shown();
+  t.type("exit\r");
+  EXPECT_EQ(t.exit_status(), 0) << t.shown();
+}
+
+TEST(Terminal, TabCompletesNamesAndFileNamesInQuotes) {
+  Home home;
+  std::ofstream(home.path() / "measurements.txt") << "1 2 3\n";
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("speed_of_light = 3;\r");
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("speed_o\t\r");  // a variable
+  ASSERT_TRUE(t.wait_for("speed_of_light = 3\n")) << t.shown();
+  t.type("hello_\t\r");  // a plug-in on the path
+  ASSERT_TRUE(t.wait_for("ans = 'hello'\n")) << t.shown();
+  t.type("exist('" + (home.path() / "measur").string() + "\t)\r");  // a file name, its quote closed
+  ASSERT_TRUE(t.wait_for("ans = 2\n")) << t.shown();
+  t.type("exit\r");
+  EXPECT_EQ(t.exit_status(), 0) << t.shown();
+}
+
+}  // namespace
+}  // namespace mexhost::testing
