@@ -390,5 +390,12 @@ TEST(Demo, CallsEveryModuleAndDrawsBothFigures) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / file)) << file;
 }
 
+TEST(Demo, ChecksEveryModuleAgainstTheLanguageUnderStrictMode) {
+  ProgramRun run = run_mexhost({"--strict", MEXHOST_CHECKS_SCRIPT});
+  EXPECT_EQ(run.err, "");
+  EXPECT_THAT(run.out, ::testing::MatchesRegex("All [0-9]+ checks passed\\.\n"));
+  EXPECT_EQ(run.status, 0);
+}
+
 }  // namespace
 }  // namespace mexhost::testing
