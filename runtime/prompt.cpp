@@ -57,12 +57,14 @@ void on_line(char* line) {
     std::fputs("\n", stdout);
     if (!session.pending.empty()) (*session.run)(session.pending);  // says what is left open
     session.done = true;
+    rl_callback_handler_remove();  // no prompt after the last
     return;
   }
   std::string text = line;
   std::free(line);
   if (session.pending.empty() && (text == "exit" || text == "quit")) {
     session.done = true;
+    rl_callback_handler_remove();
     return;
   }
   remember(text);

@@ -347,43 +347,57 @@ Value transpose(const Value& a, bool conjugate) {
   return share(std::move(out));
 }
 
-Value range(const Value& first, const Value* step, const Value& last) {
+RangeSpec range_spec(const Value& first, const Value* step, const Value& last) {
   std::vector<Value> parts = {first, last};
   if (step != nullptr) parts.push_back(*step);
   for (const Value& p : parts) check_operand(p, Op::add);
-  const mxClassID c = combined_class(parts);
-  const double a = real_scalar_of(first.get(), "The start of a range");
-  const double d = step ? real_scalar_of(step->get(), "The step of a range") : 1.0;
+  RangeSpec r;
+  r.class_id = combined_class(parts);
+  r.first = real_scalar_of(first.get(), "The start of a range");
+  r.step = step ? real_scalar_of(step->get(), "The step of a range") : 1.0;
   const double b = real_scalar_of(last.get(), "The end of a range");
+  const double a = r.first, d = r.step;
   if (std::isnan(a) || std::isnan(d) || std::isnan(b)) throw RunError("A range cannot start, step or end at NaN.");
-  std::size_t count = 0;
-  double end = b;
+  r.last = b;
   const bool away = d == 0 || (d > 0 && b < a) || (d < 0 && b > a);
-  if (!away && std::isinf(d)) {
-    count = 1;
-  } else if (!away) {
-    if (std::isinf(a) || std::isinf(b)) throw RunError("A range of that many elements is too large.");
-    // The end counts as reached when the last step falls short of it, or
-    // passes it, by less than this: 2e-11 of the ends' magnitude, so that
-    // 10:-1:9.0000000001 ends at its end while 0:1:2.9999999999 stops at 2.
-    const double tolerance = std::max(2 * std::numeric_limits<double>::epsilon(), 2e-11) *
-                             std::max(std::fabs(a), std::fabs(b));
-    double steps = std::round((b - a) / d);
-    if (!(steps < 1e9)) throw RunError("A range of that many elements is too large.");
-    if ((d > 0 ? 1 : -1) * (a + steps * d - b) > tolerance) steps -= 1;
-    count = static_cast<std::size_t>(steps) + 1;
-    end = a + steps * d;
-    if (std::fabs(end - b) <= tolerance) end = b;
+  if (away) return r;
+  if (std::isinf(d)) {
+    r.count = 1;
+    return r;
   }
-  const std::size_t dims[2] = {1, count};
-  ArrayPtr out = make_array(c, dims);
-  // Laid out from both ends, so that the range is symmetric about its middle.
-  const std::size_t n = count == 0 ? 0 : count - 1;
-  for (std::size_t k = 0; k <= n / 2 && count != 0; ++k) {
-    set_element(out.get(), k, a + static_cast<double>(k) * d);
-    set_element(out.get(), n - k, end - static_cast<double>(k) * d);
+  if (std::isinf(a) || std::isinf(b)) throw RunError("A range of that many elements is too large.");
+  // The end counts as reached when the last step falls short of it, or
+  // passes it, by less than this: 2e-11 of the ends' magnitude, so that
+  // 10:-1:9.0000000001 ends at its end while 0:1:2.9999999999 stops at 2.
+  const double tolerance =
+      std::max(2 * std::numeric_limits<double>::epsilon(), 2e-11) * std::max(std::fabs(a), std::fabs(b));
+  double steps = std::round((b - a) / d);
+  if (!(steps < 0x1p53)) throw RunError("A range of that many elements is too large.");
+  if ((d > 0 ? 1 : -1) * (a + steps * d - b) > tolerance) steps -= 1;
+  r.count = static_cast<std::size_t>(steps) + 1;
+  r.last = a + steps * d;
+  if (std::fabs(r.last - b) <= tolerance) r.last = b;
+  return r;
+}
+
+// Laid out from both ends, so that the range is symmetric about its middle.
+double RangeSpec::element(std::size_t k) const {
+  const std::size_t n = count - 1;
+  if (2 * k == n) return n == 0 ? first : (first + last) / 2;
+  if (2 * k < n) return first + static_cast<double>(k) * step;
+  return last - static_cast<double>(n - k) * step;
+}
+
+Value range(const Value& first, const Value* step, const Value& last) {
+  const RangeSpec r = range_spec(first, step, last);
+  if (r.count >= 1000000000) throw RunError("A range of that many elements is too large.");
+  const std::size_t dims[2] = {1, r.count};
+  ArrayPtr out = make_array(r.class_id, dims);
+  InterruptPoll poll;
+  for (std::size_t k = 0; k < r.count; ++k) {
+    set_element(out.get(), k, r.element(k));
+    poll.tick();
   }
-  if (count != 0 && n % 2 == 0) set_element(out.get(), n / 2, n == 0 ? a : (a + end) / 2);
   return share(std::move(out));
 }
 

@@ -27,10 +27,19 @@ Value transpose(const Value& a, bool conjugate);
 // The class an arithmetic result of a and b has; throws for classes that do not mix.
 mxClassID arithmetic_class(const Value& a, const Value& b, Op op);
 
-// first:last or first:step:last as a row, its end never overshot: the last
-// element is the end itself when the steps reach it within rounding, and the
+// first:last or first:step:last, its end never overshot: the last element
+// is the end itself when the steps reach it within rounding, and the
 // elements are laid out symmetrically from both ends. An infinite step gives
 // the first element alone; empty when the step points away.
+struct RangeSpec {
+  mxClassID class_id = mxDOUBLE_CLASS;
+  double first = 0, step = 1, last = 0;
+  std::size_t count = 0;
+  double element(std::size_t k) const;  // k from 0, below count
+};
+RangeSpec range_spec(const Value& first, const Value* step, const Value& last);
+
+// The range as a row.
 Value range(const Value& first, const Value* step, const Value& last);
 
 // Whether a condition holds (if, while): not empty and every real part non-zero.

@@ -21,7 +21,11 @@ Value filled(std::span<const Value> args, long double value) {
   ArrayPtr out = make_array(c, dims);
   if (value != 0) {
     const std::size_t n = mxGetNumberOfElements(out.get());
-    for (std::size_t i = 0; i < n; ++i) set_element(out.get(), i, value);
+    InterruptPoll poll;
+    for (std::size_t i = 0; i < n; ++i) {
+      set_element(out.get(), i, value);
+      poll.tick();
+    }
   }
   return share(std::move(out));
 }

@@ -120,7 +120,9 @@ class Selection {
   template <typename Visit>
   void for_each(std::size_t total, Visit visit) const {
     std::vector<std::size_t> at(lists_.size(), 0);
+    InterruptPoll poll;
     for (std::size_t j = 0; j < total; ++j) {
+      poll.tick();
       std::size_t linear = 0, stride = 1;
       for (std::size_t k = 0; k < lists_.size(); ++k) {
         linear += lists_[k][at[k]] * stride;

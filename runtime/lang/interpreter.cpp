@@ -233,7 +233,29 @@ void Interpreter::execute_multi_assign(const Statement& s) {
   }
 }
 
+// for k = a:s:b takes each element as it goes, so that a loop over a range of
+// any length that ends in break needs no array of it.
+Interpreter::Flow Interpreter::execute_range_for(const Statement& s) {
+  const Expr& r = *s.value;
+  Value first = evaluate(*r.operands[0]);
+  Value second = evaluate(*r.operands[1]);
+  Value third = r.operands.size() == 3 ? evaluate(*r.operands[2]) : nullptr;
+  const RangeSpec spec = third ? range_spec(first, &second, third) : range_spec(first, nullptr, second);
+  const std::size_t one[2] = {1, 1};
+  for (std::size_t k = 0; k < spec.count; ++k) {
+    stop_if_interrupted();
+    ArrayPtr element = make_array(spec.class_id, one);
+    set_element(element.get(), 0, spec.element(k));
+    workspace_.variables()[s.name] = share(std::move(element));
+    const Flow flow = execute_block(s.body);
+    if (flow == Flow::break_loop) break;
+    if (flow == Flow::return_early) return flow;
+  }
+  return Flow::next;
+}
+
 Interpreter::Flow Interpreter::execute_for(const Statement& s) {
+  if (s.value->kind == ExprKind::range) return execute_range_for(s);
   const Value values = evaluate(*s.value);
   const mxArray* a = values.get();
   const std::size_t count = mxGetNumberOfElements(a);

@@ -44,6 +44,7 @@ class Interpreter {
   void execute_expression(const Statement& s);
   void execute_multi_assign(const Statement& s);
   Flow execute_for(const Statement& s);
+  Flow execute_range_for(const Statement& s);
   Flow execute_while(const Statement& s);
   Flow execute_switch(const Statement& s);
   Flow execute_try(const Statement& s);

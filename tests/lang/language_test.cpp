@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
     ControlFlow, Language,
     ::testing::Values(
         Case{"ForOverARange", "for k = 1:3, disp(k), end", "1\n2\n3\n"},
+        Case{"ForOverAHugeRangeTakesEachInTurn", "for k = 1:1e15, if k > 3, break, end, end, k, for k = int8(1):2, "
+                                                 "disp(class(k)), end",
+             "k = 4\nint8\nint8\n"},
         Case{"ForOverColumns", "for c = [1 2; 3 4], disp(c'), end", "   1   3\n   2   4\n"},
         Case{"ForOverACellGivesCells", "for e = {1, 'a'}, disp(class(e)), end", "cell\ncell\n"},
         Case{"ForOverNothing", "for k = [], disp(k), end, for k = zeros(0, 3), disp(1), end, disp('done')", "done\n"},
