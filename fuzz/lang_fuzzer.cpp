@@ -4,12 +4,15 @@
 // strict-mode finding is a fault.
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "mex_host.h"
 #include "errors.h"
@@ -65,8 +68,30 @@ extern "C" const char* __asan_default_options() {
   return "verify_asan_link_order=0:quarantine_size_mb=64:malloc_context_size=8:allocator_may_return_null=1";
 }
 
+namespace {
+
+// A program may loop for ever ("while true, end") as a user's may; after two
+// seconds a watchdog does what Ctrl-C does, and the language stops it at its
+// next safe point. A hang the interrupt cannot end is still a finding.
+constexpr auto kRunBudget = std::chrono::seconds(2);
+std::atomic<std::int64_t> run_deadline{0};  // steady-clock ticks; 0 while no input runs
+
+std::int64_t now_ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+void watch_runs() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int64_t deadline = run_deadline.load();
+    if (deadline != 0 && now_ticks() > deadline) mexhost::request_interrupt();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mexhost::set_console_sink([](std::string_view) {});
+  mexhost::take_interrupt();  // the host's state exists before the watchdog reaches it
+  std::thread(watch_runs).detach();
   return 0;
 }
 
@@ -75,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Writing figures to files is no business of a fuzzer's.
   if (size > kMaxInput || source.find("exportfigures") != std::string_view::npos) return -1;
   limit_data_to_headroom();
+  run_deadline = now_ticks() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kRunBudget).count();
   {
     mexhost::lang::Interpreter interpreter(strict_loader());
     try {
@@ -86,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)mexhost::lang::describe(error);
     }
   }
+  run_deadline = 0;
+  mexhost::take_interrupt();
   mexhost::graphics::close_all_figures();
   return 0;
 }

@@ -107,7 +107,7 @@ std::vector<Value> is_special(Workspace&, std::span<const Value> args, int) {
   const std::size_t n = mxGetNumberOfElements(a);
   for (std::size_t i = 0; i < n; ++i) {
     const long double re = real_at(a, i), im = imag_at(a, i);
-    data[i] = nan ? std::isnan(re) || std::isnan(im) : std::isinf(re) || std::isinf(im);
+    data[i] = nan ? is_nan_value(re) || is_nan_value(im) : is_inf_value(re) || is_inf_value(im);
   }
   return {share(std::move(out))};
 }

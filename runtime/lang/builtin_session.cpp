@@ -36,12 +36,16 @@ void unload_plugins(Workspace& ws, const std::string* name) {
 
 // clear: every variable; clear('x', 'y'): those named, variables or plug-ins;
 // clear('functions') or clear('mex'): every plug-in (and, for functions,
-// those defined in the session); clear('all'): all of these.
+// those defined in the session); clear('all'): all of these, and the global
+// variables.
 std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
   if (args.empty()) ws.variables().clear();
   for (const Value& a : args) {
     const std::string name = text_argument(a, "The names to clear");
-    if (name == "all") ws.variables().clear();
+    if (name == "all") {
+      ws.variables().clear();
+      ws.globals.clear();
+    }
     if (name == "all" || name == "functions") ws.functions.clear();
     if (name == "all" || name == "functions" || name == "mex") {
       unload_plugins(ws, nullptr);

@@ -15,15 +15,15 @@ namespace mexhost::lang {
 namespace {
 
 std::string g_text(long double v, int digits) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (is_nan_value(v)) return "NaN";
+  if (is_inf_value(v)) return v < 0 ? "-Inf" : "Inf";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
   return buffer;
 }
 
 std::string whole_text(long double v) {
-  if (std::isnan(v) || std::isinf(v)) return g_text(v, 1);
+  if (is_nan_value(v) || is_inf_value(v)) return g_text(v, 1);
   if (std::fabs(v) >= 1e18L) return g_text(v, 17);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v));
@@ -100,7 +100,7 @@ std::vector<Value> num2str(Workspace&, std::span<const Value> args, int) {
   const std::size_t count = m * n;
   for (std::size_t i = 0; i < count; ++i)
     for (long double v : {real_at(x, i), imag_at(x, i)}) {
-      if (!std::isfinite(v)) continue;
+      if (!is_finite_value(v)) continue;
       whole = whole && v == std::floor(v);
       largest = std::max(largest, std::fabs(v));
     }

@@ -44,7 +44,7 @@ NumberFormat choose_format(const mxArray* a, const DisplayFormat& display) {
   bool whole = true;
   for (std::size_t i = 0; i < n; ++i) {
     for (long double v : {real_at(a, i), imag_at(a, i)}) {
-      if (!std::isfinite(v)) continue;
+      if (!is_finite_value(v)) continue;
       largest = std::max(largest, std::fabs(v));
       if (v != std::floor(v)) whole = false;
     }
@@ -64,8 +64,8 @@ NumberFormat choose_format(const mxArray* a, const DisplayFormat& display) {
 }
 
 std::string number_text(long double v, mxClassID c, const NumberFormat& f) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (is_nan_value(v)) return "NaN";
+  if (is_inf_value(v)) return v < 0 ? "-Inf" : "Inf";
   if (c != mxDOUBLE_CLASS && c != mxSINGLE_CLASS) return integer_text(v);
   if (v == 0 && (f.plain_zeros || f.style == Style::whole)) return "0";
   switch (f.style) {
@@ -100,7 +100,7 @@ NumberTexts number_texts(const mxArray* a, const NumberFormat& f) {
     t.real_width = std::max(t.real_width, t.real.back().size());
     if (!complex) continue;
     long double im = imag_at(a, i);
-    bool negative = std::signbit(im) && !std::isnan(im);
+    bool negative = std::signbit(im) && !is_nan_value(im);
     t.imag.push_back(number_text(negative ? -im : im, c, f));
     t.imag_width = std::max(t.imag_width, t.imag.back().size());
     t.imag.back() = std::string(negative ? "- " : "+ ") + t.imag.back();

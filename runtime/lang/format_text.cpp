@@ -84,11 +84,11 @@ std::string code_text(long double v) {
   return utf8_from_codes(&code, 1);
 }
 
-std::string non_finite(long double v) { return std::isnan(v) ? "NaN" : v < 0 ? "-Inf" : "Inf"; }
+std::string non_finite(long double v) { return is_nan_value(v) ? "NaN" : v < 0 ? "-Inf" : "Inf"; }
 
 std::string convert_number(const Conversion& c, long double v) {
   const std::string precision = c.precision.empty() ? "" : "." + c.precision;
-  if (!std::isfinite(v)) return printed_text({c.flags, c.width, "", 's'}, non_finite(v));
+  if (!is_finite_value(v)) return printed_text({c.flags, c.width, "", 's'}, non_finite(v));
   const bool whole = v == std::floor(v) && std::fabs(v) < 9.2e18L;
   switch (c.kind) {
     case 'd':

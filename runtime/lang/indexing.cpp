@@ -16,8 +16,8 @@ std::string position_name(std::size_t k, std::size_t count) {
 }  // namespace
 
 std::string number_words(long double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (is_nan_value(v)) return "NaN";
+  if (is_inf_value(v)) return v < 0 ? "-Inf" : "Inf";
   if (v == std::floor(v) && std::fabs(v) < 0x1p64L)
     return v < 0 ? std::to_string(static_cast<long long>(v)) : std::to_string(static_cast<unsigned long long>(v));
   char buffer[48];
@@ -58,7 +58,7 @@ std::vector<std::size_t> subscript_positions(const Subscript& s, std::size_t lim
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     long double v = real_at(p, i);
-    if (!(v >= 1) || (v != std::floor(v) && !std::isinf(v)))
+    if (!(v >= 1) || (v != std::floor(v) && !is_inf_value(v)))
       throw RunError(position_name(k, count) + " must hold whole numbers from 1, or be logical; " + number_words(v) +
                      " is not one.");
     if (v > static_cast<long double>(limit) && !may_grow)

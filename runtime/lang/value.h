@@ -2,6 +2,7 @@
 // so that "y = x" and passing x to a plug-in need no copy.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -36,6 +37,13 @@ bool is_integer_class(mxClassID c);
 bool is_numeric_like(mxClassID c);  // numeric, logical or char: what converts to a number
 bool is_scalar(const mxArray* a);
 bool is_vector(const mxArray* a);  // 1-by-n or n-by-1
+
+// NaN and infinity only ever come from double or single data, so they are
+// tested as doubles; that also keeps the tests right where long double
+// arithmetic is only emulated (as under valgrind).
+inline bool is_nan_value(long double v) { return std::isnan(static_cast<double>(v)); }
+inline bool is_inf_value(long double v) { return std::isinf(static_cast<double>(v)); }
+inline bool is_finite_value(long double v) { return std::isfinite(static_cast<double>(v)); }
 
 // Element i of a numeric, logical or char array as a wide value: long double
 // holds every 64-bit integer exactly.

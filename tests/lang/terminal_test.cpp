@@ -3,8 +3,8 @@
 // folder of the test's own.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,18 +48,31 @@ class Home {
 // mexhost with a pseudo-terminal as its standard input, output and error.
 class Terminal {
  public:
+  // The pseudo-terminal is made by hand rather than with forkpty, whose
+  // first ioctl valgrind does not know.
   explicit Terminal(const Home& home) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 200;  // wide, so that readline never scrolls a long line
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) throw std::runtime_error("cannot open a pseudo-terminal");
+    const std::string terminal = ptsname(fd_);
+    const std::string plugins = fixture_plugin_dir();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+      setsid();  // a session of its own, whose controlling terminal the pseudo-terminal becomes
+      const int side = open(terminal.c_str(), O_RDWR);
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = 200;  // wide, so that readline never scrolls a long line
+      ioctl(side, TIOCSCTTY, 0);
+      ioctl(side, TIOCSWINSZ, &size);
+      for (int fd = 0; fd < 3; ++fd) dup2(side, fd);
+      close(side);
+      close(fd_);
       setenv("HOME", home.path().c_str(), 1);
       setenv("TERM", "dumb", 1);
       setenv("INPUTRC", "/dev/null", 1);
       unsetenv("MEXHOST_PATH");
-      const std::string plugins = fixture_plugin_dir();
+      unsetenv("DISPLAY");  // no figure windows
       execl(MEXHOST_PROGRAM, MEXHOST_PROGRAM, "--path", plugins.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -156,9 +169,9 @@ TEST(Terminal, CtrlCStopsALongBuiltinAndALoopKeepingTheWorkspace) {
   Home home;
   Terminal t(home);
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
-  t.type("x = 5; A = ones(2500);\r");
+  t.type("x = 5; A = ones(2000);\r");
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
-  // The plain product of two 2500-square matrices runs for many seconds.
+  // The plain product of two 2000-square matrices runs for seconds.
   t.type("B = A * A;\r");
   std::this_thread::sleep_for(300ms);
   t.type(kCtrlC);
