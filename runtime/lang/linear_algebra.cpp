@@ -60,8 +60,8 @@ std::vector<T> product(const std::vector<T>& a, const std::vector<T>& b, std::si
     stop_if_interrupted();
     for (std::size_t p = 0; p < k; ++p) {
       const T bpj = b[p + j * k];
-      const T* column = &a[p * m];
-      T* out = &c[j * m];
+      const T* column = a.data() + p * m;
+      T* out = c.data() + j * m;
       for (std::size_t i = 0; i < m; ++i) out[i] += column[i] * bpj;
     }
   }
