@@ -573,6 +573,9 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
   } catch (const PluginError& error) {
     throw RunError(error.plugin(), error.what());
   }
+  // A Ctrl-C the plug-in did not see (it made no call into the host after
+  // it) stops the statement here: its results are dropped.
+  stop_if_interrupted();
   if (results.size() < static_cast<std::size_t>(nlhs)) throw RunError(name, "Too many output arguments.");
   return results;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "plugin_call.h"
 #include "program_run.h"
 
 namespace mexhost::testing {
@@ -182,6 +183,36 @@ TEST(Terminal, CtrlCStopsALongBuiltinAndALoopKeepingTheWorkspace) {
   ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown();
   t.type("[exist('B'), k > 0], x\r");
   EXPECT_TRUE(t.wait_for("ans =\n   0   1\nx = 5\n")) << t.shown();
+  t.type("exit\r");
+  EXPECT_EQ(t.exit_status(), 0) << t.shown();
+}
+
+TEST(Terminal, CtrlCDuringALongPluginCallIsPendingThenAbandonsItKeepingTheWorkspace) {
+  // Under valgrind the product runs for minutes, and memcheck reports what an abandoned call leaves.
+  if (under_valgrind()) GTEST_SKIP() << "the plug-in's product is too slow under memcheck";
+  Home home;
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("x = 5; A = ones(2500);\r");
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  // The plug-in's product of two 2500-square matrices runs for most of a second, calling nothing in the host.
+  t.type("C = matmul(A, A);\r");
+  std::this_thread::sleep_for(150ms);
+  t.type(kCtrlC);  // pending: the product runs to its end, and the statement stops after it
+  ASSERT_TRUE(t.wait_for("Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C "
+                         "again to abandon it.\nOperation interrupted\n>> "))
+      << t.shown();
+  t.type("C = matmul(A, A);\r");
+  std::this_thread::sleep_for(150ms);
+  t.type(kCtrlC);
+  ASSERT_TRUE(t.wait_for("Interrupt pending")) << t.shown();
+  t.type(kCtrlC);  // abandons the call
+  ASSERT_TRUE(t.wait_for("Error using matmul\nThe call of plug-in \"matmul\" was ended by a second interrupt "
+                         "(SIGINT)."))
+      << t.shown();
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("exist('C'), x\r");
+  EXPECT_TRUE(t.wait_for("ans = 0\nx = 5\n")) << t.shown();
   t.type("exit\r");
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
