@@ -367,10 +367,12 @@ RangeSpec range_spec(const Value& first, const Value* step, const Value& last) {
   }
   if (std::isinf(a) || std::isinf(b)) throw RunError("A range of that many elements is too large.");
   // The end counts as reached when the last step falls short of it, or
-  // passes it, by less than this: 2e-11 of the ends' magnitude, so that
-  // 10:-1:9.0000000001 ends at its end while 0:1:2.9999999999 stops at 2.
-  const double tolerance =
-      std::max(2 * std::numeric_limits<double>::epsilon(), 2e-11) * std::max(std::fabs(a), std::fabs(b));
+  // passes it, by less than this: 2e-11 of the ends' magnitude (so that
+  // 10:-1:9.0000000001 ends at its end while 0:1:2.9999999999 stops at 2),
+  // but never more than a billionth of the step, nor less than rounding.
+  const double magnitude = std::max(std::fabs(a), std::fabs(b));
+  const double tolerance = std::max(2 * std::numeric_limits<double>::epsilon() * magnitude,
+                                    std::min(2e-11 * magnitude, 1e-9 * std::fabs(d)));
   double steps = std::round((b - a) / d);
   if (!(steps < 0x1p53)) throw RunError("A range of that many elements is too large.");
   if ((d > 0 ? 1 : -1) * (a + steps * d - b) > tolerance) steps -= 1;

@@ -55,7 +55,7 @@ void stop_if_interrupted() {
 }
 
 std::string describe(const RunError& error) {
-  if (error.interrupted()) return std::string(error.what()) + "\n";
+  if (error.interrupted() && error.origin().empty()) return std::string(error.what()) + "\n";
   if (error.origin().empty()) return std::string("Error: ") + error.what() + "\n";
   return "Error using " + error.origin() + "\n" + error.what() + "\n";
 }

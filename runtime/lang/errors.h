@@ -65,9 +65,16 @@ class ScriptError : public RunError {
   using RunError::RunError;
 };
 
+// The message of an interrupted statement; the host's services end an
+// interrupted plug-in call with the same one.
+inline constexpr const char* kInterruptedMessage = "Operation interrupted";
+
+// origin names the plug-in whose call the interrupt ended, if any.
 class Interrupted : public RunError {
  public:
-  Interrupted() : RunError("Operation interrupted") { interrupted_ = true; }
+  explicit Interrupted(std::string origin = "") : RunError(std::move(origin), kInterruptedMessage) {
+    interrupted_ = true;
+  }
 };
 
 // Throws Interrupted when Ctrl-C was pressed since the last look: called at

@@ -293,16 +293,13 @@ Interpreter::Flow Interpreter::execute_switch(const Statement& s) {
   return Flow::next;
 }
 
+// The frames of calls that failed are gone by the time the catch runs: each
+// call removes its own as the error leaves it.
 Interpreter::Flow Interpreter::execute_try(const Statement& s) {
-  const std::size_t frames = workspace_.frames.size();
-  const std::size_t indexing = indexing_.size();
   try {
     return execute_block(s.body);
   } catch (const RunError& error) {
     if (error.interrupted()) throw;
-    // A failure deep in calls leaves their frames behind; the catch runs in the try's own.
-    workspace_.frames.resize(frames);
-    indexing_.resize(indexing);
     if (!s.name.empty()) workspace_.variables()[s.name] = error_value(error);
     return execute_block(s.handler);
   }
@@ -571,6 +568,8 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
   try {
     for (ArrayPtr& r : workspace_.loader.call(name, nlhs, handles)) results.push_back(share(std::move(r)));
   } catch (const PluginError& error) {
+    // Ctrl-C that stopped the plug-in stops the statement too: no catch takes it.
+    if (std::string_view(error.what()) == kInterruptedMessage) throw Interrupted(error.plugin());
     throw RunError(error.plugin(), error.what());
   }
   // A Ctrl-C the plug-in did not see (it made no call into the host after

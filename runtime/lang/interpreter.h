@@ -30,8 +30,8 @@ class Interpreter {
   Workspace& workspace() { return workspace_; }
 
   // The names that begin with prefix, sorted, each once: variables,
-  // functions defined in the session, built-ins, host functions and the
-  // plug-ins in the path's folders. For completion at the prompt.
+  // functions defined in the session, built-ins and the plug-ins in the
+  // path's folders. For completion at the prompt.
   std::vector<std::string> completions(std::string_view prefix) const;
 
  private:

@@ -297,8 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Limits, Language,
     ::testing::Values(
-        Case{"RangeEndNotOvershot", "numel(0:1:2.9999999999), numel(10:-1:9.0000000001), numel(0:0.1:1)",
-             "ans = 3\nans = 2\nans = 11\n"},
+        Case{"RangeEndNotOvershot", "numel(0:1:2.9999999999), numel(10:-1:9.0000000001), numel(0:0.1:1), "
+                                    "numel(1e10:1:1e10+4.9)",
+             "ans = 3\nans = 2\nans = 11\nans = 5\n"},
         Case{"RangeLastElementIsTheEnd", "r = 0:0.1:0.3; r(end) == 0.3, x = 10:-1:9.0000000001; x(end) == 9.0000000001",
              TRUE_ANS TRUE_ANS},
         Case{"InfiniteStepGivesTheFirstElement", "1:Inf:5, 1:-Inf:5", "ans = 1\nans = 1x0 empty double\n"},

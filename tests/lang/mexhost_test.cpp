@@ -383,6 +383,10 @@ TEST(Interrupt, StopsAPluginAtItsNextCallIntoTheHost) {
             "Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C again to abandon "
             "it.\nError using crashes\nOperation interrupted\n");
   EXPECT_EQ(once.status, 1);
+  ProgramRun caught = run_statements("try, crashes('interrupt_then_print'); catch, disp('caught'), end, disp('after')");
+  EXPECT_EQ(caught.out, "");  // no catch takes an interrupt
+  EXPECT_THAT(caught.err, ::testing::EndsWith("Error using crashes\nOperation interrupted\n"));
+  EXPECT_EQ(caught.status, 1);
   ProgramRun twice = run_statements("crashes('interrupt_twice')");
   EXPECT_THAT(twice.err, ::testing::HasSubstr("Error using crashes\nThe call of plug-in \"crashes\" was ended by a "
                                               "second interrupt (SIGINT)."));

@@ -177,10 +177,11 @@ TEST(Terminal, CtrlCStopsALongBuiltinAndALoopKeepingTheWorkspace) {
   std::this_thread::sleep_for(300ms);
   t.type(kCtrlC);
   ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown();
-  t.type("k = 0; while true, k = k + 1; end\r");
+  t.type("k = 0; try, while true, k = k + 1; end, catch, disp('caught'), end\r");
   std::this_thread::sleep_for(300ms);
   t.type(kCtrlC);
   ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown();
+  EXPECT_EQ(t.shown().find("caught\n"), std::string::npos) << "a catch took the interrupt";
   t.type("[exist('B'), k > 0], x\r");
   EXPECT_TRUE(t.wait_for("ans =\n   0   1\nx = 5\n")) << t.shown();
   t.type("exit\r");
