@@ -347,11 +347,11 @@ Value transpose(const Value& a, bool conjugate) {
   return share(std::move(out));
 }
 
-RangeSpec range_spec(const Value& first, const Value* step, const Value& last) {
+RangeLayout range_layout(const Value& first, const Value* step, const Value& last) {
   std::vector<Value> parts = {first, last};
   if (step != nullptr) parts.push_back(*step);
   for (const Value& p : parts) check_operand(p, Op::add);
-  RangeSpec r;
+  RangeLayout r;
   r.class_id = combined_class(parts);
   r.first = real_scalar_of(first.get(), "The start of a range");
   r.step = step ? real_scalar_of(step->get(), "The step of a range") : 1.0;
@@ -383,7 +383,7 @@ RangeSpec range_spec(const Value& first, const Value* step, const Value& last) {
 }
 
 // Laid out from both ends, so that the range is symmetric about its middle.
-double RangeSpec::element(std::size_t k) const {
+double RangeLayout::element(std::size_t k) const {
   const std::size_t n = count - 1;
   if (2 * k == n) return n == 0 ? first : (first + last) / 2;
   if (2 * k < n) return first + static_cast<double>(k) * step;
@@ -391,7 +391,7 @@ double RangeSpec::element(std::size_t k) const {
 }
 
 Value range(const Value& first, const Value* step, const Value& last) {
-  const RangeSpec r = range_spec(first, step, last);
+  const RangeLayout r = range_layout(first, step, last);
   if (r.count >= 1000000000) throw RunError("A range of that many elements is too large.");
   const std::size_t dims[2] = {1, r.count};
   ArrayPtr out = make_array(r.class_id, dims);

@@ -31,13 +31,13 @@ mxClassID arithmetic_class(const Value& a, const Value& b, Op op);
 // is the end itself when the steps reach it within rounding, and the
 // elements are laid out symmetrically from both ends. An infinite step gives
 // the first element alone; empty when the step points away.
-struct RangeSpec {
+struct RangeLayout {
   mxClassID class_id = mxDOUBLE_CLASS;
   double first = 0, step = 1, last = 0;
   std::size_t count = 0;
   double element(std::size_t k) const;  // k from 0, below count
 };
-RangeSpec range_spec(const Value& first, const Value* step, const Value& last);
+RangeLayout range_layout(const Value& first, const Value* step, const Value& last);
 
 // The range as a row.
 Value range(const Value& first, const Value* step, const Value& last);

@@ -63,16 +63,16 @@ struct Conversion {
 
 // snprintf into a string of the size it needs.
 template <typename T>
-std::string snprinted(const std::string& spec, T value) {
-  const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string snprinted(const std::string& format, T value) {
+  const int size = std::snprintf(nullptr, 0, format.c_str(), value);
   std::string out(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
-  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  std::snprintf(out.data(), out.size(), format.c_str(), value);
   out.pop_back();
   return out;
 }
 
-std::string printed(const std::string& spec, long double v, bool integer) {
-  return integer ? snprinted(spec, static_cast<long long>(v)) : snprinted(spec, static_cast<double>(v));
+std::string printed(const std::string& format, long double v, bool integer) {
+  return integer ? snprinted(format, static_cast<long long>(v)) : snprinted(format, static_cast<double>(v));
 }
 
 std::string printed_text(const Conversion& c, const std::string& text) {

@@ -240,12 +240,12 @@ Interpreter::Flow Interpreter::execute_range_for(const Statement& s) {
   Value first = evaluate(*r.operands[0]);
   Value second = evaluate(*r.operands[1]);
   Value third = r.operands.size() == 3 ? evaluate(*r.operands[2]) : nullptr;
-  const RangeSpec spec = third ? range_spec(first, &second, third) : range_spec(first, nullptr, second);
+  const RangeLayout layout = third ? range_layout(first, &second, third) : range_layout(first, nullptr, second);
   const std::size_t one[2] = {1, 1};
-  for (std::size_t k = 0; k < spec.count; ++k) {
+  for (std::size_t k = 0; k < layout.count; ++k) {
     stop_if_interrupted();
-    ArrayPtr element = make_array(spec.class_id, one);
-    set_element(element.get(), 0, spec.element(k));
+    ArrayPtr element = make_array(layout.class_id, one);
+    set_element(element.get(), 0, layout.element(k));
     workspace_.variables()[s.name] = share(std::move(element));
     const Flow flow = execute_block(s.body);
     if (flow == Flow::break_loop) break;
