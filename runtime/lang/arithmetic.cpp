@@ -106,19 +106,8 @@ class Pairing {
   std::vector<std::size_t> strides_a_, strides_b_;
 };
 
-double real_op(Op op, double x, double y) {
-  switch (op) {
-    case Op::add: return x + y;
-    case Op::subtract: return x - y;
-    case Op::times: return x * y;
-    case Op::divide: return x / y;
-    case Op::left_divide: return y / x;
-    case Op::power: return std::pow(x, y);
-    default: return 0;
-  }
-}
-
-long double wide_op(Op op, long double x, long double y) {
+template <class T>
+T arithmetic_op(Op op, T x, T y) {
   switch (op) {
     case Op::add: return x + y;
     case Op::subtract: return x - y;
@@ -216,17 +205,18 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
   if (c == mxDOUBLE_CLASS) {
     DoubleReader x(pa), y(pb);
     double* data = mxGetPr(po);
-    pairs.for_each([&](std::size_t i, std::size_t ia, std::size_t ib) { data[i] = real_op(op, x(ia), y(ib)); });
+    pairs.for_each(
+        [&](std::size_t i, std::size_t ia, std::size_t ib) { data[i] = arithmetic_op<double>(op, x(ia), y(ib)); });
   } else if (c == mxSINGLE_CLASS) {
     // Single operations computed in double and rounded once give the single result.
     DoubleReader x(pa), y(pb);
     float* data = static_cast<float*>(mxGetData(po));
     pairs.for_each([&](std::size_t i, std::size_t ia, std::size_t ib) {
-      data[i] = static_cast<float>(real_op(op, static_cast<float>(x(ia)), static_cast<float>(y(ib))));
+      data[i] = static_cast<float>(arithmetic_op<double>(op, static_cast<float>(x(ia)), static_cast<float>(y(ib))));
     });
   } else {
     pairs.for_each([&](std::size_t i, std::size_t ia, std::size_t ib) {
-      set_element(po, i, wide_op(op, real_at(pa, ia), real_at(pb, ib)));
+      set_element(po, i, arithmetic_op<long double>(op, real_at(pa, ia), real_at(pb, ib)));
     });
   }
   return share(std::move(out));

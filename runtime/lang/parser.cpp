@@ -474,17 +474,20 @@ class Parser {
     return r;
   }
 
-  ExprPtr prefix() {
+  // Signs before an operand, each applying to all that follows it: "-~x".
+  ExprPtr signed_operand(ExprPtr (Parser::*operand)()) {
     DepthGuard guard(*this, peek());
     if (at("-") || at("+") || at("~")) {
       const Token& t = take();
       ExprPtr e = node(ExprKind::prefix, t.place);
       e->op = t.text == "-" ? Op::negate : t.text == "+" ? Op::unary_plus : Op::logical_not;
-      e->operands.push_back(prefix());
+      e->operands.push_back(signed_operand(operand));
       return e;
     }
-    return power();
+    return (this->*operand)();
   }
+
+  ExprPtr prefix() { return signed_operand(&Parser::power); }
 
   // A value, then transposes and powers, left to right: "a'^2".
   ExprPtr power() {
@@ -506,17 +509,7 @@ class Parser {
   }
 
   // The operand of a power may carry signs of its own: "2^-1".
-  ExprPtr exponent() {
-    DepthGuard guard(*this, peek());
-    if (at("-") || at("+") || at("~")) {
-      const Token& t = take();
-      ExprPtr e = node(ExprKind::prefix, t.place);
-      e->op = t.text == "-" ? Op::negate : t.text == "+" ? Op::unary_plus : Op::logical_not;
-      e->operands.push_back(exponent());
-      return e;
-    }
-    return postfix();
-  }
+  ExprPtr exponent() { return signed_operand(&Parser::postfix); }
 
   // A name, then any subscripts and fields, in one node.
   ExprPtr postfix() {
