@@ -161,7 +161,9 @@ TEST(Terminal, CtrlCAtThePromptDropsTheLineAndTheSessionGoesOn) {
   t.type(kCtrlC);  // drops the continued line too
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
   t.type("[exist('y'), exist('z')], x\r");
-  EXPECT_TRUE(t.wait_for("ans =\n   0   0\nx = 5\n")) << t.shown();
+  // Ctrl-D only once the prompt reads again: typed ahead, while the terminal is
+  // still in its line mode between two prompts, it may never reach readline.
+  EXPECT_TRUE(t.wait_for("ans =\n   0   0\nx = 5\n>> ")) << t.shown();
   t.type(kCtrlD);
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
