@@ -181,6 +181,15 @@ class Parser {
             t.text == "otherwise" || t.text == "catch" || t.text == "function");
   }
 
+  // The closing "else" or "otherwise" clause of s, if the block has one.
+  void last_clause(Statement& s, const char* word, const Token& opened) {
+    if (!at_keyword(word)) return;
+    ++pos_;
+    Clause clause;
+    clause.body = block({"end"}, &opened);
+    s.clauses.push_back(std::move(clause));
+  }
+
   void expect_end(const Token& opened) {
     if (at_end()) block({}, &opened);  // says that the block is never closed
     if (!at_keyword("end")) fail(peek(), "Expected 'end' to close the '" + opened.text + "' of line " +
@@ -244,12 +253,7 @@ class Parser {
           ++pos_;
           continue;
         }
-        if (at_keyword("else")) {
-          ++pos_;
-          Clause otherwise;
-          otherwise.body = block({"end"}, &keyword);
-          s.clauses.push_back(std::move(otherwise));
-        }
+        last_clause(s, "else", keyword);
         expect_end(keyword);
         return s;
       }
@@ -284,12 +288,7 @@ class Parser {
         clause.body = block({"case", "otherwise", "end"}, &keyword);
         s.clauses.push_back(std::move(clause));
       }
-      if (at_keyword("otherwise")) {
-        ++pos_;
-        Clause otherwise;
-        otherwise.body = block({"end"}, &keyword);
-        s.clauses.push_back(std::move(otherwise));
-      }
+      last_clause(s, "otherwise", keyword);
       expect_end(keyword);
       return s;
     }
