@@ -1,4 +1,5 @@
-// The open figures: the graphics part of the host's state (host_state.h).
+// The open figures: graphics' own state, which reset_host_state() resets
+// through the reset graphics adds to the services' list.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct FigureRegistry {
   std::uint64_t revision = 0;  // counts changes
 };
 
-FigureRegistry& figure_registry();  // the host state's
+FigureRegistry& figure_registry();
 
 // The current figure's axes; null when there are none. Opens nothing.
 Axes* open_current_axes();

@@ -1,7 +1,5 @@
 #include "host_state.h"
 
-#include "graphics_host_functions.h"
-
 namespace mexhost {
 
 namespace {
@@ -10,11 +8,9 @@ void reset(HostState& state) {
   state.interrupt = false;
   state.console = {};
   state.host_functions.clear();
-  for (const graphics::HostFunctionEntry& entry : graphics::host_functions())
-    state.host_functions.emplace(entry.name, entry.function);
-  state.figures = {};
   state.plugins.clear();
   state.running.clear();
+  for (StateReset client_reset : state.client_resets) client_reset();
 }
 
 }  // namespace
@@ -28,7 +24,10 @@ HostState& host_state() {
   return *state;
 }
 
-graphics::FigureRegistry& graphics::figure_registry() { return host_state().figures; }
+void add_state_reset(StateReset client_reset) {
+  host_state().client_resets.push_back(client_reset);
+  client_reset();
+}
 
 void reset_host_state() {
   reset_array_state();

@@ -1,8 +1,10 @@
-// The host's process-wide state, all in one place. libmex holds the pending
-// interrupt, the console sink, the host-function table, the figures, the
-// language bridge and what it keeps of each plug-in; libmx, the library below,
-// holds which arrays exist, the open plug-in call and the host's own scratch
-// blocks (array_state.h there). reset_host_state() resets both.
+// The host's process-wide state, all in one place. libmex's services hold the
+// pending interrupt, the console sink, the host-function table, the language
+// bridge, what they keep of each plug-in and the resets of the host's clients;
+// libmx, the library below, holds which arrays exist, the open plug-in call and
+// the host's own scratch blocks (array_state.h there). Graphics, a client of
+// the services, keeps its figures itself and adds its reset to the list here.
+// reset_host_state() resets all of it.
 #pragma once
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "graphics_registry.h"
 #include "mex_host.h"
 
 namespace mexhost {
@@ -25,7 +26,7 @@ struct HostState {
   std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
   ConsoleSink console;                 // empty: standard output
   std::unordered_map<std::string, HostFunction> host_functions;
-  graphics::FigureRegistry figures;
+  std::vector<StateReset> client_resets;  // run by every reset, kept by it
   LanguageBridge language;
   std::unordered_map<std::string, PluginRecord> plugins;
   std::vector<std::string> running;  // the plug-ins whose calls are open, innermost last

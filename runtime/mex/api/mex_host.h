@@ -74,9 +74,16 @@ MEXHOST_API bool interrupt_requested();
 MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one was pending
 
 // Puts the whole host back as a new process has it: no call open, the console
-// on standard output, only the built-in host functions, no figures, no
-// interrupt pending, no plug-in records; arrays the host holds and the
-// language bridge stay as they are. For tests.
+// on standard output, the host-function table emptied, no interrupt pending,
+// no plug-in records, then every client's reset run (graphics: no figures, its
+// host functions registered again); arrays the host holds and the language
+// bridge stay as they are. For tests.
 MEXHOST_API void reset_host_state();
+
+// A client of the services with state of its own (graphics) joins the host:
+// client_reset puts that state back as new and registers the client's host
+// functions. Runs it now, and again at every reset_host_state().
+using StateReset = void (*)();
+MEXHOST_API void add_state_reset(StateReset client_reset);
 
 }  // namespace mexhost
