@@ -7,6 +7,7 @@
 // figures mean nothing.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ namespace {
 // others.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -75,9 +77,12 @@ class Table {
   void add(Row row) { rows_.push_back(std::move(row)); }
 
   // A smoke run's figures mean nothing: they are shown, not held to targets.
+  // The names' column is as wide as the longest name.
   void print(bool with_targets) const {
+    int width = 0;
+    for (const Row& r : rows_) width = std::max(width, static_cast<int>(r.name.size()));
     for (const Row& r : rows_) {
-      std::printf("%-28s %10.3f %-8s", r.name.c_str(), r.value, r.unit.c_str());
+      std::printf("%-*s %10.3f %-8s", width, r.name.c_str(), r.value, r.unit.c_str());
       for (std::size_t i = 0; i < r.ratios.size(); ++i) {
         const Ratio& ratio = r.ratios[i];
         std::printf("%s%.3f %s", i == 0 ? "  " : " | ", ratio.value, ratio.label.c_str());
@@ -169,7 +174,9 @@ int main(int argc, char** argv) {
   setenv("OPENBLAS_CORETYPE", best_blas_core(), 0);
   benchmark::Initialize(&argc, argv);
   register_benchmarks(MEXHOST_PLUGIN_DIR, MEXHOST_BENCH_PLUGIN_DIR, smoke);
-  CollectingReporter reporter;
+  // Colour only on a terminal: a log keeps plain text.
+  CollectingReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                    : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.errors > 0) {
     std::fprintf(stderr, "%d benchmark runs failed\n", reporter.errors);
