@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "interpreter.h"
 #include "loader.h"
 #include "matrix_product.h"
 #include "page_transpose.h"
@@ -147,6 +148,20 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
   set_work(state, 1.0);
 }
 
+// A loop of the host language that writes one element of x per turn, x
+// having `elements` elements: a write in bounds changes x in place, so the
+// rate of writes does not depend on x's size. The statement `t = k` in the
+// same loop is the reference: the loop and a plain assignment alone.
+void language_loop(benchmark::State& state, std::string bench_plugin_dir, std::size_t elements,
+                   std::string statement) {
+  constexpr int kWrites = 1000;
+  mexhost::lang::Interpreter interpreter(loader(bench_plugin_dir, false));
+  interpreter.run("x = zeros(1, " + std::to_string(elements) + "); s.a = x; c = {x};");
+  const std::string loop = "for k = 1:" + std::to_string(kWrites) + ", " + statement + "; end";
+  for (auto _ : state) interpreter.run(loop);
+  set_work(state, kWrites);
+}
+
 }  // namespace
 
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
@@ -198,6 +213,13 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
       add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
           ->Unit(benchmark::kMillisecond);
     }
+    for (std::size_t elements : {std::size_t{1000}, std::size_t{1000000}}) {
+      const std::string size = std::to_string(elements);
+      add("lang/indexed_write/" + size, language_loop, bench_plugin_dir, elements, "x(k) = k");
+      add("lang/indexed_write_reading_x/" + size, language_loop, bench_plugin_dir, elements,
+          "x(min(k, numel(x))) = x(k) + 1");
+    }
+    add("lang/plain_assignment", language_loop, bench_plugin_dir, 1000, "t = k");
     add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
     add("call/strict", idle_call, true, bench_plugin_dir, 1);
     add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);

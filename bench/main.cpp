@@ -247,6 +247,21 @@ int main(int argc, char** argv) {
     add_ratio(row, "of the 1x1 argument's", idle > 0 ? 1e6 / idle : 0.0);
     table.add(row);
   }
+  // Writes into x of a million elements as fast as into x of a thousand:
+  // each write in bounds changes x in place, never copies it.
+  const double plain = found(figures, "lang/plain_assignment") / 1e6;
+  for (const char* form : {"indexed_write", "indexed_write_reading_x"}) {
+    const std::string small = std::string("lang/") + form + "/1000";
+    const std::string large = std::string("lang/") + form + "/1000000";
+    Row row{large, found(figures, large) / 1e6, "M/s", {}};
+    add_ratio(row, "of the 1000-element array's", found(figures, small) / 1e6, 0.8);
+    add_ratio(row, "of t = k", plain);
+    table.add(row);
+    Row reference{small, found(figures, small) / 1e6, "M/s", {}};
+    add_ratio(reference, "of t = k", plain);
+    table.add(reference);
+  }
+  table.add({"lang/plain_assignment", plain, "M/s", {}});
 
   const int core = sched_getcpu();
   std::printf("\n%s, widest unit %s, on core %d%s\n", cpu_model().c_str(), set.c_str(), core,

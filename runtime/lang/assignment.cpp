@@ -107,9 +107,11 @@ Placement placement(const mxArray* x, const std::vector<Subscript>& subscripts, 
   return p;
 }
 
-// Calls visit(j, position) for the j-th position selected, first subscript fastest.
+// Calls visit(j, position) for the j-th position selected, first subscript
+// fastest. Ctrl-C stops it only where interruptible: a write in place runs
+// to its end, so that it never leaves the array half-written.
 template <typename Visit>
-void for_each_position(const Placement& p, Visit visit) {
+void for_each_position(const Placement& p, bool interruptible, Visit visit) {
   if (p.count == 0) return;
   std::vector<std::size_t> at(p.lists.size(), 0);
   InterruptPoll poll;
@@ -117,7 +119,7 @@ void for_each_position(const Placement& p, Visit visit) {
     std::size_t linear = 0;
     for (std::size_t k = 0; k < p.lists.size(); ++k) linear += p.lists[k][at[k]] * p.strides[k];
     visit(j, linear);
-    poll.tick();
+    if (interruptible) poll.tick();
     for (std::size_t k = 0; k < p.lists.size() && ++at[k] == p.lists[k].size(); ++k) at[k] = 0;
   }
 }
@@ -147,15 +149,21 @@ void copy_grown(const mxArray* x, mxArray* to, const Dims& new_dims) {
 
 // Element from of struct v becomes element position of to: v's fields are
 // added to to, and to's other fields emptied there.
+// The copies are made before to changes, so that running out of memory
+// leaves it as it was.
 void store_struct(const mxArray* v, std::size_t from, mxArray* to, std::size_t position) {
   const int v_fields = mxGetNumberOfFields(v);
+  std::vector<ArrayPtr> copies;
+  for (int f = 0; f < v_fields; ++f) {
+    const mxArray* value = mxGetFieldByNumber_730(v, from, f);
+    copies.emplace_back(value == nullptr ? nullptr : mxDuplicateArray(value));
+  }
   for (int f = 0; f < v_fields; ++f) mxAddField(to, mxGetFieldNameByNumber(v, f));
   const int count = mxGetNumberOfFields(to);
   for (int f = 0; f < count; ++f) {
-    const char* name = mxGetFieldNameByNumber(to, f);
-    const mxArray* value = mxGetField_730(v, from, name);
+    const int in_v = mxGetFieldNumber(v, mxGetFieldNameByNumber(to, f));
     mxArray* old = mxGetFieldByNumber_730(to, position, f);
-    mxSetFieldByNumber_730(to, position, f, value == nullptr ? nullptr : mxDuplicateArray(value));
+    mxSetFieldByNumber_730(to, position, f, in_v < 0 ? nullptr : copies[static_cast<std::size_t>(in_v)].release());
     destroy_array(old);
   }
 }
@@ -172,7 +180,7 @@ void store(const mxArray* v, std::size_t from, mxArray* to, std::size_t position
   set_element(to, position, real_at(v, from), imag_at(v, from));
 }
 
-Value assign(Value x, const std::vector<Subscript>& subscripts, const Value& v, bool one_element) {
+Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v, bool one_element) {
   if (subscripts.empty()) throw RunError("An assignment into x() needs a subscript.");
   const mxArray* px = x.get();
   const Placement p = placement(px, subscripts, v.get());
@@ -185,8 +193,11 @@ Value assign(Value x, const std::vector<Subscript>& subscripts, const Value& v, 
                    std::to_string(nv) + "; they must agree, or the right side be one element.");
   const mxClassID c = assigned_class(px, v.get());
   const bool complex = (px != nullptr && mxIsComplex(px) && !is_empty_matrix(px)) || mxIsComplex(v.get());
+  // In place only where no store can fail half-way: numbers are set, and a
+  // cell or struct element takes a copy made before it changes.
   const bool in_place = px != nullptr && x.use_count() == 1 && !p.grows && mxGetClassID(px) == c &&
-                        mxIsComplex(px) == complex;
+                        mxIsComplex(px) == complex &&
+                        ((c != mxCELL_CLASS && c != mxSTRUCT_CLASS) || p.count == 1);
   ArrayPtr made;
   mxArray* target = nullptr;
   if (in_place) {
@@ -197,8 +208,10 @@ Value assign(Value x, const std::vector<Subscript>& subscripts, const Value& v, 
     target = made.get();
     if (px != nullptr && !is_empty_matrix(px)) copy_grown(px, target, p.dims);
   }
-  for_each_position(p, [&](std::size_t j, std::size_t position) { store(v.get(), nv == 1 ? 0 : j, target, position); });
-  return in_place ? x : share(std::move(made));
+  for_each_position(p, !in_place, [&](std::size_t j, std::size_t position) {
+    store(v.get(), nv == 1 ? 0 : j, target, position);
+  });
+  return in_place ? std::move(x) : share(std::move(made));
 }
 
 // Whether subscript k covers every position of its extent.
@@ -211,24 +224,24 @@ bool covers(const Subscript& s, std::size_t extent, std::size_t k, std::size_t c
 
 }  // namespace
 
-Value assign_part(Value x, const std::vector<Subscript>& subscripts, const Value& v) {
+Value assign_part(Value&& x, const std::vector<Subscript>& subscripts, const Value& v) {
   return assign(std::move(x), subscripts, v, false);
 }
 
-Value assign_cell_element(Value c, const std::vector<Subscript>& subscripts, const Value& v) {
+Value assign_cell_element(Value&& c, const std::vector<Subscript>& subscripts, const Value& v) {
   if (c != nullptr && !is_empty_matrix(c.get()) && mxGetClassID(c.get()) != mxCELL_CLASS)
     throw RunError(std::string("Braces {} assign into a cell; this is a ") + class_name_of(c.get()) + " array.");
-  if (c == nullptr || is_empty_matrix(c.get())) {
-    const std::size_t none[2] = {0, 0};
-    c = share(make_array(mxCELL_CLASS, none));
-  }
   const std::size_t one[2] = {1, 1};
   ArrayPtr holder = make_array(mxCELL_CLASS, one);
   mxSetCell_730(holder.get(), 0, mxDuplicateArray(v.get()));
+  if (c == nullptr || is_empty_matrix(c.get())) {
+    const std::size_t none[2] = {0, 0};
+    return assign(share(make_array(mxCELL_CLASS, none)), subscripts, share(std::move(holder)), true);
+  }
   return assign(std::move(c), subscripts, share(std::move(holder)), true);
 }
 
-Value delete_part(Value x, const std::vector<Subscript>& subscripts) {
+Value delete_part(const Value& x, const std::vector<Subscript>& subscripts) {
   if (x == nullptr) return empty_double();
   const mxArray* px = x.get();
   const Dims old = dims_of(px);

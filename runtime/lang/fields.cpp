@@ -44,6 +44,7 @@ bool has_field(const Value& s, const std::string& name) {
 
 Value with_field(const Value& s, const std::string& name, const Value& v) {
   if (!is_valid_name(name)) throw RunError("'" + name + "' is not a field name: a letter, then letters, digits or _.");
+  ArrayPtr copy(mxDuplicateArray(v.get()));  // before s changes: running out of memory leaves it as it was
   ArrayPtr made;
   mxArray* target = nullptr;
   if (s == nullptr || is_empty_matrix(s.get())) {
@@ -60,7 +61,7 @@ Value with_field(const Value& s, const std::string& name, const Value& v) {
   }
   const int field = mxAddField(target, name.c_str());
   mxArray* old = mxGetFieldByNumber_730(target, 0, field);
-  mxSetFieldByNumber_730(target, 0, field, mxDuplicateArray(v.get()));
+  mxSetFieldByNumber_730(target, 0, field, copy.release());
   destroy_array(old);
   return made ? share(std::move(made)) : s;
 }

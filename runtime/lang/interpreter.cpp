@@ -586,64 +586,80 @@ void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
     workspace_.variables()[t.name] = v;
     return;
   }
-  Variables& vars = workspace_.variables();
-  auto found = vars.find(t.name);
-  // Taken out of the workspace while it changes, so that this is the only
-  // reference and a write in bounds needs no copy; put back if it fails.
-  Value old;
-  if (found != vars.end()) old = std::move(found->second);
+  auto found = workspace_.variables().find(t.name);
+  Value old = found == workspace_.variables().end() ? nullptr : found->second;
+  std::vector<TargetStep> path = read_target(t.steps, old);
+  // The index expressions have run (and may have changed the workspace).
+  // Nothing runs from here on: the variable is taken out while it changes,
+  // so that old is the only reference and a write in bounds needs no copy;
+  // a failed write leaves old as it was, and it is put back.
+  found = workspace_.variables().find(t.name);
+  const bool taken = found != workspace_.variables().end() && found->second == old && old != nullptr;
+  if (taken) found->second.reset();
   try {
-    Value updated = assign_into(old, t.steps, 0, v, deleting);
-    old.reset();
+    Value updated = store(std::move(old), t.steps, path, 0, v, deleting);
     workspace_.variables()[t.name] = std::move(updated);
   } catch (...) {
-    if (old != nullptr) workspace_.variables()[t.name] = std::move(old);
-    else workspace_.variables().erase(t.name);
+    if (taken) workspace_.variables()[t.name] = std::move(old);
     throw;
   }
 }
 
-Value Interpreter::assign_into(const Value& base, const std::vector<Step>& steps, std::size_t k, const Value& v,
-                               bool deleting) {
-  const Step& step = steps[k];
+std::vector<Interpreter::TargetStep> Interpreter::read_target(const std::vector<Step>& steps, const Value& variable) {
+  std::vector<TargetStep> path(steps.size());
+  Value base = variable;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const Step& step = steps[k];
+    TargetStep& at = path[k];
+    const bool last = k + 1 == steps.size();
+    switch (step.kind) {
+      case StepKind::paren:
+        at.subscripts = subscripts(step, base.get());
+        if (!last && base != nullptr) {
+          try {
+            at.part = index(base, at.subscripts);
+          } catch (const RunError&) {
+            at.part = nullptr;  // past the end: the part is made
+          }
+        }
+        break;
+      case StepKind::brace:
+        at.subscripts = subscripts(step, base.get());
+        if (!last && base != nullptr && mxGetClassID(base.get()) == mxCELL_CLASS) {
+          try {
+            at.part = cell_element(base, at.subscripts);
+          } catch (const RunError&) {
+            at.part = nullptr;
+          }
+        }
+        break;
+      case StepKind::field:
+      case StepKind::dynamic_field:
+        at.field = step.kind == StepKind::field ? step.field : field_name(evaluate(*step.args[0]));
+        if (!last && has_field(base, at.field)) at.part = field_of(base, at.field);
+        break;
+    }
+    if (!last) base = at.part;
+  }
+  return path;
+}
+
+Value Interpreter::store(Value&& base, const std::vector<Step>& steps, std::vector<TargetStep>& path,
+                         std::size_t k, const Value& v, bool deleting) {
+  TargetStep& at = path[k];
   const bool last = k + 1 == steps.size();
-  switch (step.kind) {
-    case StepKind::paren: {
-      const std::vector<Subscript> subs = subscripts(step, base.get());
-      if (last) return deleting ? delete_part(base, subs) : assign_part(base, subs, v);
-      Value part;
-      if (base != nullptr) {
-        try {
-          part = index(base, subs);
-        } catch (const RunError&) {
-          part = nullptr;  // past the end: the part is made
-        }
-      }
-      return assign_part(base, subs, assign_into(part, steps, k + 1, v, deleting));
-    }
-    case StepKind::brace: {
-      const std::vector<Subscript> subs = subscripts(step, base.get());
-      if (last) {
-        if (deleting) return assign_cell_element(base, subs, empty_double());
-        return assign_cell_element(base, subs, v);
-      }
-      Value element;
-      if (base != nullptr && mxGetClassID(base.get()) == mxCELL_CLASS) {
-        try {
-          element = cell_element(base, subs);
-        } catch (const RunError&) {
-          element = nullptr;
-        }
-      }
-      return assign_cell_element(base, subs, assign_into(element, steps, k + 1, v, deleting));
-    }
+  Value inner = last ? (deleting ? empty_double() : v) : nullptr;
+  if (!last) {
+    inner = store(std::move(at.part), steps, path, k + 1, v, deleting);
+    at.part.reset();  // may share base's ownership, which a write in place needs alone
+  }
+  switch (steps[k].kind) {
+    case StepKind::paren:
+      if (last && deleting) return delete_part(base, at.subscripts);
+      return assign_part(std::move(base), at.subscripts, inner);
+    case StepKind::brace: return assign_cell_element(std::move(base), at.subscripts, inner);
     case StepKind::field:
-    case StepKind::dynamic_field: {
-      const std::string name = step.kind == StepKind::field ? step.field : field_name(evaluate(*step.args[0]));
-      if (last) return with_field(base, name, deleting ? empty_double() : v);
-      Value inner = has_field(base, name) ? field_of(base, name) : nullptr;
-      return with_field(base, name, assign_into(inner, steps, k + 1, v, deleting));
-    }
+    case StepKind::dynamic_field: return with_field(base, at.field, inner);
   }
   throw RunError("This part cannot be assigned.");
 }

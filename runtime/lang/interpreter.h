@@ -72,9 +72,22 @@ class Interpreter {
   std::vector<Value> call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs);
 
   // Stores v into the target; with deleting, removes the part it names.
-  // On failure the variable keeps its value.
+  // Every subscript and field name is read first, while the variable holds
+  // its old value; on failure the variable keeps that value.
   void assign(const Target& t, const Value& v, bool deleting);
-  Value assign_into(const Value& base, const std::vector<Step>& steps, std::size_t k, const Value& v, bool deleting);
+  // One step of a target as read before anything changes: its subscripts or
+  // field name, and the old part it reaches (null where there is none yet).
+  struct TargetStep {
+    std::vector<Subscript> subscripts;
+    std::string field;
+    Value part;
+  };
+  std::vector<TargetStep> read_target(const std::vector<Step>& steps, const Value& variable);
+  // base with steps[k...] written, each from its part in path; base (and
+  // each part) is moved into the result when changed in place, and left as
+  // it was when this throws.
+  Value store(Value&& base, const std::vector<Step>& steps, std::vector<TargetStep>& path, std::size_t k,
+              const Value& v, bool deleting);
   void show(const std::string& name, const Value& v);
 
   // Throws RunError when evaluation has used most of the stack.

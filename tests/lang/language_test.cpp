@@ -119,7 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"FailedAssignmentKeepsTheValue", "x = [1 2 3]; x(0) = 5", "",
              "Error: Index must hold whole numbers from 1, or be logical; 0 is not one.\n", 1},
-        Case{"FieldOfANumber", "x = 1; x.f = 2", "", "Error: Only a struct has fields; this is a double value.\n", 1}),
+        Case{"FieldOfANumber", "x = 1; x.f = 2", "", "Error: Only a struct has fields; this is a double value.\n", 1},
+        // The index expressions see the variable's value before the assignment.
+        Case{"IndexesReadTheTarget", "x = [1 2 3]; x(x(1)) = 7, x(x > 2) = 0, x(find(x == 2)) = 5, x(length(x)) = 9",
+             "x =\n   7   2   3\nx =\n   0   2   0\nx =\n   0   5   0\nx =\n   0   5   9\n"},
+        Case{"DeletionsReadTheTarget", "A = [1 2; 1 3]; A(A == 1) = 5, v = [1 5 3 5]; v(v == max(v)) = [], "
+                                       "v(numel(v)) = []",
+             "A =\n   5   2\n   5   3\nv =\n   1   3\nv = 1\n"},
+        Case{"GrowthReadsTheTarget", "s(2).a = 1; s(numel(s) + 1).a = 2; size(s), c = {1, 2}; c{numel(c)} = 5",
+             "ans =\n   1   3\nc =\n    {[1]}    {[5]}\n"},
+        Case{"NestedPartsReadTheTarget", "s.a = [1 2 3]; s.a(s.a > 1) = 0; s.a, c = {[1 -2 3]}; k = 1; "
+                                         "c{k}(c{k} > 0) = 7; c{1}, t(2).x = [1 2]; t(2).x(end + 1) = 3; t(2).x, "
+                                         "n.a.b = [4 5]; n.a.b(end) = n.a.b(1); n.a.b",
+             "ans =\n   1   0   0\nans =\n    7   -2    7\nans =\n   1   2   3\nans =\n   4   4\n"},
+        Case{"FailedSelfReadingAssignmentKeepsTheValue",
+             "x = [1 2 3]; try, x(x(1), 0) = 7; catch, end, x, s.a = [1 2]; try, s.a(s.a(1), 5, 0) = 1; catch, end, "
+             "s.a, c = {1}; try, c{c{1} + 1}(0) = 1; catch, end, c",
+             "x =\n   1   2   3\nans =\n   1   2\nc =\n    {[1]}\n"},
+        Case{"WritesInALoopLeaveCopiesAlone", "x = zeros(1, 3); y = x; for k = 1:3, x(k) = k; end, x, y, c = {1, 2}; "
+                                              "d = c; d{1} = 5; c{1}, s.a = 1; t = s; t.a = 2; s.a, x(x) = [7 8 9]",
+             "x =\n   1   2   3\ny =\n   0   0   0\nans = 1\nans = 1\nx =\n   7   8   9\n"}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
