@@ -152,8 +152,7 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 // having `elements` elements: a write in bounds changes x in place, so the
 // rate of writes does not depend on x's size. The statement `t = k` in the
 // same loop is the reference: the loop and a plain assignment alone.
-void language_loop(benchmark::State& state, std::string bench_plugin_dir, std::size_t elements,
-                   std::string statement) {
+void language_loop(benchmark::State& state, std::string bench_plugin_dir, std::size_t elements, std::string statement) {
   constexpr int kWrites = 1000;
   mexhost::lang::Interpreter interpreter(loader(bench_plugin_dir, false));
   interpreter.run("x = zeros(1, " + std::to_string(elements) + "); s.a = x; c = {x};");
@@ -173,8 +172,7 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
   // one iteration each.
   const int rounds = smoke ? 1 : 3;
   auto add = [smoke](const std::string& name, auto&&... function_and_arguments) {
-    benchmark::internal::Benchmark* b =
-        benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...);
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), function_and_arguments...);
     if (smoke) b->Iterations(1);
     return b;
   };

@@ -31,7 +31,7 @@ static void copy(double *to, const double *from, size_t count) { memcpy(to, from
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const size_t count = mxGetNumberOfElements(prhs[0]);
   mxArray *result = mxCreateNumericArray_730(mxGetNumberOfDimensions_730(prhs[0]), mxGetDimensions_730(prhs[0]),
-                                           mxDOUBLE_CLASS, mxREAL);
+                                             mxDOUBLE_CLASS, mxREAL);
   (void)nlhs;
   (void)nrhs;
   plhs[0] = result;

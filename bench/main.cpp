@@ -268,9 +268,8 @@ int main(int argc, char** argv) {
               smoke ? "; a smoke run: the figures mean nothing" : "");
   table.print(!smoke);
   std::ofstream out(results_file);
-  table.write_json(out, "  \"cpu\": \"" + cpu_model() + "\",\n  \"instruction_set\": \"" + set +
-                            "\",\n  \"core\": " + std::to_string(core) + ",\n  \"smoke\": " +
-                            (smoke ? "true" : "false") + ",\n");
+  table.write_json(out, "  \"cpu\": \"" + cpu_model() + "\",\n  \"instruction_set\": \"" + set + "\",\n  \"core\": " +
+                            std::to_string(core) + ",\n  \"smoke\": " + (smoke ? "true" : "false") + ",\n");
   std::printf("\nwritten to %s\n", results_file.c_str());
   return out ? 0 : 1;
 }

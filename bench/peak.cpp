@@ -127,9 +127,7 @@ std::vector<PeakLoop> available_peak_loops() {
   std::vector<PeakLoop> loops;
   for (InstructionSet set : available_instruction_sets()) {
     switch (set) {
-      case InstructionSet::sse2:
-        loops.push_back({set, false, 8 * 2 * 2, separate_sse2});
-        break;
+      case InstructionSet::sse2: loops.push_back({set, false, 8 * 2 * 2, separate_sse2}); break;
       case InstructionSet::avx2:
         loops.push_back({set, false, 8 * 2 * 4, separate_avx2});
         if (fma) loops.push_back({set, true, 12 * 2 * 4, fused_avx2});

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <thread>
 
-#include "mex_host.h"
 #include "errors.h"
 #include "graphics_objects.h"
 #include "interpreter.h"
 #include "loader.h"
+#include "mex_host.h"
 
 namespace {
 

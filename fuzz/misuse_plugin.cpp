@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kSlots = 8;     // arrays and blocks it keeps track of
-constexpr int kGuard = 16;    // the host's guard zone on each side of a scratch block
+constexpr int kSlots = 8;   // arrays and blocks it keeps track of
+constexpr int kGuard = 16;  // the host's guard zone on each side of a scratch block
 constexpr int kSpareResults = 8;
 
 struct Block {
@@ -46,15 +46,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const int j = static_cast<int>(in.byte() % kSlots);
     const unsigned a = in.byte(), b = in.byte();
     switch (op) {
-      case 0:
-        arrays[i] = mxCreateDoubleMatrix_730(a % 4, b % 4, (a & 0x80) ? mxCOMPLEX : mxREAL);
-        break;
-      case 1:
-        arrays[i] = mxCreateCellMatrix_730(a % 3, b % 3);
-        break;
-      case 2:
-        arrays[i] = mxCreateString((a & 1) ? "text" : "");
-        break;
+      case 0: arrays[i] = mxCreateDoubleMatrix_730(a % 4, b % 4, (a & 0x80) ? mxCOMPLEX : mxREAL); break;
+      case 1: arrays[i] = mxCreateCellMatrix_730(a % 3, b % 3); break;
+      case 2: arrays[i] = mxCreateString((a & 1) ? "text" : ""); break;
       case 3:  // store j into cell i (itself too); a stored array is the cell's now
         if (arrays[i] != nullptr && mxIsCell(arrays[i]) && mxGetNumberOfElements(arrays[i]) != 0) {
           mxSetCell_730(arrays[i], a % mxGetNumberOfElements(arrays[i]), arrays[j]);

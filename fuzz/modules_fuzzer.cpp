@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "mex_host.h"
 #include "graphics_objects.h"
-#include "mx_host.h"
 #include "loader.h"
+#include "mex_host.h"
+#include "mx_host.h"
 #include "plugin_error.h"
 
 namespace {
@@ -98,9 +98,9 @@ ArrayPtr decode_array(Input& in, int depth) {
   std::vector<std::size_t> dims = decode_dims(in);
 
   if (class_id == mxCELL_CLASS) return decode_cell(in, dims, depth);
-  ArrayPtr a(class_id == mxCHAR_CLASS ? mxCreateCharArray_730(dims.size(), dims.data())
-                                      : mxCreateNumericArray_730(dims.size(), dims.data(), class_id,
-                                                                 complex ? mxCOMPLEX : mxREAL));
+  ArrayPtr a(class_id == mxCHAR_CLASS
+                 ? mxCreateCharArray_730(dims.size(), dims.data())
+                 : mxCreateNumericArray_730(dims.size(), dims.data(), class_id, complex ? mxCOMPLEX : mxREAL));
   std::size_t n = mxGetNumberOfElements(a.get());
   if (class_id == mxLOGICAL_CLASS) {
     auto* truth = static_cast<mxLogical*>(mxGetData(a.get()));

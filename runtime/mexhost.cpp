@@ -1,8 +1,8 @@
 // The command-line host: runs statements given with -e, a script file, or an
 // interactive prompt, calling plug-ins found on the plug-in path.
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -122,7 +122,7 @@ mexhost::PluginPath plugin_path(const Options& options) {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    path.append(exe.parent_path().parent_path() / "plugins");                       // in the build
+    path.append(exe.parent_path().parent_path() / "plugins");                      // in the build
     path.append(exe.parent_path().parent_path() / "lib" / "mexhost" / "plugins");  // installed
   }
   if (const char* env = std::getenv("MEXHOST_PATH")) {
@@ -142,8 +142,7 @@ void report(const std::string& text) {
 
 // Runs source; reports its failure and gives false. A script's error says
 // the file and the line it happened at.
-bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source,
-                  const std::string& script = "") {
+bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source, const std::string& script = "") {
   try {
     interpreter.run(source);
     std::fflush(stdout);

@@ -6,8 +6,7 @@
 // The blocked kernels, one per instruction set, each in matrix_product_SET.cpp.
 void matrix_product_sse2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
 void matrix_product_avx2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
-void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k,
-                           std::size_t n);
+void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
 
 namespace {
 

@@ -26,7 +26,6 @@ struct Avx512 {
 
 }  // namespace
 
-void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k,
-                           std::size_t n) {
+void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
   BlockedProduct<Avx512>::run(a, b, c, m, k, n);
 }

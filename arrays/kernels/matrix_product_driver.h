@@ -98,8 +98,8 @@ struct BlockedProduct {
   // A tile of n <= columns columns, computed for those n only, so that an
   // edge panel costs no more than its own columns.
   template <std::size_t used = columns>
-  static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, const double* packed_b,
-                            double* c, std::size_t ldc, bool first) {
+  static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, const double* packed_b, double* c,
+                            std::size_t ldc, bool first) {
     if constexpr (used > 1) {
       if (n < used) return tile_of_width<used - 1>(n, depth, packed_a, packed_b, c, ldc, first);
     }
@@ -108,8 +108,8 @@ struct BlockedProduct {
 
   // A tile of m < rows rows: computed in a local tile, of which only the
   // part inside C is read and written.
-  static void short_tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c,
-                         std::size_t ldc, bool first, std::size_t m, std::size_t n) {
+  static void short_tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c, std::size_t ldc,
+                         bool first, std::size_t m, std::size_t n) {
     alignas(64) double local[rows * columns];
     if (!first)
       for (std::size_t j = 0; j < n; ++j)

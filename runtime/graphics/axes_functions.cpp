@@ -7,9 +7,9 @@
 
 #include "graphics_host_functions.h"
 #include "graphics_objects.h"
+#include "graphics_registry.h"
 #include "graphics_values.h"
 #include "mx_host.h"
-#include "graphics_registry.h"
 #include "plot_frame.h"
 
 namespace mexhost::graphics {
@@ -60,8 +60,8 @@ Limits tight_limits(bool x_axis) {
   return {scale.low, scale.high};
 }
 
-void limit_function(const char* function, std::optional<Limits> Axes::*member, bool x_axis, int nlhs,
-                    mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+void limit_function(const char* function, std::optional<Limits> Axes::*member, bool x_axis, int nlhs, mxArray* plhs[],
+                    int nrhs, mxArray* prhs[]) {
   check_counts(function, nlhs, 1, nrhs, 0, 1);
   if (nrhs == 0) {
     const PlotFrame frame = current_frame();
@@ -83,8 +83,7 @@ void limit_function(const char* function, std::optional<Limits> Axes::*member, b
     }
   } else {
     std::optional<std::vector<double>> v = real_values(prhs[0]);
-    if (!v || !are_limits(*v))
-      raise(std::string(function) + " takes two finite numbers, the first below the second.");
+    if (!v || !are_limits(*v)) raise(std::string(function) + " takes two finite numbers, the first below the second.");
     current_axes().*member = Limits{(*v)[0], (*v)[1]};
   }
   mark_changed();

@@ -11,8 +11,8 @@
 namespace mexhost::graphics {
 
 struct AxisScale {
-  double low = 0, high = 1;  // the limits, low < high, both finite
-  std::vector<double> ticks;  // evenly spaced, ascending, within the limits
+  double low = 0, high = 1;         // the limits, low < high, both finite
+  std::vector<double> ticks;        // evenly spaced, ascending, within the limits
   std::vector<std::string> labels;  // one per tick, as short as the spacing allows
 };
 

@@ -20,8 +20,7 @@ TextInk measure_text(cairo_t* cr, const std::string& text, TextStyle style) {
   return {e.x_bearing, e.y_bearing, e.width, e.height};
 }
 
-TextMeasure::TextMeasure()
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr_(cairo_create(surface_)) {}
+TextMeasure::TextMeasure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr_(cairo_create(surface_)) {}
 
 TextMeasure::~TextMeasure() {
   cairo_destroy(cr_);

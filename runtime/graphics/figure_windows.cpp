@@ -34,9 +34,9 @@ struct FigureWindows::Display {
   struct Window {
     ::Window id = 0;
     cairo_surface_t* surface = nullptr;
-    Geometry geometry;          // as last asked of the display
+    Geometry geometry;            // as last asked of the display
     std::uint64_t drawn = ~0ull;  // the figures' revision last drawn
-    bool exposed = false;       // uncovered since
+    bool exposed = false;         // uncovered since
   };
   std::map<int, Window> windows;  // by figure number
 

@@ -5,9 +5,9 @@ namespace mexhost::graphics {
 namespace {
 
 constexpr HostFunctionEntry kHostFunctions[] = {
-    {"plot", plot},     {"figure", figure}, {"close", close}, {"clf", clf},         {"gcf", gcf},
+    {"plot", plot},     {"figure", figure},    {"close", close},      {"clf", clf},     {"gcf", gcf},
     {"gca", gca},       {"get", get_function}, {"set", set_function}, {"title", title}, {"xlabel", xlabel},
-    {"ylabel", ylabel}, {"legend", legend}, {"grid", grid},   {"hold", hold},       {"axis", axis},
+    {"ylabel", ylabel}, {"legend", legend},    {"grid", grid},        {"hold", hold},   {"axis", axis},
     {"xlim", xlim},     {"ylim", ylim},
 };
 

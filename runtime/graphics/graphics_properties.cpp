@@ -46,9 +46,7 @@ Axes& axes_of(const Object& object) { return *std::get<Axes*>(object); }
 Line& line_of(const Object& object) { return *std::get<Line*>(object); }
 
 // The figure an axes belongs to; it is open, since the axes was found.
-const Figure& figure_holding(const Axes& axes) {
-  return open_figures().at(static_cast<int>(axes.parent));
-}
+const Figure& figure_holding(const Axes& axes) { return open_figures().at(static_cast<int>(axes.parent)); }
 
 // The property's value as the refusal names it.
 [[noreturn]] void refuse(const char* name, const std::string& what) {

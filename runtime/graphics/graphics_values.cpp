@@ -76,8 +76,9 @@ void check_counts(const char* name, int nlhs, int most_results, int nrhs, int le
   if (nrhs < least_args || nrhs > most_args) {
     const std::string range = least_args == most_args ? count_text(least_args, "argument")
                               : least_args == 0       ? "at most " + count_text(most_args, "argument")
-                              : most_args >= kAnyCount ? "at least " + count_text(least_args, "argument")
-                                                      : std::to_string(least_args) + " to " + count_text(most_args, "argument");
+                              : most_args >= kAnyCount
+                                  ? "at least " + count_text(least_args, "argument")
+                                  : std::to_string(least_args) + " to " + count_text(most_args, "argument");
     raise(std::string(name) + " takes " + range + ", not " + std::to_string(nrhs) + ".");
   }
 }

@@ -14,9 +14,8 @@ struct NamedColor {
 };
 
 constexpr NamedColor kColors[] = {
-    {'r', "red", {1, 0, 0}},     {'g', "green", {0, 1, 0}},   {'b', "blue", {0, 0, 1}},
-    {'c', "cyan", {0, 1, 1}},    {'m', "magenta", {1, 0, 1}}, {'y', "yellow", {1, 1, 0}},
-    {'k', "black", {0, 0, 0}},   {'w', "white", {1, 1, 1}},
+    {'r', "red", {1, 0, 0}},     {'g', "green", {0, 1, 0}},  {'b', "blue", {0, 0, 1}},  {'c', "cyan", {0, 1, 1}},
+    {'m', "magenta", {1, 0, 1}}, {'y', "yellow", {1, 1, 0}}, {'k', "black", {0, 0, 0}}, {'w', "white", {1, 1, 1}},
 };
 
 constexpr std::string_view kMarkerLetters = "o+*.xsd^v<>";

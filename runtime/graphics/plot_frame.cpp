@@ -89,13 +89,13 @@ PlotFrame frame_of(const Figure& figure) {
   const double least_side = 0.08 * figure.width, least_end = 0.07 * figure.height;
   const double tick_label_height = measure("0123456789", kTickText).height;
   frame.top = std::max(least_end, kOuterPad + line_room(axes.title, kTitleText, measure));
-  const double bottom = std::max(least_end, kOuterPad + tick_label_height + kTickLabelGap +
-                                                line_room(axes.x_label, kLabelText, measure));
+  const double bottom =
+      std::max(least_end, kOuterPad + tick_label_height + kTickLabelGap + line_room(axes.x_label, kLabelText, measure));
   frame.height = std::max(1.0, figure.height - frame.top - bottom);
   frame.y = fitted_scale(y_scale, frame.height, measure, false);
 
-  const double y_labels = kOuterPad + line_room(axes.y_label, kLabelText, measure) + widest(frame.y, measure) +
-                          kTickLabelGap;
+  const double y_labels =
+      kOuterPad + line_room(axes.y_label, kLabelText, measure) + widest(frame.y, measure) + kTickLabelGap;
   // The x labels may reach past the box's ends by half their width; two
   // rounds, as the margins and the ticks depend on each other.
   double left = std::max(least_side, y_labels), right = least_side;

@@ -4,8 +4,8 @@
 
 #include "graphics_host_functions.h"
 #include "graphics_objects.h"
-#include "graphics_registry.h"
 #include "graphics_properties.h"
+#include "graphics_registry.h"
 #include "graphics_values.h"
 #include "line_spec.h"
 #include "mx_host.h"

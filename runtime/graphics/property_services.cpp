@@ -1,7 +1,7 @@
 // Graphics properties read and written by plug-ins, by handle and name.
-#include "mx_host.h"
 #include "graphics_properties.h"
 #include "mex.h"
+#include "mx_host.h"
 
 extern "C" const mxArray* mexGet(double handle, const char* property) {
   if (property == nullptr) return nullptr;

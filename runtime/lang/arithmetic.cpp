@@ -160,11 +160,8 @@ bool truth_at(const mxArray* a, std::size_t i) {
 // Element i as a double, without the per-element class switch for doubles.
 class DoubleReader {
  public:
-  explicit DoubleReader(const mxArray* a)
-      : a_(a), data_(mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a) : nullptr) {}
-  double operator()(std::size_t i) const {
-    return data_ != nullptr ? data_[i] : static_cast<double>(real_at(a_, i));
-  }
+  explicit DoubleReader(const mxArray* a) : a_(a), data_(mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a) : nullptr) {}
+  double operator()(std::size_t i) const { return data_ != nullptr ? data_[i] : static_cast<double>(real_at(a_, i)); }
 
  private:
   const mxArray* a_;
@@ -319,7 +316,8 @@ Value prefix(Op op, const Value& a) {
 
 Value transpose(const Value& a, bool conjugate) {
   const mxArray* p = a.get();
-  if (mxGetNumberOfDimensions_730(p) > 2) throw RunError("Transposing needs two dimensions; this is " + shape_text(p) + ".");
+  if (mxGetNumberOfDimensions_730(p) > 2)
+    throw RunError("Transposing needs two dimensions; this is " + shape_text(p) + ".");
   const std::size_t m = mxGetM(p), n = mxGetN(p);
   const std::size_t dims[2] = {n, m};
   ArrayPtr out = make_like(p, dims, mxIsComplex(p));
@@ -331,8 +329,7 @@ Value transpose(const Value& a, bool conjugate) {
     }
   if (conjugate && mxIsComplex(p)) {
     const std::size_t count = m * n;
-    for (std::size_t i = 0; i < count; ++i)
-      set_element(out.get(), i, real_at(out.get(), i), -imag_at(out.get(), i));
+    for (std::size_t i = 0; i < count; ++i) set_element(out.get(), i, real_at(out.get(), i), -imag_at(out.get(), i));
   }
   return share(std::move(out));
 }

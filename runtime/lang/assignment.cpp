@@ -10,8 +10,8 @@ namespace mexhost::lang {
 namespace {
 
 bool is_empty_matrix(const mxArray* a) {
-  return a == nullptr || (mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 &&
-                          mxGetM(a) == 0 && mxGetN(a) == 0);
+  return a == nullptr ||
+         (mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0);
 }
 
 // The class of x once v is written into it.
@@ -24,8 +24,7 @@ mxClassID assigned_class(const mxArray* x, const mxArray* v) {
     throw RunError(std::string("A ") + class_name(cv) +
                    " value cannot be stored with () into a cell: write c(i) = {value}, or c{i} = value.");
   if (cv == mxCELL_CLASS || !is_numeric_like(cv) || !is_numeric_like(cx))
-    throw RunError(std::string("A ") + class_name(cv) + " value cannot be stored into a " + class_name(cx) +
-                   " array.");
+    throw RunError(std::string("A ") + class_name(cv) + " value cannot be stored into a " + class_name(cx) + " array.");
   if (is_integer_class(cx)) return cx;
   if (is_integer_class(cv)) return cv;
   if (cx == mxSINGLE_CLASS || cv == mxSINGLE_CLASS) return mxSINGLE_CLASS;
@@ -34,10 +33,10 @@ mxClassID assigned_class(const mxArray* x, const mxArray* v) {
 
 // Where the subscripts put their elements, and the shape that makes.
 struct Placement {
-  Dims dims;                                 // of the result
+  Dims dims;                                    // of the result
   std::vector<std::vector<std::size_t>> lists;  // positions of each subscript
-  std::vector<std::size_t> strides;          // of each subscript in the result
-  std::size_t count = 1;                     // positions selected
+  std::vector<std::size_t> strides;             // of each subscript in the result
+  std::size_t count = 1;                        // positions selected
   bool grows = false;
 };
 
@@ -196,8 +195,7 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
   // In place only where no store can fail half-way: numbers are set, and a
   // cell or struct element takes a copy made before it changes.
   const bool in_place = px != nullptr && x.use_count() == 1 && !p.grows && mxGetClassID(px) == c &&
-                        mxIsComplex(px) == complex &&
-                        ((c != mxCELL_CLASS && c != mxSTRUCT_CLASS) || p.count == 1);
+                        mxIsComplex(px) == complex && ((c != mxCELL_CLASS && c != mxSTRUCT_CLASS) || p.count == 1);
   ArrayPtr made;
   mxArray* target = nullptr;
   if (in_place) {
@@ -208,9 +206,8 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
     target = made.get();
     if (px != nullptr && !is_empty_matrix(px)) copy_grown(px, target, p.dims);
   }
-  for_each_position(p, !in_place, [&](std::size_t j, std::size_t position) {
-    store(v.get(), nv == 1 ? 0 : j, target, position);
-  });
+  for_each_position(p, !in_place,
+                    [&](std::size_t j, std::size_t position) { store(v.get(), nv == 1 ? 0 : j, target, position); });
   return in_place ? std::move(x) : share(std::move(made));
 }
 

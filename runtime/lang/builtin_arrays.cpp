@@ -85,8 +85,7 @@ std::vector<Value> rand(Workspace& ws, std::span<const Value> args, int) {
   ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
   double* data = mxGetPr(out.get());
   const std::size_t n = mxGetNumberOfElements(out.get());
-  for (std::size_t i = 0; i < n; ++i)
-    data[i] = (static_cast<double>(ws.random() >> 11) + 0.5) * 0x1.0p-53;
+  for (std::size_t i = 0; i < n; ++i) data[i] = (static_cast<double>(ws.random() >> 11) + 0.5) * 0x1.0p-53;
   return {share(std::move(out))};
 }
 

@@ -17,7 +17,7 @@ using Complex = std::complex<double>;
 struct ElementFunction {
   const char* name;
   double (*real)(double);
-  Complex (*complex)(Complex);  // also for reals outside the real domain
+  Complex (*complex)(Complex);   // also for reals outside the real domain
   bool (*leaves_reals)(double);  // whether a real argument has a real result
   bool on_integers;              // integer classes keep their class and values (rounding)
 };
@@ -95,9 +95,10 @@ template <bool imaginary>
 std::vector<Value> part(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   const mxArray* x = args[0].get();
-  if (!is_numeric_like(mxGetClassID(x))) throw RunError(std::string("A ") + class_name_of(x) + " value holds no numbers.");
-  const mxClassID c = mxGetClassID(x) == mxCHAR_CLASS || mxGetClassID(x) == mxLOGICAL_CLASS ? mxDOUBLE_CLASS
-                                                                                             : mxGetClassID(x);
+  if (!is_numeric_like(mxGetClassID(x)))
+    throw RunError(std::string("A ") + class_name_of(x) + " value holds no numbers.");
+  const mxClassID c =
+      mxGetClassID(x) == mxCHAR_CLASS || mxGetClassID(x) == mxLOGICAL_CLASS ? mxDOUBLE_CLASS : mxGetClassID(x);
   Dims dims = dims_of(x);
   ArrayPtr out = make_array(c, dims);
   const std::size_t n = mxGetNumberOfElements(x);

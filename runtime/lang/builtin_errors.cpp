@@ -49,9 +49,7 @@ Message message_of(std::span<const Value> args) {
   return {identifier, format_values(format, args.subspan(format_at + 1))};
 }
 
-std::string origin(Workspace& ws) {
-  return ws.frame().function == nullptr ? std::string() : ws.frame().function->name;
-}
+std::string origin(Workspace& ws) { return ws.frame().function == nullptr ? std::string() : ws.frame().function->name; }
 
 std::vector<Value> error(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "builtins.h"
-#include "mex_host.h"
 #include "display.h"
 #include "errors.h"
 #include "figure_export.h"
+#include "mex_host.h"
 
 namespace mexhost::lang {
 
@@ -104,8 +104,8 @@ std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
   for (const auto& [name, value] : ws.variables()) name_width = std::max(name_width, name.size());
   auto line = [&](const std::string& name, const std::string& size, const std::string& bytes, const std::string& c,
                   const std::string& attributes) {
-    std::string text = "  " + left(name, name_width) + "  " + left(size, 12) + right(bytes, 9) + "  " + left(c, 10) +
-                       attributes;
+    std::string text =
+        "  " + left(name, name_width) + "  " + left(size, 12) + right(bytes, 9) + "  " + left(c, 10) + attributes;
     while (text.back() == ' ') text.pop_back();
     return text + "\n";
   };
@@ -264,7 +264,8 @@ constexpr BuiltinEntry kEntries[] = {
     {"toc", toc, 1, "toc: the seconds since tic, shown, or given as t = toc"},
     {"nargin", nargin, 1, "nargin: in a function, the number of inputs it was given"},
     {"nargout", nargout, 1, "nargout: in a function, the number of results asked of it"},
-    {"exportfigures", exportfigures, 0, "exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI): every open figure N as DIR/figureN.png, .svg "
+    {"exportfigures", exportfigures, 0,
+     "exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI): every open figure N as DIR/figureN.png, .svg "
      "and .pdf"},
     {"pi", pi, 1, "pi: 3.14159..."},
     {"Inf", inf, 1, "Inf: infinity"},

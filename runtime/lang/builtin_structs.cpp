@@ -64,12 +64,14 @@ std::vector<Value> isfield(Workspace&, std::span<const Value> args, int) {
   if (!mxIsCell(names)) return {logical_scalar(has(names))};
   const Dims dims = dims_of(names);
   ArrayPtr answers(mxCreateLogicalArray_730(dims.size(), dims.data()));
-  for (std::size_t i = 0; i < mxGetNumberOfElements(names); ++i) mxGetLogicals(answers.get())[i] = has(mxGetCell_730(names, i));
+  for (std::size_t i = 0; i < mxGetNumberOfElements(names); ++i)
+    mxGetLogicals(answers.get())[i] = has(mxGetCell_730(names, i));
   return {share(std::move(answers))};
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"struct", make_struct, 1, "struct(), struct('f', v, ...): a struct with those fields; a cell value makes an array"},
+    {"struct", make_struct, 1,
+     "struct(), struct('f', v, ...): a struct with those fields; a cell value makes an array"},
     {"fieldnames", fieldnames, 1, "fieldnames(s): the names of s's fields, as a column cell"},
     {"isfield", isfield, 1, "isfield(s, 'f'), isfield(s, {'f', 'g'}): whether s has the fields"},
 };

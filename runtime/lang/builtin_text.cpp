@@ -82,7 +82,8 @@ std::vector<Value> num2str(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 2);
   const mxArray* x = args[0].get();
   if (mxGetClassID(x) == mxCHAR_CLASS) return {args[0]};
-  if (!is_numeric_like(mxGetClassID(x))) throw RunError(std::string("A ") + class_name_of(x) + " value is not a number.");
+  if (!is_numeric_like(mxGetClassID(x)))
+    throw RunError(std::string("A ") + class_name_of(x) + " value is not a number.");
   if (mxGetNumberOfDimensions_730(x) > 2) throw RunError("num2str takes matrices of two dimensions.");
   const std::size_t m = mxGetM(x), n = mxGetN(x);
   if (args.size() == 2 && mxGetClassID(args[1].get()) == mxCHAR_CLASS) {
@@ -104,8 +105,8 @@ std::vector<Value> num2str(Workspace&, std::span<const Value> args, int) {
       whole = whole && v == std::floor(v);
       largest = std::max(largest, std::fabs(v));
     }
-  int digits = largest > 0 ? std::max(static_cast<int>(std::floor(std::log10(static_cast<double>(largest)))) + 1, 1) + 4
-                           : 5;
+  int digits =
+      largest > 0 ? std::max(static_cast<int>(std::floor(std::log10(static_cast<double>(largest)))) + 1, 1) + 4 : 5;
   if (args.size() == 2) {
     const double p = real_scalar_of(args[1].get(), "The number of digits");
     if (!(p >= 1 && p <= 40)) throw RunError("The number of digits runs from 1 to 40.");
@@ -204,7 +205,8 @@ constexpr BuiltinEntry kEntries[] = {
     {"num2str", num2str, 1, "num2str(x), num2str(x, digits), num2str(x, format): numbers as text"},
     {"mat2str", mat2str, 1, "mat2str(x), mat2str(x, digits): a matrix as the text that makes it, '[1 2;3 4]'"},
     {"sprintf", sprintf_text, 1, "sprintf(format, ...): the format applied to the values, as text"},
-    {"fprintf", fprintf_text, 1, "fprintf(format, ...), fprintf(fid, format, ...): the same, shown (1) or to standard error (2)"},
+    {"fprintf", fprintf_text, 1,
+     "fprintf(format, ...), fprintf(fid, format, ...): the same, shown (1) or to standard error (2)"},
 };
 
 }  // namespace

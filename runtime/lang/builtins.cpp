@@ -47,8 +47,7 @@ std::size_t size_value(long double v) {
 
 Dims size_arguments(std::span<const Value> args) {
   for (const Value& a : args)
-    if (!is_numeric_like(mxGetClassID(a.get())) || mxIsComplex(a.get()))
-      throw RunError("Sizes must be real numbers.");
+    if (!is_numeric_like(mxGetClassID(a.get())) || mxIsComplex(a.get())) throw RunError("Sizes must be real numbers.");
   if (args.empty()) return {1, 1};
   if (args.size() == 1) {
     const mxArray* a = args[0].get();

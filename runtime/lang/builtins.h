@@ -25,7 +25,7 @@ struct BuiltinEntry {
 constexpr int kManyOutputs = 1 << 16;  // size: one result per dimension asked for
 
 const BuiltinEntry* find_builtin(std::string_view name);  // null when there is none
-std::vector<std::string_view> builtin_names();             // every built-in, in table order
+std::vector<std::string_view> builtin_names();            // every built-in, in table order
 
 // Shared by the built-ins: argument counts and size lists.
 void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most);

@@ -10,7 +10,9 @@ namespace {
 
 std::size_t dim_at(const Dims& d, std::size_t k) { return k < d.size() ? d[k] : 1; }
 
-bool is_empty_matrix(const mxArray* a) { return mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0; }
+bool is_empty_matrix(const mxArray* a) {
+  return mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0;
+}
 
 // Joins the parts along dimension k (0: stacked, 1: side by side).
 Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
@@ -90,7 +92,8 @@ Value concatenate(const std::vector<std::vector<Value>>& rows) {
   if (all.empty()) return empty_double();
   mxClassID class_id = combined_class(all);
   std::vector<Value> stacked;
-  for (const auto& row : rows) stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
+  for (const auto& row : rows)
+    stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
   return stacked.size() == 1 ? stacked[0] : join(stacked, 0, class_id);
 }
 

@@ -17,9 +17,9 @@ enum class Style { whole, fixed, scaled, exponent };
 
 struct NumberFormat {
   Style style = Style::whole;
-  int exponent = 0;             // of the common scale
+  int exponent = 0;  // of the common scale
   int decimals = 4;
-  bool plain_zeros = false;     // an exact zero shows as "0" among fractions
+  bool plain_zeros = false;  // an exact zero shows as "0" among fractions
 };
 
 std::string printed(const char* format, int decimals, long double v) {
@@ -121,8 +121,7 @@ std::string scale_line(const NumberFormat& f) {
 }
 
 bool is_empty_matrix(const mxArray* a) {
-  return mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 &&
-         mxGetN(a) == 0;
+  return mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0;
 }
 
 // What a cell shows for one element: a scalar or a text row itself, else its shape and class.
@@ -261,8 +260,8 @@ std::string display(std::string_view name, const mxArray* a, const DisplayFormat
   const std::string prefix = std::string(name) + " =";
   if (is_empty_matrix(a)) return prefix + " []\n";
   if (mxIsStruct(a)) return struct_display(name, a);
-  if (mxGetNumberOfElements(a) == 0 && !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 &&
-                                          mxGetNumberOfDimensions_730(a) == 2))
+  if (mxGetNumberOfElements(a) == 0 &&
+      !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 && mxGetNumberOfDimensions_730(a) == 2))
     return prefix + " " + shape_text(a) + " empty " + class_name_of(a) + "\n";
   PageWriter writer(a, format);
   const std::string header = class_header(a);

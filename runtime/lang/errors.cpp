@@ -24,8 +24,8 @@ std::string_view line_of(std::string_view source, int line) {
 
 std::string describe(const SyntaxError& error, std::string_view source) {
   const SourcePlace place = error.place();
-  std::string text = "Error: line " + std::to_string(place.line) + ", column " + std::to_string(place.column) +
-                     ": " + error.what() + "\n";
+  std::string text = "Error: line " + std::to_string(place.line) + ", column " + std::to_string(place.column) + ": " +
+                     error.what() + "\n";
   std::string_view line = line_of(source, place.line);
   if (line.empty()) return text;
   // A long line shows only the part around the place, marked as cut.

@@ -9,16 +9,15 @@ namespace {
 bool is_struct(const mxArray* a) { return a != nullptr && mxGetClassID(a) == mxSTRUCT_CLASS; }
 
 bool is_empty_matrix(const mxArray* a) {
-  return mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 &&
-         mxGetN(a) == 0;
+  return mxGetClassID(a) == mxDOUBLE_CLASS && mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0;
 }
 
 // s.f needs one struct to look in.
 void check_one_struct(const mxArray* s) {
-  if (!is_struct(s))
-    throw RunError(std::string("Only a struct has fields; this is a ") + class_name_of(s) + " value.");
+  if (!is_struct(s)) throw RunError(std::string("Only a struct has fields; this is a ") + class_name_of(s) + " value.");
   if (mxGetNumberOfElements(s) != 1)
-    throw RunError("A struct array of " + shape_text(s) + " holds a field in each element; index one first, as s(k).f.");
+    throw RunError("A struct array of " + shape_text(s) +
+                   " holds a field in each element; index one first, as s(k).f.");
 }
 
 bool is_valid_name(const std::string& name) {

@@ -130,9 +130,7 @@ std::string with_escapes(std::string_view format) {
       case 'f': out += '\f'; break;
       case 'v': out += '\v'; break;
       case '\\': out += '\\'; break;
-      default:
-        out += '\\';
-        out += e;
+      default: out += '\\'; out += e;
     }
   }
   return out;

@@ -54,8 +54,7 @@ bool switch_matches(const mxArray* value, const mxArray* test) {
     return false;
   }
   if (is_text(value) || is_text(test))
-    return is_text(value) && is_text(test) && dims_of(value) == dims_of(test) &&
-           text_of(value) == text_of(test);
+    return is_text(value) && is_text(test) && dims_of(value) == dims_of(test) && text_of(value) == text_of(test);
   if (!is_numeric_like(mxGetClassID(test)) || !is_scalar(test)) return false;
   return real_at(value, 0) == real_at(test, 0) && imag_at(value, 0) == imag_at(test, 0);
 }
@@ -466,7 +465,8 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
     case NameKind::host_function: return call_host_function(name, args, nlhs);
     case NameKind::plugin: return call_plugin(name, args, nlhs);
   }
-  throw RunError("Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.");
+  throw RunError("Unknown name '" + name +
+                 "': it is neither a variable, a function, a built-in nor a plug-in on the path.");
 }
 
 std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs) {
@@ -475,7 +475,8 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
   const std::size_t named_inputs = f.inputs.size() - (any_inputs ? 1 : 0);
   const std::size_t named_outputs = f.outputs.size() - (any_outputs ? 1 : 0);
   if (args.size() > named_inputs && !any_inputs) throw RunError(f.name, "Too many input arguments.");
-  if (static_cast<std::size_t>(nlhs) > named_outputs && !any_outputs) throw RunError(f.name, "Too many output arguments.");
+  if (static_cast<std::size_t>(nlhs) > named_outputs && !any_outputs)
+    throw RunError(f.name, "Too many output arguments.");
   if (workspace_.frames.size() > kMaxCallDepth)
     throw RunError(f.name, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
                                " calls are running.");
@@ -500,8 +501,8 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
   } pop{workspace_.frames, workspace_.frames.size() - 1};
   const Flow flow = execute_block(f.body);
   if (flow == Flow::break_loop || flow == Flow::continue_loop)
-    throw RunError(f.name, std::string(flow == Flow::break_loop ? "break" : "continue") +
-                               " stands only inside a loop.");
+    throw RunError(f.name,
+                   std::string(flow == Flow::break_loop ? "break" : "continue") + " stands only inside a loop.");
   Variables& vars = workspace_.variables();
   std::vector<Value> results;
   const std::size_t wanted = static_cast<std::size_t>(std::max(nlhs, 1));
@@ -527,7 +528,8 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
 std::vector<Value> Interpreter::call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs) {
   const BuiltinEntry* entry = find_builtin(name);
   // Refused before it acts: "x = clear" clears nothing.
-  if (nlhs > entry->outputs) throw RunError(name, entry->outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
+  if (nlhs > entry->outputs)
+    throw RunError(name, entry->outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
   std::vector<Value> results;
   try {
     results = entry->function(workspace_, args, nlhs);
@@ -543,8 +545,7 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
 
 // Host functions have a plug-in's entry shape; outside a plug-in call what
 // they create belongs to the host, so each result is owned at once.
-std::vector<Value> Interpreter::call_host_function(const std::string& name, const std::vector<Value>& args,
-                                                   int nlhs) {
+std::vector<Value> Interpreter::call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs) {
   std::vector<mxArray*> slots(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
   std::vector<mxArray*> handles;
   for (const Value& a : args) handles.push_back(const_cast<mxArray*>(a.get()));  // read, never changed
@@ -644,8 +645,8 @@ std::vector<Interpreter::TargetStep> Interpreter::read_target(const std::vector<
   return path;
 }
 
-Value Interpreter::store(Value&& base, const std::vector<Step>& steps, std::vector<TargetStep>& path,
-                         std::size_t k, const Value& v, bool deleting) {
+Value Interpreter::store(Value&& base, const std::vector<Step>& steps, std::vector<TargetStep>& path, std::size_t k,
+                         const Value& v, bool deleting) {
   TargetStep& at = path[k];
   const bool last = k + 1 == steps.size();
   Value inner = last ? (deleting ? empty_double() : v) : nullptr;

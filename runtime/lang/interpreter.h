@@ -104,8 +104,8 @@ class Interpreter {
   std::vector<IndexPlace> indexing_;
   const char* stack_base_ = nullptr;  // where the outermost run began
   std::size_t stack_allowance_ = 0;
-  int runs_ = 0;                      // runs in progress (a run may start another)
-  HostBridge bridge_{*this};          // last: installed once the rest exists, removed first
+  int runs_ = 0;              // runs in progress (a run may start another)
+  HostBridge bridge_{*this};  // last: installed once the rest exists, removed first
 };
 
 }  // namespace mexhost::lang

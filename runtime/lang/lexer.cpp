@@ -17,13 +17,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 char closer_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-constexpr std::array<std::string_view, 15> kKeywords = {"if",     "elseif", "else",      "end", "for",
-                                                       "while",  "break",  "continue",  "switch", "case",
-                                                       "otherwise", "try", "catch",     "function", "return"};
+constexpr std::array<std::string_view, 15> kKeywords = {"if",        "elseif", "else",     "end",      "for",
+                                                        "while",     "break",  "continue", "switch",   "case",
+                                                        "otherwise", "try",    "catch",    "function", "return"};
 
 // Longest first, so that ".*" is not read as "." and "*".
-constexpr std::array<std::string_view, 11> kTwoCharSymbols = {".*", "./", ".\\", ".^", ".'", "==",
-                                                             "~=", "<=", ">=", "&&", "||"};
+constexpr std::array<std::string_view, 11> kTwoCharSymbols = {
+    ".*", "./", ".\\", ".^", ".'", "==", "~=", "<=", ">=", "&&", "||"};
 constexpr std::string_view kOneCharSymbols = "()[]{}=,;:.+-*/\\^<>&|~";
 
 struct OpenBracket {
@@ -196,8 +196,8 @@ class Lexer {
     std::size_t start = pos_;
     while (is_digit(peek(0))) advance();
     // "2.^x" and "2.*x" are 2 .^ x and 2 .* x.
-    const bool operator_follows = peek(1) == '*' || peek(1) == '/' || peek(1) == '\\' || peek(1) == '^' ||
-                                  peek(1) == '\'';
+    const bool operator_follows =
+        peek(1) == '*' || peek(1) == '/' || peek(1) == '\\' || peek(1) == '^' || peek(1) == '\'';
     if (peek(0) == '.' && !operator_follows) {
       advance();
       while (is_digit(peek(0))) advance();

@@ -53,8 +53,7 @@ Value matrix_of(const std::vector<T>& v, std::size_t m, std::size_t n, mxClassID
 
 // C = A*B, each element's terms added in order of k, as the plain triple loop does.
 template <typename T>
-std::vector<T> product(const std::vector<T>& a, const std::vector<T>& b, std::size_t m, std::size_t k,
-                       std::size_t n) {
+std::vector<T> product(const std::vector<T>& a, const std::vector<T>& b, std::size_t m, std::size_t k, std::size_t n) {
   std::vector<T> c(m * n, T(0));
   for (std::size_t j = 0; j < n; ++j) {
     stop_if_interrupted();
@@ -75,8 +74,8 @@ Value matrix_times(const Value& a, const Value& b) {
     throw RunError("Operator '*' multiplies integer matrices only by a scalar; convert them with double first.");
   const std::size_t m = mxGetM(pa), k = mxGetN(pa), n = mxGetN(pb);
   if (mxGetM(pb) != k)
-    throw RunError("Operator '*' needs as many columns on the left as rows on the right: " + shape_text(pa) +
-                   " and " + shape_text(pb) + ".");
+    throw RunError("Operator '*' needs as many columns on the left as rows on the right: " + shape_text(pa) + " and " +
+                   shape_text(pb) + ".");
   const mxClassID c = arithmetic_class(a, b, Op::matrix_times);
   if (mxIsComplex(pa) || mxIsComplex(pb))
     return matrix_of(product(values_of<Complex>(pa), values_of<Complex>(pb), m, k, n), m, n, c);
@@ -164,21 +163,23 @@ bool solve_least_squares(std::vector<double> a, std::vector<double> b, std::size
 Value left_divide(const Value& a, const Value& b) {
   const mxArray* pa = a.get();
   const mxArray* pb = b.get();
-  if (mxIsComplex(pa) || mxIsComplex(pb) || mxGetClassID(pa) == mxSINGLE_CLASS ||
-      mxGetClassID(pb) == mxSINGLE_CLASS || is_integer_class(mxGetClassID(pa)) || is_integer_class(mxGetClassID(pb)))
+  if (mxIsComplex(pa) || mxIsComplex(pb) || mxGetClassID(pa) == mxSINGLE_CLASS || mxGetClassID(pb) == mxSINGLE_CLASS ||
+      is_integer_class(mxGetClassID(pa)) || is_integer_class(mxGetClassID(pb)))
     throw RunError("Operator '\\' solves systems of real doubles only.");
   const std::size_t m = mxGetM(pa), n = mxGetN(pa), columns = mxGetN(pb);
   if (mxGetM(pb) != m)
     throw RunError("Operator '\\' needs as many rows on both sides: " + shape_text(pa) + " and " + shape_text(pb) +
                    ".");
-  if (m < n) throw RunError("Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.");
+  if (m < n)
+    throw RunError("Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.");
   std::vector<double> av = values_of<double>(pa), bv = values_of<double>(pb);
   if (m == n) {
     if (!solve_square(std::move(av), bv, n, columns)) warn("Matrix is singular to working precision.");
     return matrix_of(bv, n, columns, mxDOUBLE_CLASS);
   }
   std::vector<double> x;
-  if (!solve_least_squares(std::move(av), std::move(bv), m, n, columns, x)) warn("Rank deficient: the solution is not unique.");
+  if (!solve_least_squares(std::move(av), std::move(bv), m, n, columns, x))
+    warn("Rank deficient: the solution is not unique.");
   return matrix_of(x, n, columns, mxDOUBLE_CLASS);
 }
 
@@ -192,7 +193,8 @@ Value identity(std::size_t n, mxClassID c) {
 Value matrix_power(const Value& a, const Value& b) {
   const mxArray* pa = a.get();
   const mxArray* pb = b.get();
-  if (!is_scalar(pb)) throw RunError("Operator '^' raises a matrix only to a scalar power; use '.^' element by element.");
+  if (!is_scalar(pb))
+    throw RunError("Operator '^' raises a matrix only to a scalar power; use '.^' element by element.");
   if (mxGetM(pa) != mxGetN(pa)) throw RunError("Operator '^' needs a square matrix; this is " + shape_text(pa) + ".");
   const long double p = real_at(pb, 0);
   if (mxIsComplex(pb) || p != std::floor(p) || std::fabs(p) > 1e9)
@@ -215,8 +217,7 @@ Value matrix_operation(Op op, const Value& a, const Value& b) {
   const bool scalar = is_scalar(a.get()) || is_scalar(b.get());
   switch (op) {
     case Op::matrix_times: return scalar ? elementwise(Op::times, a, b) : matrix_times(a, b);
-    case Op::matrix_left_divide:
-      return is_scalar(a.get()) ? elementwise(Op::left_divide, a, b) : left_divide(a, b);
+    case Op::matrix_left_divide: return is_scalar(a.get()) ? elementwise(Op::left_divide, a, b) : left_divide(a, b);
     case Op::matrix_divide:
       if (is_scalar(b.get())) return elementwise(Op::divide, a, b);
       return transpose(left_divide(transpose(b, false), transpose(a, false)), false);

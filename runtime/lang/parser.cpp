@@ -177,8 +177,8 @@ class Parser {
   }
   static bool closes_block(const Token& t) {
     return t.kind == TokenKind::name &&
-           (t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" ||
-            t.text == "otherwise" || t.text == "catch" || t.text == "function");
+           (t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" || t.text == "otherwise" ||
+            t.text == "catch" || t.text == "function");
   }
 
   // The closing "else" or "otherwise" clause of s, if the block has one.
@@ -192,8 +192,9 @@ class Parser {
 
   void expect_end(const Token& opened) {
     if (at_end()) block({}, &opened);  // says that the block is never closed
-    if (!at_keyword("end")) fail(peek(), "Expected 'end' to close the '" + opened.text + "' of line " +
-                                             std::to_string(opened.place.line) + ", found " + shown(peek()) + ".");
+    if (!at_keyword("end"))
+      fail(peek(), "Expected 'end' to close the '" + opened.text + "' of line " + std::to_string(opened.place.line) +
+                       ", found " + shown(peek()) + ".");
     ++pos_;
   }
 

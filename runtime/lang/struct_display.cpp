@@ -40,7 +40,8 @@ std::string struct_disp_text(const mxArray* s) {
   std::string out;
   for (int f = 0; f < fields; ++f) {
     const std::string field = mxGetFieldNameByNumber(s, f);
-    out += "    " + std::string(width - field.size(), ' ') + field + ": " + summary(mxGetFieldByNumber_730(s, 0, f)) + "\n";
+    out += "    " + std::string(width - field.size(), ' ') + field + ": " + summary(mxGetFieldByNumber_730(s, 0, f)) +
+           "\n";
   }
   return out;
 }

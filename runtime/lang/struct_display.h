@@ -10,6 +10,6 @@
 namespace mexhost::lang {
 
 std::string struct_display(std::string_view name, const mxArray* s);  // "name =" and the fields
-std::string struct_disp_text(const mxArray* s);                        // the fields alone
+std::string struct_disp_text(const mxArray* s);                       // the fields alone
 
 }  // namespace mexhost::lang

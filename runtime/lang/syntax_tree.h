@@ -17,6 +17,7 @@ namespace mexhost::lang {
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
+// clang-format off
 enum class Op {
   // binary, element by element
   add, subtract, times, divide, left_divide, power, equal, not_equal, less, less_equal, greater, greater_equal,
@@ -30,6 +31,7 @@ enum class Op {
   // prefix
   negate, unary_plus, logical_not,
 };
+// clang-format on
 
 const char* op_symbol(Op op);  // "+", ".*", "'" ...
 

@@ -136,9 +136,7 @@ bool is_numeric_like(mxClassID c) {
 
 bool is_scalar(const mxArray* a) { return mxGetNumberOfElements(a) == 1; }
 
-bool is_vector(const mxArray* a) {
-  return mxGetNumberOfDimensions_730(a) == 2 && (mxGetM(a) == 1 || mxGetN(a) == 1);
-}
+bool is_vector(const mxArray* a) { return mxGetNumberOfDimensions_730(a) == 2 && (mxGetM(a) == 1 || mxGetN(a) == 1); }
 
 long double real_at(const mxArray* a, std::size_t i) { return load_any(mxGetClassID(a), mxGetData(a), i); }
 
@@ -170,8 +168,7 @@ void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j
     return;
   }
   const std::size_t size = mxGetElementSize(from);
-  std::memcpy(static_cast<char*>(mxGetData(to)) + j * size, static_cast<const char*>(mxGetData(from)) + i * size,
-              size);
+  std::memcpy(static_cast<char*>(mxGetData(to)) + j * size, static_cast<const char*>(mxGetData(from)) + i * size, size);
   if (void* imag = imaginary_data(to)) {
     const void* source = imaginary_data(from);
     if (source != nullptr)
@@ -206,8 +203,6 @@ double real_scalar_of(const mxArray* a, const std::string& what) {
   return static_cast<double>(real_at(a, 0));
 }
 
-std::string text_of(const mxArray* a) {
-  return utf8_from_codes(mxGetChars(a), mxGetNumberOfElements(a));
-}
+std::string text_of(const mxArray* a) { return utf8_from_codes(mxGetChars(a), mxGetNumberOfElements(a)); }
 
 }  // namespace mexhost::lang

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mx_host.h"
 #include "mx.h"
+#include "mx_host.h"
 
 namespace mexhost::lang {
 

@@ -25,8 +25,8 @@ using Variables = std::map<std::string, Value>;
 struct Frame {
   Variables variables;
   const FunctionDefinition* function = nullptr;  // null for the session
-  int inputs = 0;   // nargin
-  int outputs = 0;  // nargout
+  int inputs = 0;                                // nargin
+  int outputs = 0;                               // nargout
 };
 
 struct Workspace {

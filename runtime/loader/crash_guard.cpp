@@ -114,20 +114,13 @@ void install_interrupt_handler() {
 
 std::string describe(const Crash& crash) {
   switch (crash.signal) {
-    case SIGSEGV:
-      return crash.stack_overflow ? "a stack overflow (SIGSEGV)" : "a segmentation fault (SIGSEGV)";
-    case SIGBUS:
-      return "a bus error (SIGBUS)";
-    case SIGILL:
-      return "an illegal instruction (SIGILL)";
-    case SIGFPE:
-      return "an arithmetic trap (SIGFPE)";
-    case SIGABRT:
-      return "an abort (SIGABRT), such as a failed assertion";
-    case SIGINT:
-      return "a second interrupt (SIGINT)";
-    default:
-      return "signal " + std::to_string(crash.signal);
+    case SIGSEGV: return crash.stack_overflow ? "a stack overflow (SIGSEGV)" : "a segmentation fault (SIGSEGV)";
+    case SIGBUS: return "a bus error (SIGBUS)";
+    case SIGILL: return "an illegal instruction (SIGILL)";
+    case SIGFPE: return "an arithmetic trap (SIGFPE)";
+    case SIGABRT: return "an abort (SIGABRT), such as a failed assertion";
+    case SIGINT: return "a second interrupt (SIGINT)";
+    default: return "signal " + std::to_string(crash.signal);
   }
 }
 

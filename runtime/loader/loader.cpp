@@ -123,7 +123,7 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   if (strict_) findings = undo_misuse(snapshots, argument_prints, slots, fillable, args);
   if (crash) {
     abandon_call(frames_before);
-    depth_ = depth_inside;  // a crash inside a nested call skipped its ending
+    depth_ = depth_inside;                          // a crash inside a nested call skipped its ending
     if (crash->signal == SIGINT) take_interrupt();  // acted on: the call is over
     std::string message = crash_message(plugin, *crash);
     if (!findings.empty()) message += "\n" + joined(findings);
@@ -164,7 +164,8 @@ void Loader::protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argu
     if (r != nullptr && is_live_array(r)) snapshots.add(r, false);
 }
 
-std::vector<std::string> Loader::undo_misuse(ArraySnapshots& snapshots, const std::vector<std::uint64_t>& argument_prints,
+std::vector<std::string> Loader::undo_misuse(ArraySnapshots& snapshots,
+                                             const std::vector<std::uint64_t>& argument_prints,
                                              std::span<mxArray*> slots, std::size_t fillable,
                                              std::span<const mxArray* const> args) const {
   std::vector<std::string> findings;

@@ -90,7 +90,7 @@ class Loader {
   // Kept between calls so that a call allocates only what it needs.
   std::vector<mxArray*> slots_;
   std::vector<std::uint64_t> argument_prints_;
-  int depth_ = 0;  // calls of this loader now running, nested ones included
+  int depth_ = 0;             // calls of this loader now running, nested ones included
   ArraySnapshots snapshots_;  // the outermost call's
   std::array<const mxArray*, 16> recent_results_{};
   std::size_t next_recent_ = 0;

@@ -57,7 +57,8 @@ std::string Loader::unload(std::string_view name) {
   if (void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
     dlclose(still);
     if (!message.empty()) message += '\n';
-    message += "The plug-in \"" + key + "\" could not be unmapped (it holds unique symbols); a rebuilt file runs "
+    message += "The plug-in \"" + key +
+               "\" could not be unmapped (it holds unique symbols); a rebuilt file runs "
                "only in a new session.";
   }
   return message;

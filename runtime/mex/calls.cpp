@@ -72,7 +72,9 @@ SharedArray variable(const char* workspace, const char* name, const char* functi
 
 }  // namespace
 
-LanguageBridge set_language_bridge(LanguageBridge bridge) { return std::exchange(host_state().language, std::move(bridge)); }
+LanguageBridge set_language_bridge(LanguageBridge bridge) {
+  return std::exchange(host_state().language, std::move(bridge));
+}
 
 }  // namespace mexhost
 
@@ -88,7 +90,8 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   for (int i = 0; i < nrhs; ++i) {
     if (prhs[i] == nullptr) raise("mexCallMATLAB was given a null argument " + std::to_string(i + 1) + ".");
     if (!mexhost::is_live_array(prhs[i]))
-      raise("mexCallMATLAB was given as argument " + std::to_string(i + 1) + " a handle to an array that does not exist.");
+      raise("mexCallMATLAB was given as argument " + std::to_string(i + 1) +
+            " a handle to an array that does not exist.");
   }
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
   if (mexhost::HostFunction function = mexhost::find_host_function(name)) {
@@ -144,7 +147,8 @@ int mexPutVariable(const char* workspace, const char* name, const mxArray* value
   mexhost::WorkspaceKind where = mexhost::workspace_named(workspace, "mexPutVariable");
   if (name == nullptr) mexhost::raise("mexPutVariable was given no variable name.");
   if (value == nullptr) mexhost::raise("mexPutVariable was given a null array handle.");
-  if (!mexhost::is_live_array(value)) mexhost::raise("mexPutVariable was given a handle to an array that does not exist.");
+  if (!mexhost::is_live_array(value))
+    mexhost::raise("mexPutVariable was given a handle to an array that does not exist.");
   if (!mexhost::bridge().put_variable) mexhost::raise("mexPutVariable: this host runs no language.");
   mexhost::SuspendedCall suspended;
   return mexhost::bridge().put_variable(where, name, value) ? 0 : 1;

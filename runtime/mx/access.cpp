@@ -96,9 +96,7 @@ size_t mxGetN(const mxArray* a) {
 
 size_t mxGetNumberOfElements(const mxArray* a) { return checked(a, "mxGetNumberOfElements")->count; }
 
-size_t mxGetNumberOfDimensions_730(const mxArray* a) {
-  return checked(a, "mxGetNumberOfDimensions_730")->dims.size();
-}
+size_t mxGetNumberOfDimensions_730(const mxArray* a) { return checked(a, "mxGetNumberOfDimensions_730")->dims.size(); }
 
 const size_t* mxGetDimensions_730(const mxArray* a) { return checked(a, "mxGetDimensions_730")->dims.data(); }
 

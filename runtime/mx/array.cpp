@@ -24,13 +24,20 @@ struct ClassInfo {
 
 // Every class the host names, with the bytes of one element of its data.
 constexpr ClassInfo kClasses[] = {
-    {mxCELL_CLASS, "cell", sizeof(mxArray*)},  {mxSTRUCT_CLASS, "struct", sizeof(mxArray*)},
-    {mxLOGICAL_CLASS, "logical", sizeof(mxLogical)}, {mxCHAR_CLASS, "char", sizeof(mxChar)},
-    {mxDOUBLE_CLASS, "double", 8},             {mxSINGLE_CLASS, "single", 4},
-    {mxINT8_CLASS, "int8", 1},                 {mxUINT8_CLASS, "uint8", 1},
-    {mxINT16_CLASS, "int16", 2},               {mxUINT16_CLASS, "uint16", 2},
-    {mxINT32_CLASS, "int32", 4},               {mxUINT32_CLASS, "uint32", 4},
-    {mxINT64_CLASS, "int64", 8},               {mxUINT64_CLASS, "uint64", 8},
+    {mxCELL_CLASS, "cell", sizeof(mxArray*)},
+    {mxSTRUCT_CLASS, "struct", sizeof(mxArray*)},
+    {mxLOGICAL_CLASS, "logical", sizeof(mxLogical)},
+    {mxCHAR_CLASS, "char", sizeof(mxChar)},
+    {mxDOUBLE_CLASS, "double", 8},
+    {mxSINGLE_CLASS, "single", 4},
+    {mxINT8_CLASS, "int8", 1},
+    {mxUINT8_CLASS, "uint8", 1},
+    {mxINT16_CLASS, "int16", 2},
+    {mxUINT16_CLASS, "uint16", 2},
+    {mxINT32_CLASS, "int32", 4},
+    {mxUINT32_CLASS, "uint32", 4},
+    {mxINT64_CLASS, "int64", 8},
+    {mxUINT64_CLASS, "uint64", 8},
     {mxFUNCTION_CLASS, "function_handle", 0},
 };
 

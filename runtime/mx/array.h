@@ -20,14 +20,14 @@ struct mxArray_tag {
   std::size_t bytes = 0;          // bytes in use in each data block: count elements (a struct: count * fields)
   std::size_t real_capacity = 0;  // bytes the real block holds, at least bytes
   std::size_t imag_capacity = 0;
-  void* real = nullptr;           // column-major; for a cell or struct, mxArray* slots
-  void* imag = nullptr;           // only for complex numeric arrays
+  void* real = nullptr;            // column-major; for a cell or struct, mxArray* slots
+  void* imag = nullptr;            // only for complex numeric arrays
   bool real_from_scratch = false;  // the block came from mxMalloc/mxCalloc through a setter
   bool imag_from_scratch = false;
-  std::vector<std::string> fields;  // a struct's field names, in order
+  std::vector<std::string> fields;              // a struct's field names, in order
   const mexhost::CallContext* owner = nullptr;  // the plug-in call that made it and still owns it; null: the host
-  bool persistent = false;  // made persistent by its plug-in, which alone may destroy it
-  bool placed = false;      // sits in a cell or struct
+  bool persistent = false;                      // made persistent by its plug-in, which alone may destroy it
+  bool placed = false;                          // sits in a cell or struct
 };
 
 namespace mexhost {

@@ -16,8 +16,8 @@ bool created_in_call(const mxArray* a);  // a belongs to the open call and has n
 // The open call may change a: no call is open, the call made it, or its plug-in made it persistent.
 bool writable_in_call(const mxArray* a);
 void set_owner(mxArray* a, const CallContext* owner);  // a and every array it holds; null: the host
-void give_to_call(mxArray* a);     // a (host-owned) becomes the open call's, destroyed with it unless returned
-void forget_created(mxArray* a);   // a, destroyed or made persistent, leaves the open call's list
+void give_to_call(mxArray* a);           // a (host-owned) becomes the open call's, destroyed with it unless returned
+void forget_created(mxArray* a);         // a, destroyed or made persistent, leaves the open call's list
 void note_finding(std::string finding);  // a misuse to report when the call ends
 ScratchBlocks& scratch_blocks();         // the call's, or the host's own outside a call
 ScratchBlocks* scratch_holding(void* block);  // scratch_blocks() or the persistent ones, whichever has it; or null

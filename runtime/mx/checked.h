@@ -13,7 +13,8 @@ namespace mexhost {
 inline mxArray* checked(const mxArray* a, const char* function) {
   if (a == nullptr) raise(std::string(function) + " was given a null array handle.");
   if (!is_live_array(a))
-    raise(std::string(function) + " was given a handle to an array that does not exist (destroyed, or not made by "
+    raise(std::string(function) +
+          " was given a handle to an array that does not exist (destroyed, or not made by "
           "this host).");
   return const_cast<mxArray*>(a);
 }

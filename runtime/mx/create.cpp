@@ -3,9 +3,9 @@
 #include <string>
 
 #include "array.h"
-#include "mx_host.h"
 #include "checked.h"
 #include "mx.h"
+#include "mx_host.h"
 
 using mexhost::new_array;
 using mexhost::raise;

@@ -39,7 +39,8 @@ extern "C" void mxDestroyArray(mxArray* a) {
   } else if (mexhost::created_in_call(x) || x->persistent) {
     mexhost::destroy_now(x);
   } else {
-    mexhost::note_finding("destroyed an array it did not create (an argument, or one the host holds); it was left "
-                          "alone.");
+    mexhost::note_finding(
+        "destroyed an array it did not create (an argument, or one the host holds); it was left "
+        "alone.");
   }
 }

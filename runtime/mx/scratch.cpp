@@ -54,7 +54,8 @@ void* mxCalloc(size_t n, size_t size) { return mexhost::scratch_blocks().allocat
 void* mxRealloc(void* ptr, size_t n) {
   if (ptr == nullptr) return mxMalloc(n);
   mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
-  if (holder == nullptr) mexhost::raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  if (holder == nullptr)
+    mexhost::raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
   const size_t old_size = *holder->size_of(ptr);
   void* grown = holder->allocate(n, 1);
   std::memcpy(grown, ptr, std::min(old_size, n));

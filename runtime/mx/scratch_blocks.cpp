@@ -28,7 +28,8 @@ bool zone_intact(const unsigned char* zone, std::size_t bytes) {
 void check_guards(void* user, std::size_t size, std::vector<std::string>& findings) {
   const std::string block = "a " + std::to_string(size) + "-byte scratch block from mxCalloc.";
   if (!zone_intact(base_of(user), kHeader)) findings.push_back("wrote before the start of " + block);
-  if (!zone_intact(static_cast<unsigned char*>(user) + size, kGuard)) findings.push_back("wrote past the end of " + block);
+  if (!zone_intact(static_cast<unsigned char*>(user) + size, kGuard))
+    findings.push_back("wrote past the end of " + block);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ void mxSetPi(mxArray* a, double* pi) {
 void mxSetData(mxArray* a, void* data) {
   mxArray* x = changeable(a, "mxSetData");
   if (mexhost::holds_arrays(x) || mexhost::element_size(x->class_id) == 0)
-    raise(std::string("mxSetData was given a ") + mexhost::class_name(x->class_id) + " array, which holds no data block.");
+    raise(std::string("mxSetData was given a ") + mexhost::class_name(x->class_id) +
+          " array, which holds no data block.");
   if (data == nullptr) raise("mxSetData was given a null block.");
   install_block(x, false, data, "mxSetData");
 }
@@ -109,7 +110,8 @@ void mxSetData(mxArray* a, void* data) {
 void mxSetImagData(mxArray* a, void* data) {
   mxArray* x = changeable(a, "mxSetImagData");
   if (!mexhost::is_numeric_class(x->class_id))
-    raise(std::string("mxSetImagData was given a ") + mexhost::class_name(x->class_id) + " array, which cannot be complex.");
+    raise(std::string("mxSetImagData was given a ") + mexhost::class_name(x->class_id) +
+          " array, which cannot be complex.");
   install_block(x, true, data, "mxSetImagData");
 }
 

@@ -76,7 +76,8 @@ void add_field_slots(mxArray* x) {
   const size_t old_fields = x->fields.size();
   const size_t bytes = mexhost::data_bytes(mxSTRUCT_CLASS, x->dims, old_fields + 1);
   auto* slots = static_cast<mxArray**>(mexhost::allocate_zeroed(bytes));
-  if (slots == nullptr) raise("Out of memory: cannot add a field to a struct of " + std::to_string(x->count) + " elements.");
+  if (slots == nullptr)
+    raise("Out of memory: cannot add a field to a struct of " + std::to_string(x->count) + " elements.");
   std::span<mxArray*> old = mexhost::element_slots(x);
   for (size_t i = 0; i < x->count; ++i)
     for (size_t f = 0; f < old_fields; ++f) slots[i * (old_fields + 1) + f] = old[i * old_fields + f];

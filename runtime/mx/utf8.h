@@ -16,7 +16,7 @@ namespace mexhost {
 std::size_t append_utf8_char(const mxChar* codes, std::size_t count, std::size_t i, std::string& out);
 
 // Decoding UTF-8: malformed bytes become U+FFFD, one per byte.
-std::size_t utf16_length(std::string_view text);           // how many codes the text decodes to
+std::size_t utf16_length(std::string_view text);            // how many codes the text decodes to
 void decode_utf8_into(std::string_view text, mxChar* out);  // out has room for utf16_length codes
 
 }  // namespace mexhost

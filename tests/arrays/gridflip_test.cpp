@@ -17,6 +17,7 @@ TEST_P(GridflipRefusals, RefusesWithItsMessage) {
   EXPECT_TRUE(failed_with(call_plugin("gridflip", 1, handles(args)), GetParam().message));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Gridflip, GridflipRefusals,
     ::testing::Values(RefusalCase{"NoArgument", [] { return std::vector<ArrayPtr>{}; },
@@ -28,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"ThreeDimensionalCell", [] { return arg_list(cell({1, 1, 2}, std::vector<ArrayPtr>(2))); },
                                   "Cell input must be two-dimensional!"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct FlipCase {
   const char* name;

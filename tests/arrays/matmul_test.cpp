@@ -24,6 +24,7 @@ const char* kCount = "Wrong number of input arguments!";
 const char* kClass = "Real double matrices are required!";
 const char* kInner = "Inner matrix dimensions must agree!";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matmul, MatmulRefusals,
     ::testing::Values(
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kInner},
         RefusalCase{"EmptyAgainstScalar", [] { return arg_list(doubles({0, 0}, {}), matrix({{1}})); }, kInner}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 std::vector<double> product_by_reference(const mxArray* a, const mxArray* b) {
   std::size_t mA = mxGetM(a), mB = mxGetM(b), nB = mxGetN(b);
@@ -124,8 +126,8 @@ TEST_P(MatmulEmpty, HasTheOuterShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matmul, MatmulEmpty,
-                         ::testing::Values(EmptyCase{"ANoRows", {0, 3}, {3, 4}}, EmptyCase{"BNoColumns", {2, 3}, {3, 0}},
-                                           EmptyCase{"Both", {0, 3}, {3, 0}}),
+                         ::testing::Values(EmptyCase{"ANoRows", {0, 3}, {3, 4}},
+                                           EmptyCase{"BNoColumns", {2, 3}, {3, 0}}, EmptyCase{"Both", {0, 3}, {3, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Shape {
@@ -147,10 +149,14 @@ std::vector<double> random_values(std::size_t count, std::mt19937_64& rng) {
   std::vector<double> v(count);
   for (double& x : v) {
     int s = special(rng);
-    if (s == 0) x = -0.0;
-    else if (s == 1) x = INFINITY;
-    else if (s == 2) x = NAN;
-    else x = std::ldexp(mantissa(rng), exponent(rng));
+    if (s == 0)
+      x = -0.0;
+    else if (s == 1)
+      x = INFINITY;
+    else if (s == 2)
+      x = NAN;
+    else
+      x = std::ldexp(mantissa(rng), exponent(rng));
   }
   return v;
 }

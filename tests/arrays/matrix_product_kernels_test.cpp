@@ -80,10 +80,9 @@ TEST_P(EveryKernel, MatchesTheReferenceBitForBitOnRandomShapes) {
   // of 96 and 144 at that depth, of 408 and more at a depth of 60; column
   // blocks evened out from 510 or 512), plus random ones up to a few
   // hundred.
-  std::vector<Shape> shapes = {{1, 1, 1},     {3, 5, 7},     {8, 1, 6},     {16, 8, 8},    {17, 9, 13},
-                               {95, 255, 5},  {96, 256, 6},  {97, 257, 7},  {143, 300, 9}, {145, 513, 17},
-                               {290, 100, 3}, {1, 600, 1},   {2, 3, 400},   {300, 2, 301}, {500, 60, 10},
-                               {5, 300, 1100}, {7, 20, 1030}};
+  std::vector<Shape> shapes = {{1, 1, 1},    {3, 5, 7},     {8, 1, 6},     {16, 8, 8},     {17, 9, 13},   {95, 255, 5},
+                               {96, 256, 6}, {97, 257, 7},  {143, 300, 9}, {145, 513, 17}, {290, 100, 3}, {1, 600, 1},
+                               {2, 3, 400},  {300, 2, 301}, {500, 60, 10}, {5, 300, 1100}, {7, 20, 1030}};
   std::uniform_int_distribution<std::size_t> size(1, 300);
   for (int i = 0; i < 8; ++i) shapes.push_back({size(random), size(random), size(random)});
   for (const Shape& s : shapes)
@@ -137,8 +136,7 @@ TEST_P(EveryKernel, ReadsOnlyTheFirstKColumnsOfA) {
   EXPECT_TRUE(same_values(fast, reference, &where)) << where;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSetOfThisCpu, EveryKernel,
-                         ::testing::ValuesIn(available_instruction_sets()),
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSetOfThisCpu, EveryKernel, ::testing::ValuesIn(available_instruction_sets()),
                          [](const ::testing::TestParamInfo<InstructionSet>& info) {
                            return std::string(instruction_set_name(info.param));
                          });
@@ -168,7 +166,8 @@ TEST(MatrixProduct, ProductsOnSeveralThreadsAtOnceEachMatchTheReference) {
         std::vector<double> fast(s.m * s.n), reference(s.m * s.n);
         matrix_multiply(a.data(), b.data(), fast.data(), s.m, s.k, s.n);
         matrix_multiply_reference(a.data(), b.data(), reference.data(), s.m, s.k, s.n);
-        if (!same_values(fast, reference, &failures[t])) failures[t] = "round " + std::to_string(round) + ", " + failures[t];
+        if (!same_values(fast, reference, &failures[t]))
+          failures[t] = "round " + std::to_string(round) + ", " + failures[t];
       }
     });
   for (std::thread& thread : threads) thread.join();

@@ -17,6 +17,7 @@ TEST_P(PageflipRefusals, RefusesWithItsMessage) {
 
 const char* kClass = "Real double input is required!";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pageflip, PageflipRefusals,
     ::testing::Values(RefusalCase{"NoArgument", [] { return std::vector<ArrayPtr>{}; },
@@ -29,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Text", [] { return arg_list(text("ab")); }, kClass},
                       RefusalCase{"Cell", [] { return arg_list(sample_of_class(mxCELL_CLASS)); }, kClass}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct FlipCase {
   const char* name;

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,9 +67,9 @@ TEST_P(PluginBinary, ExportsExactlyTheEntryPointsAndImportsTheHost) {
         << GetParam() << " imports " << name;
   }
   // Every plug-in reads its arguments through libmx, so it imports some of its functions.
-  EXPECT_TRUE(std::any_of(symbols.undefined.begin(), symbols.undefined.end(),
-                          [](const std::string& name) { return name.rfind("mx", 0) == 0; }))
-      << "host functions must stay undefined";
+  EXPECT_TRUE(std::any_of(symbols.undefined.begin(), symbols.undefined.end(), [](const std::string& name) {
+    return name.rfind("mx", 0) == 0;
+  })) << "host functions must stay undefined";
 }
 
 TEST_P(PluginBinary, NamesTheHostLibrariesByNameAndNoFolder) {
@@ -84,8 +84,8 @@ TEST_P(PluginBinary, NamesTheHostLibrariesByNameAndNoFolder) {
 }
 
 // The libraries a shipped plug-in may need: the host's two and the C and C++ runtime.
-const std::set<std::string> kAllowedLibraries = {"libmx.so",    "libmex.so",       "libc.so.6",
-                                                 "libm.so.6",   "libstdc++.so.6",  "libgcc_s.so.1"};
+const std::set<std::string> kAllowedLibraries = {"libmx.so",  "libmex.so",      "libc.so.6",
+                                                 "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"};
 
 TEST_P(PluginBinary, NeedsOnlyTheHostLibrariesAndTheRuntime) {
   std::filesystem::path file = std::filesystem::path(MEXHOST_PLUGIN_DIR) / (GetParam() + ".mexa64");

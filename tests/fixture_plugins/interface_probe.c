@@ -7,7 +7,7 @@
 #include "mex.h"
 
 static mxArray *kept; /* a persistent array, between calls */
-static int exits;      /* how often the exit handler ran */
+static int exits;     /* how often the exit handler ran */
 
 static void at_exit(void) {
   ++exits;

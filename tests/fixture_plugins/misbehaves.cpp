@@ -1,13 +1,13 @@
 // misbehaves(mode, ...): does one thing wrong, named by mode, so that tests
 // can see the host catch it. Any other mode returns its second argument's
 // class name with no fault at all.
-#include <stdexcept>
 #include <string.h>
+#include <stdexcept>
 
 #include "mex.h"
 
 namespace {
-mxArray* kept;  // an array from an earlier call, which a plug-in must not keep
+mxArray* kept;      // an array from an earlier call, which a plug-in must not keep
 double* kept_data;  // the data of an array it returned earlier, which is no longer its own
 }  // namespace
 

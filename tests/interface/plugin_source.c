@@ -30,8 +30,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   for (k = 0; k < n; ++k) mxGetPr(plhs[0])[k] = column_sum(prhs[0], k);
 
   cells = mxCreateCellArray(3, dims);
-  mxSetCell(cells, 0, mxCreateNumericArray(mxGetNumberOfDimensions(prhs[0]), mxGetDimensions(prhs[0]), classid,
-                                           mxREAL));
+  mxSetCell(cells, 0,
+            mxCreateNumericArray(mxGetNumberOfDimensions(prhs[0]), mxGetDimensions(prhs[0]), classid, mxREAL));
   mxSetCell(cells, 1, mxCreateCharArray(2, dims));
   mxSetCell(cells, 2, mxCreateCellMatrix(1, 1));
   (void)mxGetCell(cells, 0);

@@ -21,6 +21,7 @@ TEST_P(Language, ShowsExactlyThis) {
 #define TRUE_ANS "ans =\n  logical\n   1\n"
 #define FALSE_ANS "ans =\n  logical\n   0\n"
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Operators, Language,
     ::testing::Values(
@@ -72,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Error: Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.\n",
              1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     AssignmentIntoParts, Language,
     ::testing::Values(
@@ -140,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                                               "d = c; d{1} = 5; c{1}, s.a = 1; t = s; t.a = 2; s.a, x(x) = [7 8 9]",
              "x =\n   1   2   3\ny =\n   0   0   0\nans = 1\nans = 1\nx =\n   7   8   9\n"}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ControlFlow, Language,
     ::testing::Values(
@@ -184,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BlockNeverClosed", "if true, disp(1)", "",
              "Error: line 1, column 1: The 'if' of line 1 is never closed with 'end'.\n  if true, disp(1)\n  ^\n", 1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Functions, Language,
     ::testing::Values(
@@ -204,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EndlessRecursionStops", "f(1)\nfunction f(n)\n  f(n + 1);\nend", "",
              "Error using f\nFunctions call each other too deeply: more than 256 calls are running.\n", 1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Builtins, Language,
     ::testing::Values(
@@ -284,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DispRefusedBeforeItShows", "y = disp(7)", "", "Error using disp\nIt gives no result to assign.\n", 1},
         Case{"ClearKeepsTheWorkspaceWhenRefused", "x = 1; try, y = clear; catch, end, x", "x = 1\n"}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Display, Language,
     ::testing::Values(
@@ -312,7 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
              "  Column 11\n   11000\n"},
         Case{"StructArray", "s(2).a = 1; s", "s =\n  1x2 struct array with fields:\n    a\n"}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Limits, Language,
     ::testing::Values(
@@ -330,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"AssignmentAtInfinity", "x = 1; x(Inf) = 2", "", "Error: Index Inf is too large to grow an array to.\n", 1}),
     case_name);
+// clang-format on
 
 }  // namespace
 }  // namespace mexhost::testing

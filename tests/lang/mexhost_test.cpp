@@ -24,6 +24,7 @@ TEST_P(Statements, ShowExactlyThis) {
   EXPECT_EQ(run.status, c.status);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Literals, Statements,
     ::testing::Values(
@@ -54,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RangeInsideBrackets", "[0, 1:3, 9]", "ans =\n   0   1   2   3   9\n"},
         Case{"CommentsAndContinuation", "x = [1, ... the rest\n 2] % a comment", "x =\n   1   2\n"}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Display, Statements,
     ::testing::Values(
@@ -86,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
              "ans(:,:,1) =\n    'ac'\n    'bd'\nans(:,:,2) =\n    'eg'\n    'fh'\n"},
         Case{"Disp", "disp([1 2]), disp('hi'), disp(5), disp([])", "   1   2\nhi\n5\n"}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Assignment, Statements,
     ::testing::Values(
@@ -107,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EarlierStatementsRun", "x = 1, y = nosuch, z = 3", "x = 1\n",
              "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the path.\n", 1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Indexing, Statements,
     ::testing::Values(
@@ -132,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BraceOnNonCell", "x = 1; x{1}", "", "Error: Only a cell can be indexed with {}.\n", 1},
         Case{"EndOutsideIndex", "zeros(end)", "", "Error: 'end' stands only in an index.\n", 1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Builtins, Statements,
     ::testing::Values(
@@ -167,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TooLargeToMake", "x = 1; y = x(ones(1, 100000), ones(1, 100000), ones(1, 100000), ones(1, 100000))",
              "", "Error: Requested array is too large.\n", 1}),
     case_name);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ReaderErrors, Statements,
     ::testing::Values(
@@ -195,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NothingRunsBeforeAReaderError", "x = 1\ny = [", "",
              "Error: line 2, column 5: Unbalanced brackets: '[' is never closed.\n  y = [\n      ^\n", 1}),
     case_name);
+// clang-format on
 
 // A folder of its own for one test, removed afterwards.
 class TempFolder {
@@ -240,8 +252,8 @@ TEST(Limits, LongFlatExpressionsGiveAValue) {
 }
 
 TEST(Limits, DeeplyNestedExpressionsAreACleanError) {
-  for (const std::string& statement : {"x = " + std::string(100000, '-') + "1", "x = " + std::string(100000, '[') +
-                                                                                  std::string(100000, ']')}) {
+  for (const std::string& statement :
+       {"x = " + std::string(100000, '-') + "1", "x = " + std::string(100000, '[') + std::string(100000, ']')}) {
     ProgramRun run = run_mexhost({}, statement + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.err, ::testing::HasSubstr("Expressions nest too deeply."));
@@ -273,6 +285,7 @@ TEST_P(BadUsage, ExitsWithTwo) {
   EXPECT_THAT(run.err, ::testing::HasSubstr(GetParam().complaint));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, BadUsage,
     ::testing::Values(UsageCase{"UnknownOption", {"--bogus"}, "unknown option --bogus"},
@@ -285,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Opens, but reading at its start fails, for root too.
                       UsageCase{"ScriptCannotBeRead", {"/proc/self/mem"}, "cannot read /proc/self/mem"}),
     case_name);
+// clang-format on
 
 TEST(CommandLine, ScriptRunsToItsFirstError) {
   TempFolder folder("script");
@@ -292,8 +306,10 @@ TEST(CommandLine, ScriptRunsToItsFirstError) {
   std::ofstream(script) << "% a script\nx = [1 2\n     3 4];\ny = x(2, :)\nz = nosuch(x)\nw = 5\n";
   ProgramRun run = run_mexhost({script.string()});
   EXPECT_EQ(run.out, "y =\n   3   4\n");
-  EXPECT_EQ(run.err, "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
-                     "path.\nError in " + script.string() + " (line 5)\n");
+  EXPECT_EQ(run.err,
+            "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
+            "path.\nError in " +
+                script.string() + " (line 5)\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -396,8 +412,8 @@ TEST(Interrupt, StopsAPluginAtItsNextCallIntoTheHost) {
 TEST(Figures, AreWrittenAtTheEndAndOnRequest) {
   TempFolder folder("figures");
   const std::filesystem::path at_end = folder.path() / "end", asked = folder.path() / "asked";
-  ProgramRun run = run_mexhost({"--figures", at_end.string(), "-e",
-                                "trigcurves; figure; widecurves; exportfigures('" + asked.string() + "')"});
+  ProgramRun run = run_mexhost(
+      {"--figures", at_end.string(), "-e", "trigcurves; figure; widecurves; exportfigures('" + asked.string() + "')"});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   for (const auto& dir : {at_end, asked})

@@ -46,17 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
                     1},
         SessionCase{"ShowsAStructResult", "s = interface_probe('struct')",
                     "s =\n  1x2 struct array with fields:\n    name\n    age\n    tags\n", "", 0},
-        SessionCase{"BuildsAndInspectsStructs",
-                    "t = struct('a', 1, 'b', 'text', 'c', {{1, 2}}), u = struct('x', {1, 2, 3}); size(u), "
-                    "fieldnames(t), isfield(t, {'a', 'z'}), disp(struct())",
-                    "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
-                    "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  struct with no fields.\n",
-                    "", 0},
+        SessionCase{
+            "BuildsAndInspectsStructs",
+            "t = struct('a', 1, 'b', 'text', 'c', {{1, 2}}), u = struct('x', {1, 2, 3}); size(u), "
+            "fieldnames(t), isfield(t, {'a', 'z'}), disp(struct())",
+            "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
+            "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  struct with no fields.\n",
+            "", 0},
         SessionCase{"ClearRunsExitHandlersAndKeepsLockedPlugins",
                     "interface_probe('persist'); interface_probe('lock'); clear interface_probe; "
                     "interface_probe('unlock'); clear mex; x = interface_probe('persist')",
                     "Warning: The plug-in \"interface_probe\" is locked; it stays loaded.\n"
-                    "interface_probe: exit handler ran\nx = 1\ninterface_probe: exit handler ran\n",  // the last at the session end
+                    "interface_probe: exit handler ran\nx = 1\ninterface_probe: exit handler ran\n",  // the last at the
+                                                                                                      // session end
                     "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

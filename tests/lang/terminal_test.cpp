@@ -106,7 +106,8 @@ class Terminal {
         seen_ = found + text.size();
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -202,16 +203,18 @@ TEST(Terminal, CtrlCDuringALongPluginCallIsPendingThenAbandonsItKeepingTheWorksp
   t.type("C = matmul(A, A);\r");
   std::this_thread::sleep_for(150ms);
   t.type(kCtrlC);  // pending: the product runs to its end, and the statement stops after it
-  ASSERT_TRUE(t.wait_for("Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C "
-                         "again to abandon it.\nOperation interrupted\n>> "))
+  ASSERT_TRUE(
+      t.wait_for("Interrupt pending: the plug-in stops at its next call into the host; press Ctrl-C "
+                 "again to abandon it.\nOperation interrupted\n>> "))
       << t.shown();
   t.type("C = matmul(A, A);\r");
   std::this_thread::sleep_for(150ms);
   t.type(kCtrlC);
   ASSERT_TRUE(t.wait_for("Interrupt pending")) << t.shown();
   t.type(kCtrlC);  // abandons the call
-  ASSERT_TRUE(t.wait_for("Error using matmul\nThe call of plug-in \"matmul\" was ended by a second interrupt "
-                         "(SIGINT)."))
+  ASSERT_TRUE(
+      t.wait_for("Error using matmul\nThe call of plug-in \"matmul\" was ended by a second interrupt "
+                 "(SIGINT)."))
       << t.shown();
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
   t.type("exist('C'), x\r");

@@ -19,8 +19,8 @@ std::string field_text(const mxArray* s, std::size_t i, const char* name) {
 struct ProbeCase {
   const char* mode;
   std::function<std::vector<ArrayPtr>()> extra_args;
-  const char* strict_error;   // null: succeeds in strict mode
-  const char* lenient_error;  // null: succeeds in lenient mode
+  const char* strict_error;                               // null: succeeds in strict mode
+  const char* lenient_error;                              // null: succeeds in lenient mode
   std::function<void(const mxArray* result)> check = {};  // on a success with a result
 };
 std::ostream& operator<<(std::ostream& out, const ProbeCase& c) { return out << c.mode; }
@@ -47,6 +47,7 @@ TEST_P(ProbeTest, StrictAndLenient) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Interface, ProbeTest,
     ::testing::Values(
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"unlock", nullptr, "mexUnlock was called by a plug-in that is not locked.",
                   "mexUnlock was called by a plug-in that is not locked."}),
     [](const auto& info) { return std::string(info.param.mode) + "_" + std::to_string(info.index); });
+// clang-format on
 
 TEST(Interface, WarningsPrintAndTheCallGoesOn) {
   CallOutcome out = call_plugin("interface_probe", 1, {text("warn").get()});

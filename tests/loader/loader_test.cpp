@@ -116,10 +116,10 @@ TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
   std::vector<ArrayPtr> elements;
   elements.push_back(matrix({{5}}));
   ArrayPtr cells = cell({1, 1}, std::move(elements));
-  const mxArray* second = std::string_view(m.mode).find("cell") != std::string_view::npos ||
-                                  std::string_view(m.mode) == "share_element"
-                              ? cells.get()
-                              : number.get();
+  const mxArray* second =
+      std::string_view(m.mode).find("cell") != std::string_view::npos || std::string_view(m.mode) == "share_element"
+          ? cells.get()
+          : number.get();
   std::uint64_t before = fingerprint(second);
 
   CallOutcome strict = call_plugin("misbehaves", m.nlhs, {mode.get(), second});
@@ -145,10 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"change_arg", 0,
                "Strict check: the plug-in changed argument 2, which is read-only; the host put its value back."},
         Misuse{"free_twice", 0, "Strict check: the plug-in freed the same scratch block twice with mxFree."},
-        Misuse{"free_foreign", 0,
-               "Strict check: the plug-in passed mxFree a pointer that mxCalloc did not hand out."},
-        Misuse{"overrun", 0,
-               "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
+        Misuse{"free_foreign", 0, "Strict check: the plug-in passed mxFree a pointer that mxCalloc did not hand out."},
+        Misuse{"overrun", 0, "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
         Misuse{"return_arg", 1,
                "Strict check: the plug-in returned as result 1 an array that already has a place; one array can "
                "be stored in one place only."},

@@ -2,8 +2,8 @@
 // the exit handler runs first, and a locked plug-in stays.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "mx_host.h"
 #include "plugin_call.h"

@@ -36,8 +36,7 @@ TEST_P(ShapeTest, KeepsTwoDimensionsAndDropsTrailingSingletons) {
 
 INSTANTIATE_TEST_SUITE_P(Arrays, ShapeTest,
                          ::testing::Values(ShapeCase{{}, {0, 0}, 0, 0, 0}, ShapeCase{{4}, {4, 1}, 4, 1, 4},
-                                           ShapeCase{{2, 3}, {2, 3}, 2, 3, 6},
-                                           ShapeCase{{2, 3, 1, 1}, {2, 3}, 2, 3, 6},
+                                           ShapeCase{{2, 3}, {2, 3}, 2, 3, 6}, ShapeCase{{2, 3, 1, 1}, {2, 3}, 2, 3, 6},
                                            ShapeCase{{2, 1, 1, 5}, {2, 1, 1, 5}, 2, 5, 10},
                                            ShapeCase{{1, 1, 1}, {1, 1}, 1, 1, 1},
                                            ShapeCase{{0, 3, 2}, {0, 3, 2}, 0, 6, 0},

@@ -44,17 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
     Interface, CreationTest,
     ::testing::Values(
         Created{"DoubleScalar", [] { return mxCreateDoubleScalar(-2.5); }, mxDOUBLE_CLASS, {1, 1}, -2.5},
-        Created{"NumericMatrix", [] { return mxCreateNumericMatrix_730(2, 3, mxINT16_CLASS, mxREAL); }, mxINT16_CLASS,
-                {2, 3}, 0},
+        Created{"NumericMatrix",
+                [] { return mxCreateNumericMatrix_730(2, 3, mxINT16_CLASS, mxREAL); },
+                mxINT16_CLASS,
+                {2, 3},
+                0},
         Created{"LogicalMatrix", [] { return mxCreateLogicalMatrix_730(0, 4); }, mxLOGICAL_CLASS, {0, 4}, 0},
         Created{"LogicalArray", [] { return mxCreateLogicalArray_730(3, kDims3); }, mxLOGICAL_CLASS, {2, 1, 3}, 0},
         Created{"LogicalScalar", [] { return mxCreateLogicalScalar(true); }, mxLOGICAL_CLASS, {1, 1}, 1},
         Created{"StringFromNChars", [] { return mxCreateStringFromNChars_730("hello", 2); }, mxCHAR_CLASS, {1, 2}, 'h'},
-        Created{"CharMatrixFromStrings", [] { return mxCreateCharMatrixFromStrings_730(3, kRows); }, mxCHAR_CLASS,
-                {3, 3}, 'a'},
+        Created{"CharMatrixFromStrings",
+                [] { return mxCreateCharMatrixFromStrings_730(3, kRows); },
+                mxCHAR_CLASS,
+                {3, 3},
+                'a'},
         Created{"StructMatrix", [] { return mxCreateStructMatrix_730(1, 2, 2, kFields); }, mxSTRUCT_CLASS, {1, 2}, 0},
-        Created{"StructArray", [] { return mxCreateStructArray_730(3, kDims3, 0, nullptr); }, mxSTRUCT_CLASS,
-                {2, 1, 3}, 0}),
+        Created{"StructArray",
+                [] { return mxCreateStructArray_730(3, kDims3, 0, nullptr); },
+                mxSTRUCT_CLASS,
+                {2, 1, 3},
+                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Interface, ClassTestsAnswerForTheirClassOnly) {
@@ -62,14 +71,16 @@ TEST(Interface, ClassTestsAnswerForTheirClassOnly) {
   const struct {
     mxClassID id;
     Test test;
-  } tests[] = {{mxDOUBLE_CLASS, mxIsDouble}, {mxSINGLE_CLASS, mxIsSingle}, {mxINT8_CLASS, mxIsInt8},
-               {mxUINT8_CLASS, mxIsUint8},   {mxINT16_CLASS, mxIsInt16},   {mxUINT16_CLASS, mxIsUint16},
-               {mxINT32_CLASS, mxIsInt32},   {mxUINT32_CLASS, mxIsUint32}, {mxINT64_CLASS, mxIsInt64},
+  } tests[] = {{mxDOUBLE_CLASS, mxIsDouble}, {mxSINGLE_CLASS, mxIsSingle},   {mxINT8_CLASS, mxIsInt8},
+               {mxUINT8_CLASS, mxIsUint8},   {mxINT16_CLASS, mxIsInt16},     {mxUINT16_CLASS, mxIsUint16},
+               {mxINT32_CLASS, mxIsInt32},   {mxUINT32_CLASS, mxIsUint32},   {mxINT64_CLASS, mxIsInt64},
                {mxUINT64_CLASS, mxIsUint64}, {mxLOGICAL_CLASS, mxIsLogical}, {mxCHAR_CLASS, mxIsChar},
                {mxCELL_CLASS, mxIsCell},     {mxSTRUCT_CLASS, mxIsStruct}};
   for (const auto& of : tests) {
-    ArrayPtr a = of.id == mxSTRUCT_CLASS ? ArrayPtr(mxCreateStructMatrix_730(1, 1, 0, nullptr)) : sample_of_class(of.id);
-    for (const auto& t : tests) EXPECT_EQ(t.test(a.get()), t.id == of.id) << class_name(of.id) << " " << class_name(t.id);
+    ArrayPtr a =
+        of.id == mxSTRUCT_CLASS ? ArrayPtr(mxCreateStructMatrix_730(1, 1, 0, nullptr)) : sample_of_class(of.id);
+    for (const auto& t : tests)
+      EXPECT_EQ(t.test(a.get()), t.id == of.id) << class_name(of.id) << " " << class_name(t.id);
     EXPECT_FALSE(mxIsSparse(a.get()));
     EXPECT_FALSE(mxIsFunctionHandle(a.get()));
   }

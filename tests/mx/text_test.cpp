@@ -18,7 +18,10 @@ TEST(Text, RoundTripsEveryKindOfCharacter) {
 }
 
 TEST(Text, MalformedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(codes_of(text("a\xff" "b\xc3").get()), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(codes_of(text("a\xff"
+                          "b\xc3")
+                         .get()),
+            u"a\uFFFDb\uFFFD");
   EXPECT_EQ(codes_of(text("\xc0\xaf").get()), u"\uFFFD\uFFFD");  // overlong '/'
 }
 

@@ -53,16 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"},
                   0,
                   1},
-        ScaleCase{"NotFiniteLeftOut", {NAN, 1, INFINITY, 3}, {"1", "1.2", "1.4", "1.6", "1.8", "2", "2.2", "2.4", "2.6", "2.8", "3"}, 1, 3},
+        ScaleCase{"NotFiniteLeftOut",
+                  {NAN, 1, INFINITY, 3},
+                  {"1", "1.2", "1.4", "1.6", "1.8", "2", "2.2", "2.4", "2.6", "2.8", "3"},
+                  1,
+                  3},
         ScaleCase{"SingleValue", {0.3}, {"0.27", "0.28", "0.29", "0.3", "0.31", "0.32", "0.33"}, 0.27, 0.33},
-        ScaleCase{"RoundedOut", {0.15, 0.95}, {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"}, 0.1, 1},
+        ScaleCase{
+            "RoundedOut", {0.15, 0.95}, {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"}, 0.1, 1},
         ScaleCase{"RoundingLeavesNoExtraTick", {0.6, 1.8}, {"0.6", "0.8", "1", "1.2", "1.4", "1.6", "1.8"}, 0.6, 1.8},
-        ScaleCase{"Negative",
-                  {-130, -20},
-                  {m("140"), m("120"), m("100"), m("80"), m("60"), m("40"), m("20")},
-                  -140,
-                  -20},
-        ScaleCase{"Millions", {0, 4e6}, {"0", "500000", "1000000", "1500000", "2000000", "2500000", "3000000", "3500000", "4000000"}, 0, 4e6},
+        ScaleCase{
+            "Negative", {-130, -20}, {m("140"), m("120"), m("100"), m("80"), m("60"), m("40"), m("20")}, -140, -20},
+        ScaleCase{"Millions",
+                  {0, 4e6},
+                  {"0", "500000", "1000000", "1500000", "2000000", "2500000", "3000000", "3500000", "4000000"},
+                  0,
+                  4e6},
         ScaleCase{"Tiny",
                   {1e-9, 5e-9},
                   {"1e" + m("09"), "1.5e" + m("09"), "2e" + m("09"), "2.5e" + m("09"), "3e" + m("09"), "3.5e" + m("09"),
@@ -112,8 +118,8 @@ TEST(AxisScale, RangesAtTheEdgesStayFiniteOrderedAndLabelledApart) {
   for (const std::vector<double>& values : cases) {
     for (int intervals : {10, 3, 1}) {
       AxisScale scale = scale_for(values, intervals);
-      const std::string what = std::to_string(values.front()) + " to " + std::to_string(values.back()) + ", " +
-                               std::to_string(intervals);
+      const std::string what =
+          std::to_string(values.front()) + " to " + std::to_string(values.back()) + ", " + std::to_string(intervals);
       EXPECT_TRUE(std::isfinite(scale.low) && std::isfinite(scale.high)) << what;
       EXPECT_LT(scale.low, scale.high) << what;
       EXPECT_LE(scale.low, values.front()) << what;

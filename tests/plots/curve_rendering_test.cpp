@@ -26,8 +26,8 @@ class CurveRendering : public FreshFigures {
     FreshFigures::SetUp();
     // Named after the test and the process: the suite's tests may run at the same time.
     folder = fs::path(::testing::TempDir()) /
-             (std::string("curve_rendering_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-              "_" + std::to_string(::getpid()));
+             (std::string("curve_rendering_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(::getpid()));
     fs::remove_all(folder);
   }
   // A test may render more than once; each module's figures go to a folder

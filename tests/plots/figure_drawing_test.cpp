@@ -170,15 +170,13 @@ TEST_P(TickLabels, NeverOverlapAndStayInTheFigure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, TickLabels,
-    ::testing::Values(RangeCase{"Ordinary", {0, 6.2}, {-1, 1}},
-                      RangeCase{"Tiny", {1e-12, 3e-12}, {-2e-15, 7e-15}},
+    ::testing::Values(RangeCase{"Ordinary", {0, 6.2}, {-1, 1}}, RangeCase{"Tiny", {1e-12, 3e-12}, {-2e-15, 7e-15}},
                       RangeCase{"Huge", {1e200, 3e200}, {-7e250, 1e300}},
                       RangeCase{"Negative", {-1234.5, -1001}, {-0.0042, -0.0031}},
                       RangeCase{"OneUlpWide", {1, std::nextafter(1.0, 2.0)}, {-1e9, std::nextafter(-1e9, 0.0)}},
                       RangeCase{"SpanningZero", {-3, 4}, {-1e-3, 2e-3}},
                       RangeCase{"WholeDoubleRange", {-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}},
-                      RangeCase{"AllEqual", {5, 5, 5}, {-7, -7, -7}},
-                      RangeCase{"Millions", {0, 12345678}, {1e6, 9e6}},
+                      RangeCase{"AllEqual", {5, 5, 5}, {-7, -7, -7}}, RangeCase{"Millions", {0, 12345678}, {1e6, 9e6}},
                       RangeCase{"Subnormal", {0, 4 * DBL_TRUE_MIN}, {DBL_TRUE_MIN, 3 * DBL_TRUE_MIN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -275,7 +273,10 @@ TEST_F(FigureDrawing, TheSvgKeepsItsTextAsTextWithTrueMinusSigns) {
   line_of({0, 1}, {-1, 1});
   graphics::current_axes().title = "a < b & c";
   render();
-  EXPECT_NE(svg.find(">\xe2\x88\x92" "1</text>"), std::string::npos) << "the label -1, with U+2212";
+  EXPECT_NE(svg.find(">\xe2\x88\x92"
+                     "1</text>"),
+            std::string::npos)
+      << "the label -1, with U+2212";
   EXPECT_NE(svg.find(">a &lt; b &amp; c</text>"), std::string::npos);
   EXPECT_EQ(svg.find("<symbol"), std::string::npos) << "no glyph outlines";
   EXPECT_NE(svg.find("font-family=\"DejaVu Sans, sans-serif\""), std::string::npos);

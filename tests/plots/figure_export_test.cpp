@@ -43,7 +43,7 @@ TEST_F(FigureExport, WritesAPngAndAnSvgPerFigureByNumber) {
   graphics::new_figure();  // left without axes: a blank page
   std::vector<fs::path> written = graphics::write_figures(dir);
   EXPECT_EQ(written, (std::vector<fs::path>{dir / "figure1.png", dir / "figure1.svg", dir / "figure1.pdf",
-                                           dir / "figure2.png", dir / "figure2.svg", dir / "figure2.pdf"}));
+                                            dir / "figure2.png", dir / "figure2.svg", dir / "figure2.pdf"}));
   for (int number : {1, 2}) {
     PngImage png = read_png(dir / ("figure" + std::to_string(number) + ".png"));
     EXPECT_EQ(png.width, 560);

@@ -13,8 +13,8 @@
 #include "arrays.h"
 #include "graphics_fixture.h"
 #include "mex.h"
-#include "program_run.h"
 #include "png_image.h"
+#include "program_run.h"
 
 namespace mexhost::testing {
 namespace {
@@ -42,7 +42,8 @@ TEST_P(FigureSession, ShowsExactlyThis) {
 INSTANTIATE_TEST_SUITE_P(
     Graphics, FigureSession,
     ::testing::Values(
-        SessionCase{"LineSpecification", "h = plot([1 2 3], 'r--o'); get(h, 'LineStyle'), get(h, 'Marker'), get(h, 'Color')",
+        SessionCase{"LineSpecification",
+                    "h = plot([1 2 3], 'r--o'); get(h, 'LineStyle'), get(h, 'Marker'), get(h, 'Color')",
                     "ans = '--'\nans = 'o'\nans =\n   1   0   0\n"},
         SessionCase{"MarkerAloneDrawsNoLine", "h = plot(1:3, [4 5 6], 'x'); get(h, 'LineStyle'), get(h, 'XData')",
                     "ans = 'none'\nans =\n   1   2   3\n"},
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "a = gca; get(a, 'Title'), get(a, 'XLabel'), get(a, 'YLabel'), get(a, 'XGrid'), "
                     "get(a, 'LegendVisible'), get(get(a, 'Children'), 'DisplayName')",
                     "ans = 'Growth'\nans = 'time'\nans = 'size'\nans = 'on'\nans = 'on'\nans = 'first'\n"},
-        SessionCase{"GridAndLegendOff", "plot([1 2]); grid on; grid off; legend('a'); legend off; "
+        SessionCase{"GridAndLegendOff",
+                    "plot([1 2]); grid on; grid off; legend('a'); legend off; "
                     "get(gca, 'YGrid'), get(gca, 'LegendVisible')",
                     "ans = 'off'\nans = 'off'\n"},
         SessionCase{"AxisAndLimits",
@@ -110,16 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error using set\n\"XLim\" must be two finite numbers, the first below the second.\n"},
         RefusalCase{"HoldWord", "hold maybe", "Error using hold\nhold takes 'on' or 'off'.\n"},
         RefusalCase{"TitleNumber", "title(3)", "Error using title\ntitle takes its text as a char row.\n"},
-        RefusalCase{"AxisThree", "axis([1 2 3])",
-                    "Error using axis\naxis takes [x0 x1 y0 y1], each pair finite and increasing, or 'auto' or "
-                    "'tight'.\n",
-},
+        RefusalCase{
+            "AxisThree",
+            "axis([1 2 3])",
+            "Error using axis\naxis takes [x0 x1 y0 y1], each pair finite and increasing, or 'auto' or "
+            "'tight'.\n",
+        },
         RefusalCase{"UnknownStyle", "h = plot([1 2]); set(h, 'LineStyle', '~')",
                     "Error using set\n\"LineStyle\" must be '-', '--', ':', '-.' or 'none'.\n"},
-        RefusalCase{"UnknownMarker", "h = plot([1 2]); set(h, 'Marker', 'q')",
-                    "Error using set\n\"Marker\" must be 'o', '+', '*', '.', 'x', 's', 'd', '^', 'v', '<', '>' or "
-                    "'none'.\n",
-},
+        RefusalCase{
+            "UnknownMarker",
+            "h = plot([1 2]); set(h, 'Marker', 'q')",
+            "Error using set\n\"Marker\" must be 'o', '+', '*', '.', 'x', 's', 'd', '^', 'v', '<', '>' or "
+            "'none'.\n",
+        },
         RefusalCase{"NoSuchFigure", "close(4)", "Error using close\nThere is no figure 4 to close.\n"},
         RefusalCase{"FigureNumber", "figure(1.5)",
                     "Error using figure\nfigure takes a figure's number, one whole number from 1 up.\n"},
@@ -127,15 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error using legend\nlegend was given 2 names for 1 line.\n"},
         RefusalCase{"GetUnknown", "h = plot([1 2]); get(h, 'Shading')",
                     "Error using get\nA line has no property \"Shading\".\n"},
-        RefusalCase{"PositionTooSmall", "set(gcf, 'Position', [0 0 0 10])",
-                    "Error using set\n\"Position\" must be four finite numbers [left bottom width height], the "
-                    "width and height from 1 to 10000 pixels.\n",
-}),
+        RefusalCase{
+            "PositionTooSmall",
+            "set(gcf, 'Position', [0 0 0 10])",
+            "Error using set\n\"Position\" must be four finite numbers [left bottom width height], the "
+            "width and height from 1 to 10000 pixels.\n",
+        }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FigureExportOption, ResolutionScalesThePng) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                    ("figure_session_resolution_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("figure_session_resolution_" + std::to_string(::getpid()));
   ProgramRun run = run_statements("plot([1 2]); exportfigures('" + dir.string() + "', 'Resolution', 144)");
   EXPECT_EQ(run.err, "");
   PngImage png = read_png(dir / "figure1.png");

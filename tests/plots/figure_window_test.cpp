@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Waits up to ten seconds for the condition, doing step between looks.
-bool eventually(const std::function<bool()>& condition, const std::function<void()>& step = [] {}) {
+bool eventually(
+    const std::function<bool()>& condition, const std::function<void()>& step = [] {}) {
   for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
     step();
     if (condition()) return true;
@@ -226,19 +227,18 @@ TEST_F(FigureWindow, ThePromptShowsTrigcurvesInAWindowLikeItsPngAndClosesItWithT
   Prompt prompt(display.name());
   prompt.type("trigcurves(); exportfigures('" + folder.string() + "')\n");
   std::optional<Window> window;
-  ASSERT_TRUE(eventually([&] { return (window = viewer.window_titled("Figure 1")).has_value(); },
-                         [&] { prompt.drain(); }))
+  ASSERT_TRUE(
+      eventually([&] { return (window = viewer.window_titled("Figure 1")).has_value(); }, [&] { prompt.drain(); }))
       << prompt.drain();
   ASSERT_TRUE(eventually([&] { return fs::exists(folder / "figure1.png"); }, [&] { prompt.drain(); }));
   const PngImage png = read_png(folder / "figure1.png");
   double share = 0;
-  EXPECT_TRUE(eventually([&] { return (share = viewer.share_matching(*window, png)) > 0.999; },
-                         [&] { prompt.drain(); }))
+  EXPECT_TRUE(
+      eventually([&] { return (share = viewer.share_matching(*window, png)) > 0.999; }, [&] { prompt.drain(); }))
       << "the window shows " << share << " of the PNG's pixels";
 
   prompt.type("close all\n");
-  EXPECT_TRUE(eventually([&] { return !viewer.window_titled("Figure 1"); }, [&] { prompt.drain(); }))
-      << prompt.drain();
+  EXPECT_TRUE(eventually([&] { return !viewer.window_titled("Figure 1"); }, [&] { prompt.drain(); })) << prompt.drain();
 }
 
 TEST_F(FigureWindow, AWindowClosedOrResizedByTheUserClosesOrResizesItsFigure) {
@@ -248,8 +248,9 @@ TEST_F(FigureWindow, AWindowClosedOrResizedByTheUserClosesOrResizesItsFigure) {
   graphics::replace_current_lines({0, 1}, {{0, 1}});
   graphics::new_figure();
   std::optional<Window> first, second;
-  ASSERT_TRUE(eventually([&] { return (first = viewer.window_titled("Figure 1")) && (second = viewer.window_titled("Figure 2")); },
-                         [&] { windows.refresh(); }));
+  ASSERT_TRUE(eventually(
+      [&] { return (first = viewer.window_titled("Figure 1")) && (second = viewer.window_titled("Figure 2")); },
+      [&] { windows.refresh(); }));
 
   XResizeWindow(viewer.x(), *first, 300, 200);
   XFlush(viewer.x());

@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetRefusal{"MatrixData", "XData", square, "\"XData\" must be a real double vector."},
                       SetRefusal{"TextData", "YData", text_two, "\"YData\" must be a real double vector."},
                       SetRefusal{"ReadOnlyType", "Type", text_two, "The property \"Type\" of a line is read-only."},
-                      SetRefusal{"ReadOnlyParent", "Parent", zero,
-                                 "The property \"Parent\" of a line is read-only."},
+                      SetRefusal{"ReadOnlyParent", "Parent", zero, "The property \"Parent\" of a line is read-only."},
                       SetRefusal{"UnknownProperty", "Shading", zero, "A line has no property \"Shading\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 

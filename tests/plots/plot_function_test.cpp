@@ -17,7 +17,9 @@ using graphics::open_figures;
 
 // The host functions as plug-ins reach them, called directly so that the
 // answer plot gives without a request can be seen.
-void call_plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) { find_host_function("plot")(nlhs, plhs, nrhs, prhs); }
+void call_plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  find_host_function("plot")(nlhs, plhs, nrhs, prhs);
+}
 void call_figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   find_host_function("figure")(nlhs, plhs, nrhs, prhs);
 }
@@ -111,8 +113,7 @@ TEST_P(PlotRefusals, RaiseAndOpenNothing) {
   std::vector<mxArray*> args;
   for (auto make : c.args) args.push_back(owned.emplace_back(make()).get());
   mxArray* results[2] = {nullptr, nullptr};
-  EXPECT_EQ(raised([&] { call_plot(c.nlhs, results, static_cast<int>(args.size()), args.data()); }),
-            c.message);
+  EXPECT_EQ(raised([&] { call_plot(c.nlhs, results, static_cast<int>(args.size()), args.data()); }), c.message);
   EXPECT_EQ(results[0], nullptr);
   EXPECT_TRUE(open_figures().empty());
 }
@@ -123,23 +124,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoArguments", {}, 1, "plot takes at least one argument, not 0."},
         RefusalCase{"TwoResults", {row3, row3}, 2, "plot gives one result, not 2."},
         RefusalCase{"IntegerAbscissa", {int32_row, row3}, 1, "plot takes real double arrays; argument 1 is int32."},
-        RefusalCase{"ComplexOrdinates", {row3, complex_row}, 1,
-                    "plot takes real double arrays; argument 2 is complex double."},
+        RefusalCase{
+            "ComplexOrdinates", {row3, complex_row}, 1, "plot takes real double arrays; argument 2 is complex double."},
         RefusalCase{"CellOrdinates", {row3, cell_row}, 1, "plot takes real double arrays; argument 2 is cell."},
         RefusalCase{"NameBeforeData", {word, row3}, 1, "plot needs data before any property name."},
-        RefusalCase{"NotASpecAndNoValue", {row3, row3, word}, 1,
+        RefusalCase{"NotASpecAndNoValue",
+                    {row3, row3, word},
+                    1,
                     "plot takes property names each followed by its value; argument 3 has none."},
-        RefusalCase{"ValueWithoutName", {row3, row3, line_width, two_by_three, row3}, 1,
+        RefusalCase{"ValueWithoutName",
+                    {row3, row3, line_width, two_by_three, row3},
+                    1,
                     "plot takes property names each followed by its value; argument 5 has none."},
-        RefusalCase{"NameNotText", {row3, row3, line_width, one, cell_row, one}, 1,
+        RefusalCase{"NameNotText",
+                    {row3, row3, line_width, one, cell_row, one},
+                    1,
                     "plot: argument 5 is neither a line specification nor a property name."},
         RefusalCase{"UnknownProperty", {row3, row3, shading, row3}, 1, "A line has no property \"Shading\"."},
-        RefusalCase{"BadWidth", {row3, row3, spec, line_width, word}, 1,
-                    "\"LineWidth\" must be one positive finite number."},
+        RefusalCase{
+            "BadWidth", {row3, row3, spec, line_width, word}, 1, "\"LineWidth\" must be one positive finite number."},
         RefusalCase{"MatrixAbscissa", {square, square}, 1, "plot takes a vector as its abscissa, not a 2-by-2 array."},
-        RefusalCase{"PagedOrdinates", {row3, pages}, 1,
-                    "plot takes vectors and matrices; argument 2 is a 1-by-3-by-2 array."},
-        RefusalCase{"NoMatchingSide", {row4, two_by_three}, 1,
+        RefusalCase{
+            "PagedOrdinates", {row3, pages}, 1, "plot takes vectors and matrices; argument 2 is a 1-by-3-by-2 array."},
+        RefusalCase{"NoMatchingSide",
+                    {row4, two_by_three},
+                    1,
                     "plot: the 2-by-3 ordinates have neither 4 columns nor rows to match the abscissa."}),
     [](const auto& info) { return std::string(info.param.name); });
 

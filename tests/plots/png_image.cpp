@@ -36,8 +36,8 @@ PngImage read_png(const std::filesystem::path& file) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < image.width; ++x) {
       const std::uint32_t p = row[x];
-      image.pixels.push_back({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                              static_cast<std::uint8_t>(p)});
+      image.pixels.push_back(
+          {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)});
     }
   }
   cairo_surface_destroy(surface);
@@ -49,9 +49,8 @@ double coverage(Rgb8 pixel, graphics::Rgb color) {
   // channels the colour darkens clearly, and ask them to agree.
   double sum = 0, low = 1e9, high = -1e9;
   int used = 0;
-  const double channels[3][2] = {{pixel.red / 255.0, color.red},
-                                 {pixel.green / 255.0, color.green},
-                                 {pixel.blue / 255.0, color.blue}};
+  const double channels[3][2] = {
+      {pixel.red / 255.0, color.red}, {pixel.green / 255.0, color.green}, {pixel.blue / 255.0, color.blue}};
   for (const auto& [seen, drawn] : channels) {
     if (1 - drawn < 0.25) continue;
     const double a = (1 - seen) / (1 - drawn);

@@ -61,9 +61,9 @@ ArrayPtr cell_3d() { return cell({1, 1, 2}, Args(2)); }
 // A dimension no loop could run through in a lifetime, beside an empty one.
 constexpr std::size_t kHuge = std::size_t{1} << 50;
 
-const mxClassID kClasses[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,   mxINT16_CLASS,
-                              mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS,   mxUINT64_CLASS,
-                              mxLOGICAL_CLASS, mxCHAR_CLASS,  mxCELL_CLASS};
+const mxClassID kClasses[] = {mxDOUBLE_CLASS,  mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS, mxINT16_CLASS,
+                              mxUINT16_CLASS,  mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS,
+                              mxLOGICAL_CLASS, mxCHAR_CLASS,   mxCELL_CLASS};
 
 std::string class_label(mxClassID id) {
   ArrayPtr a = sample_of_class(id);
@@ -77,8 +77,8 @@ Args alone(ArrayPtr a) {
 }
 
 // For each class but the one the module takes, that class in place of it.
-void add_other_classes(std::vector<BadInput>& cases, const std::string& label, const char* module,
-                       mxClassID accepted, const char* message, std::function<Args(ArrayPtr)> placed) {
+void add_other_classes(std::vector<BadInput>& cases, const std::string& label, const char* module, mxClassID accepted,
+                       const char* message, std::function<Args(ArrayPtr)> placed) {
   for (mxClassID id : kClasses) {
     if (id == accepted) continue;
     cases.push_back({label + "_" + class_label(id), module, 1, [=] { return placed(sample_of_class(id)); }, message});
@@ -88,6 +88,7 @@ void add_other_classes(std::vector<BadInput>& cases, const std::string& label, c
 std::vector<BadInput> cases() {
   const char* wrong_count = "Wrong number of input arguments!";
   const char* too_many = "Too many output arguments!";
+  // clang-format off
   std::vector<BadInput> c = {
       {"trigcurves_argument", "trigcurves", 0, args_of(square), wrong_count},
       {"trigcurves_text_argument", "trigcurves", 1, args_of(non_ascii), wrong_count},
@@ -169,20 +170,19 @@ std::vector<BadInput> cases() {
       {"echotext_huge_rows_no_columns", "echotext", 1, args_of([] { return chars({kHuge, 0}, u""); }), nullptr,
        [] { return text(""); }},
   };
+  // clang-format on
   add_other_classes(c, "echotext", "echotext", mxCHAR_CLASS, "String input is required!", alone);
   add_other_classes(c, "charrows", "charrows", mxCHAR_CLASS, "String input is required!", alone);
-  add_other_classes(c, "matmul_first", "matmul", mxDOUBLE_CLASS, "Real double matrices are required!",
-                    [](ArrayPtr a) {
-                      Args args = alone(std::move(a));
-                      args.push_back(square());
-                      return args;
-                    });
-  add_other_classes(c, "matmul_second", "matmul", mxDOUBLE_CLASS, "Real double matrices are required!",
-                    [](ArrayPtr a) {
-                      Args args = alone(square());
-                      args.push_back(std::move(a));
-                      return args;
-                    });
+  add_other_classes(c, "matmul_first", "matmul", mxDOUBLE_CLASS, "Real double matrices are required!", [](ArrayPtr a) {
+    Args args = alone(std::move(a));
+    args.push_back(square());
+    return args;
+  });
+  add_other_classes(c, "matmul_second", "matmul", mxDOUBLE_CLASS, "Real double matrices are required!", [](ArrayPtr a) {
+    Args args = alone(square());
+    args.push_back(std::move(a));
+    return args;
+  });
   add_other_classes(c, "gridflip", "gridflip", mxCELL_CLASS, "Cell input is required!", alone);
   add_other_classes(c, "pageflip", "pageflip", mxDOUBLE_CLASS, "Real double input is required!", alone);
   return c;

@@ -33,9 +33,8 @@ std::string crash_message(const std::string& ended_by) {
 // plain call, and another plug-in.
 void expect_the_host_serves_on(bool strict) {
   ArrayPtr raise = text("raise_empty");
-  EXPECT_TRUE(
-      failed_with(call_plugin("misbehaves", 1, {raise.get()}, strict),
-                  "The plug-in \"misbehaves\" raised an error without a message."));
+  EXPECT_TRUE(failed_with(call_plugin("misbehaves", 1, {raise.get()}, strict),
+                          "The plug-in \"misbehaves\" raised an error without a message."));
   ArrayPtr fine = text("fine");
   CallOutcome same = call_plugin("misbehaves", 1, {fine.get()}, strict);
   ASSERT_TRUE(succeeded(same));
@@ -69,15 +68,15 @@ TEST_P(CrashingPlugin, EndsItsCallAbandonsWhatItMadeAndTheNextCallsRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, CrashingPlugin,
-    ::testing::Combine(
-        ::testing::Values(Crash{"SegmentationFault", "segv", "a segmentation fault (SIGSEGV)"},
-                          Crash{"BusError", "bus", "a bus error (SIGBUS)"},
-                          Crash{"IllegalInstruction", "ill", "an illegal instruction (SIGILL)"},
-                          Crash{"FloatingPointTrap", "fpe", "an arithmetic trap (SIGFPE)"},
-                          Crash{"Abort", "abort", "an abort (SIGABRT), such as a failed assertion"},
-                          Crash{"FailedAssertion", "assert", "an abort (SIGABRT), such as a failed assertion"},
-                          Crash{"StackOverflow", "stack", "a stack overflow (SIGSEGV)"}),
-        ::testing::Bool()),
+    ::testing::Combine(::testing::Values(Crash{"SegmentationFault", "segv", "a segmentation fault (SIGSEGV)"},
+                                         Crash{"BusError", "bus", "a bus error (SIGBUS)"},
+                                         Crash{"IllegalInstruction", "ill", "an illegal instruction (SIGILL)"},
+                                         Crash{"FloatingPointTrap", "fpe", "an arithmetic trap (SIGFPE)"},
+                                         Crash{"Abort", "abort", "an abort (SIGABRT), such as a failed assertion"},
+                                         Crash{"FailedAssertion", "assert",
+                                               "an abort (SIGABRT), such as a failed assertion"},
+                                         Crash{"StackOverflow", "stack", "a stack overflow (SIGSEGV)"}),
+                       ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Strict" : "Lenient");
     });

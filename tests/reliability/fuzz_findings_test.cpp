@@ -35,16 +35,16 @@ TEST_P(FuzzFinding, IsRefusedWithAClearError) {
   EXPECT_EQ(console.bytes(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lang, FuzzFinding,
-    ::testing::Values(
-        // A size beyond 64 bits was converted to an integer it does not fit.
-        Finding{"SizeBeyond64Bits", "zeros(1e30, 3)", "Requested array is too large."},
-        Finding{"SizeOfExactly2To64", "x = ones(18446744073709551616)", "Requested array is too large."},
-        // An array the system could not give memory for was read after it was freed.
-        Finding{"ArrayBeyondMemory", "x = zeros(1, 576460752303423488)",
-                "Out of memory: cannot create a 4611686018427387904-byte array."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lang, FuzzFinding,
+                         ::testing::Values(
+                             // A size beyond 64 bits was converted to an integer it does not fit.
+                             Finding{"SizeBeyond64Bits", "zeros(1e30, 3)", "Requested array is too large."},
+                             Finding{"SizeOfExactly2To64", "x = ones(18446744073709551616)",
+                                     "Requested array is too large."},
+                             // An array the system could not give memory for was read after it was freed.
+                             Finding{"ArrayBeyondMemory", "x = zeros(1, 576460752303423488)",
+                                     "Out of memory: cannot create a 4611686018427387904-byte array."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mexhost::testing

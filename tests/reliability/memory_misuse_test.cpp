@@ -19,7 +19,7 @@ struct Misuse {
   const char* earlier_mode;  // a call run first whose result the test keeps, or null
   const char* mode;
   int nlhs;
-  bool cell_argument;           // the second argument: {[5]} or else [1 2]
+  bool cell_argument;  // the second argument: {[5]} or else [1 2]
   const char* strict_message;
   const char* lenient_message;  // null: the lenient call succeeds
 };

@@ -48,19 +48,16 @@ TEST_P(CharrowsRows, PrintsEachRowAndCopiesExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Charrows, CharrowsRows,
-    ::testing::Values(
-        RowsCase{"TwoByThree", {2, 3}, u"adbecf", "abc\ndef\n"},
-        RowsCase{"ThreeDimensions", {2, 2, 2}, u"acbdegfh", "abef\ncdgh\n"},
-        RowsCase{"FourDimensionsKeptInTheCopy", {1, 2, 1, 3}, u"abcdef", "abcdef\n"},
-        RowsCase{"OneRow", {1, 5}, u"hello", "hello\n"},
-        RowsCase{"OneColumn", {3, 1}, u"xyz", "x\ny\nz\n"},
-        RowsCase{"ZeroRows", {0, 4}, u"", ""},
-        RowsCase{"ThreeByZero", {3, 0}, u"", "\n\n\n"},
-        RowsCase{"ZeroByZero", {0, 0}, u"", ""},
-        RowsCase{"NonAsciiRows", {2, 2}, u"éüñ✓", "\xc3\xa9\xc3\xb1\n\xc3\xbc\xe2\x9c\x93\n"},
-        RowsCase{"Latin1HighCodes", {1, 2}, u"\u00ff\u0080", "\xc3\xbf\xc2\x80\n"},
-        RowsCase{"ZeroCharacter", {2, 2}, std::u16string(u"a\0bc", 4), std::string("ab\n\0c\n", 6)},
-        RowsCase{"SurrogatePairAlongARow", {1, 2}, u"\U0001F642", "\xf0\x9f\x99\x82\n"}),
+    ::testing::Values(RowsCase{"TwoByThree", {2, 3}, u"adbecf", "abc\ndef\n"},
+                      RowsCase{"ThreeDimensions", {2, 2, 2}, u"acbdegfh", "abef\ncdgh\n"},
+                      RowsCase{"FourDimensionsKeptInTheCopy", {1, 2, 1, 3}, u"abcdef", "abcdef\n"},
+                      RowsCase{"OneRow", {1, 5}, u"hello", "hello\n"},
+                      RowsCase{"OneColumn", {3, 1}, u"xyz", "x\ny\nz\n"}, RowsCase{"ZeroRows", {0, 4}, u"", ""},
+                      RowsCase{"ThreeByZero", {3, 0}, u"", "\n\n\n"}, RowsCase{"ZeroByZero", {0, 0}, u"", ""},
+                      RowsCase{"NonAsciiRows", {2, 2}, u"éüñ✓", "\xc3\xa9\xc3\xb1\n\xc3\xbc\xe2\x9c\x93\n"},
+                      RowsCase{"Latin1HighCodes", {1, 2}, u"\u00ff\u0080", "\xc3\xbf\xc2\x80\n"},
+                      RowsCase{"ZeroCharacter", {2, 2}, std::u16string(u"a\0bc", 4), std::string("ab\n\0c\n", 6)},
+                      RowsCase{"SurrogatePairAlongARow", {1, 2}, u"\U0001F642", "\xf0\x9f\x99\x82\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Charrows, RefusesAMissingOrNonCharacterArgument) {

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Echotext, NonCharacterClassesAreRefused) {
-  for (mxClassID id : {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS, mxUINT16_CLASS, mxINT64_CLASS, mxLOGICAL_CLASS,
-                       mxCELL_CLASS}) {
+  for (mxClassID id :
+       {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS, mxUINT16_CLASS, mxINT64_CLASS, mxLOGICAL_CLASS, mxCELL_CLASS}) {
     ArrayPtr a = sample_of_class(id);
     EXPECT_TRUE(failed_with(call_plugin("echotext", 1, {a.get()}), "String input is required!")) << id;
   }
@@ -78,16 +78,18 @@ TEST_P(EchotextEchoes, ReturnsTheRowOrPrintsItOnOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Echotext, EchotextEchoes,
-    ::testing::Values(EchoCase{"Word", {1, 5}, u"hello", u"hello", "hello\n"},
-                      EchoCase{"MatrixInColumnOrder", {2, 2}, u"acbd", u"acbd", "acbd\n"},
-                      EchoCase{"Empty", {0, 0}, u"", u"", "\n"},
-                      EchoCase{"NDArray", {1, 2, 2}, u"abcd", u"abcd", "abcd\n"},
-                      EchoCase{"NonAscii", {1, 13}, u"héllo wörld ✓", u"héllo wörld ✓",
-                               "h\xc3\xa9llo w\xc3\xb6rld \xe2\x9c\x93\n"},
-                      EchoCase{"ZeroCharacterInside", {1, 3}, std::u16string(u"a\0b", 3), std::u16string(u"a\0b", 3),
-                               std::string("a\0b\n", 4)},
-                      EchoCase{"SurrogatePair", {1, 3}, u"x\U0001F642", u"x\U0001F642", "x\xf0\x9f\x99\x82\n"},
-                      EchoCase{"Latin1Range", {1, 2}, u"\u00ff\u0080", u"\u00ff\u0080", "\xc3\xbf\xc2\x80\n"}),
+    ::testing::Values(
+        EchoCase{"Word", {1, 5}, u"hello", u"hello", "hello\n"},
+        EchoCase{"MatrixInColumnOrder", {2, 2}, u"acbd", u"acbd", "acbd\n"}, EchoCase{"Empty", {0, 0}, u"", u"", "\n"},
+        EchoCase{"NDArray", {1, 2, 2}, u"abcd", u"abcd", "abcd\n"},
+        EchoCase{"NonAscii", {1, 13}, u"héllo wörld ✓", u"héllo wörld ✓", "h\xc3\xa9llo w\xc3\xb6rld \xe2\x9c\x93\n"},
+        EchoCase{"ZeroCharacterInside",
+                 {1, 3},
+                 std::u16string(u"a\0b", 3),
+                 std::u16string(u"a\0b", 3),
+                 std::string("a\0b\n", 4)},
+        EchoCase{"SurrogatePair", {1, 3}, u"x\U0001F642", u"x\U0001F642", "x\xf0\x9f\x99\x82\n"},
+        EchoCase{"Latin1Range", {1, 2}, u"\u00ff\u0080", u"\u00ff\u0080", "\xc3\xbf\xc2\x80\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Echotext, EmptyTextWithAResultIsAnEmptyRow) {

@@ -29,7 +29,7 @@ struct Line {
   std::vector<double> x, y;  // drawn pairwise up to the shorter of the two
   double width = kDefaultLineWidth;
   Rgb color;
-  std::string style = "-";    // "-", "--", ":", "-." or "none"
+  std::string style = "-";      // "-", "--", ":", "-." or "none"
   std::string marker = "none";  // "none", or one of "o+*.xsd^v<>"
   double marker_size = kDefaultMarkerSize;
   std::string display_name;  // its name in the legend
@@ -45,9 +45,9 @@ struct Axes {
   double parent = 0;
   std::vector<Line> lines;
   std::string title, x_label, y_label;
-  bool x_grid = false, y_grid = false;  // grid lines at the ticks
-  bool hold = false;    // plot adds lines instead of replacing them
-  bool legend = false;  // shows each line's display name
+  bool x_grid = false, y_grid = false;       // grid lines at the ticks
+  bool hold = false;                         // plot adds lines instead of replacing them
+  bool legend = false;                       // shows each line's display name
   std::optional<Limits> x_limits, y_limits;  // set by hand; else chosen from the data
 };
 
@@ -75,7 +75,8 @@ MEXHOST_API Axes& current_axes();
 // Replaces the lines of the current axes with one line per ordinate vector,
 // all against x, coloured in turn from the default colours; returns the new
 // lines' handles.
-MEXHOST_API std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys);
+MEXHOST_API std::vector<double> replace_current_lines(const std::vector<double>& x,
+                                                      std::vector<std::vector<double>> ys);
 // Closes figure number; false when it is not open. The next open figure, if
 // any, becomes current.
 MEXHOST_API bool close_figure(int number);
