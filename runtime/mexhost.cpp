@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crash_guard.h"
@@ -37,7 +39,8 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kBadUsage = 2;
 
-constexpr const char* kHelp = R"(Usage: mexhost [OPTIONS] [-e STATEMENTS | FILE]
+// What the program does, before its options.
+constexpr const char* kUsage = R"(Usage: mexhost [OPTIONS] [-e STATEMENTS | FILE]
 
 Runs statements of the host language and calls plug-ins (NAME.mexa64) by name.
 
@@ -51,25 +54,79 @@ Runs statements of the host language and calls plug-ins (NAME.mexa64) by name.
 Ctrl-C drops the line being typed, or stops the statement running at its
 next safe point ("Operation interrupted"); the session and its variables stay.
 
-Options:
-  --path DIR      search DIR for plug-ins; repeatable, searched in the order
-                  given and before the default path: the plug-in folder of the
-                  build or installation this program is in (../plugins or
-                  ../lib/mexhost/plugins) and the ':'-separated folders in
-                  MEXHOST_PATH
-  --figures DIR   at the end, write every open figure N as DIR/figureN.png and
-                  DIR/figureN.svg
-  --no-window     show no figure in a window at the prompt, even when DISPLAY
-                  names a display (figures are shown only at the prompt)
-  --strict        report as an error of the call, naming the plug-in: scratch
-                  memory it leaked, freed without owning or wrote around, an
-                  argument it changed (put back), one array it stored in two
-                  places
-  -h, --help      show this text
-
-Exit status: 0 on success, 1 when a statement fails (with -e, a script or
-standard input), 2 for bad usage (a script that is a folder or unreadable too).
+Plug-ins are searched for in the current folder, then the --path folders in
+the order given, then the plug-in folder of the build or installation this
+program is in (../plugins or ../lib/mexhost/plugins), then the ':'-separated
+folders in MEXHOST_PATH.
 )";
+
+// After the options: the exit status and examples, each of which runs as
+// printed from any folder (a test runs them).
+constexpr const char* kClosing = R"(
+Exit status: 0 on success, 1 when a statement fails (with -e, a script or
+standard input), 2 for bad usage (a script that is a folder or unreadable, a
+--path that is not a folder, too).
+
+Examples:
+  mexhost -e 'C = matmul([1 2; 3 4], [5; 6])'
+  mexhost --strict -e 'assert(isequal(pageflip(ones(2, 3)), ones(3, 2)))'
+  mexhost --figures figures -e 'trigcurves();'
+)";
+
+enum class OptionKind { path, figures, no_window, strict, version, help };
+
+// The options, as --help shows them and as the parser reads them: one table,
+// so that the help text cannot drift from what the program takes.
+struct OptionEntry {
+  OptionKind kind;
+  const char* name;
+  const char* alias;        // a short form, or null
+  const char* value;        // the value it takes, or null
+  const char* description;  // its lines, each after the first indented
+};
+
+constexpr OptionEntry kOptions[] = {
+    {OptionKind::path, "--path", nullptr, "DIR",
+     "search DIR for plug-ins after the current folder; repeatable,\n"
+     "searched in the order given. A DIR that does not exist is\nwarned of; one that is not a folder is an error"},
+    {OptionKind::figures, "--figures", nullptr, "DIR",
+     "at the end, write every open figure N as DIR/figureN.png,\nDIR/figureN.svg and DIR/figureN.pdf"},
+    {OptionKind::no_window, "--no-window", nullptr, nullptr,
+     "show no figure in a window at the prompt, even when DISPLAY\nnames a display (figures are shown only at the "
+     "prompt)"},
+    {OptionKind::strict, "--strict", nullptr, nullptr,
+     "report as an error of the call, naming the plug-in: scratch\nmemory it leaked, freed without owning or wrote "
+     "around, an\n"
+     "argument it changed (put back), one array it stored in two\nplaces"},
+    {OptionKind::version, "--version", nullptr, nullptr, "show the version, then exit"},
+    {OptionKind::help, "--help", "-h", nullptr, "show this text, then exit"},
+};
+
+std::string help_text() {
+  std::string text = kUsage;
+  text += "\nOptions:\n";
+  for (const OptionEntry& option : kOptions) {
+    std::string names = option.alias ? std::string(option.alias) + ", " + option.name : option.name;
+    if (option.value) names += std::string(" ") + option.value;
+    std::string line = "  " + names;
+    line.resize(std::max<std::size_t>(line.size() + 1, 18), ' ');
+    std::string_view description = option.description;
+    for (std::size_t start = 0; start <= description.size();) {
+      const std::size_t end = std::min(description.find('\n', start), description.size());
+      text += (start == 0 ? line : std::string(18, ' '));
+      text += description.substr(start, end - start);
+      text += '\n';
+      start = end + 1;
+    }
+  }
+  return text + kClosing;
+}
+
+const OptionEntry* find_option(std::string_view arg) {
+  for (const OptionEntry& option : kOptions)
+    if (arg == option.name || (option.alias && arg == option.alias)) return &option;
+  return nullptr;
+}
 
 struct Options {
   std::vector<std::filesystem::path> path;
@@ -85,45 +142,73 @@ int usage_error(const std::string& message) {
   return kBadUsage;
 }
 
+// A --path folder that exists but is not a folder is bad usage; one that does
+// not exist is told and kept (it may appear later).
+std::optional<int> check_path_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    std::fprintf(stderr, "mexhost: warning: --path %s does not exist.\n", folder.c_str());
+    return std::nullopt;
+  }
+  if (error) return usage_error("--path " + folder.string() + ": " + error.message() + ".");
+  if (status.type() != std::filesystem::file_type::directory)
+    return usage_error("--path " + folder.string() + " is not a folder.");
+  return std::nullopt;
+}
+
 // Fills options; returns an exit status when the program should stop now.
 std::optional<int> parse_options(int argc, char** argv, Options& options) {
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return kSuccess;
+    if (arg == "-e") {
+      if (k + 1 >= argc) return usage_error("-e needs a value.");
+      if (options.statements) return usage_error("-e can be given once.");
+      options.statements = argv[++k];
+      continue;
     }
-    if (arg == "--strict") {
-      options.strict = true;
-    } else if (arg == "--no-window") {
-      options.no_window = true;
-    } else if (arg == "--path" || arg == "--figures" || arg == "-e") {
-      if (k + 1 >= argc) return usage_error(arg + " needs a value.");
-      const std::string value = argv[++k];
-      if (arg == "--path") options.path.emplace_back(value);
-      if (arg == "--figures") options.figures = value;
-      if (arg == "-e") {
-        if (options.statements) return usage_error("-e can be given once.");
-        options.statements = value;
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      return usage_error("unknown option " + arg + ".");
-    } else {
+    const OptionEntry* option = find_option(arg);
+    if (option == nullptr) {
+      if (!arg.empty() && arg[0] == '-') return usage_error("unknown option " + arg + ".");
       if (options.script) return usage_error("only one script can run.");
       options.script = arg;
+      continue;
+    }
+    std::string value;
+    if (option->value) {
+      if (k + 1 >= argc) return usage_error(arg + " needs a value.");
+      value = argv[++k];
+    }
+    switch (option->kind) {
+      case OptionKind::help: std::fputs(help_text().c_str(), stdout); return kSuccess;
+      case OptionKind::version: std::printf("mexhost %s\n", MEXHOST_VERSION); return kSuccess;
+      case OptionKind::strict: options.strict = true; break;
+      case OptionKind::no_window: options.no_window = true; break;
+      case OptionKind::figures: options.figures = value; break;
+      case OptionKind::path:
+        if (std::optional<int> stop = check_path_folder(value)) return stop;
+        options.path.emplace_back(value);
+        break;
     }
   }
   if (options.statements && options.script) return usage_error("give -e STATEMENTS or a FILE, not both.");
   return std::nullopt;
 }
 
+// The current folder first, as users of such hosts expect; then the --path
+// folders, the program's own plug-in folder (of the build or of the
+// installation, whichever is there) and MEXHOST_PATH.
 mexhost::PluginPath plugin_path(const Options& options) {
-  mexhost::PluginPath path(options.path);
+  mexhost::PluginPath path;
   std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error) path.append(current);
+  for (const std::filesystem::path& folder : options.path) path.append(folder);
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    path.append(exe.parent_path().parent_path() / "plugins");                      // in the build
-    path.append(exe.parent_path().parent_path() / "lib" / "mexhost" / "plugins");  // installed
+    const std::filesystem::path prefix = exe.parent_path().parent_path();
+    for (const std::filesystem::path& own : {prefix / "plugins", prefix / "lib" / "mexhost" / "plugins"})
+      if (std::filesystem::is_directory(own, error)) path.append(own);
   }
   if (const char* env = std::getenv("MEXHOST_PATH")) {
     std::stringstream folders(env);

@@ -465,8 +465,17 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
     case NameKind::host_function: return call_host_function(name, args, nlhs);
     case NameKind::plugin: return call_plugin(name, args, nlhs);
   }
-  throw RunError("Unknown name '" + name +
-                 "': it is neither a variable, a function, a built-in nor a plug-in on the path.");
+  std::string message =
+      "Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.";
+  // Called with arguments, it was meant as a function: say where its plug-in was looked for.
+  if (!args.empty() && is_module_name(name)) {
+    message += "\n" + name + std::string(kPluginExtension) + " was searched for in ";
+    const std::vector<std::filesystem::path>& folders = workspace_.loader.path().folders();
+    for (std::size_t k = 0; k < folders.size(); ++k) message += (k ? ", " : "") + folders[k].string();
+    if (folders.empty()) message += "no folder";
+    message += ".";
+  }
+  throw RunError(message);
 }
 
 std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs) {

@@ -138,7 +138,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (mxGetScalar(mexGetVariablePtr("global", "shared")) != 5) mexErrMsgTxt("The global is lost!");
     plhs[0] = c;
   } else if (strcmp(mode, "eval_fails") == 0) {
-    mexEvalString("nosuch(1)");
+    mexEvalString("nosuch");
   } else if (strcmp(mode, "trap") == 0) {
     mxArray *e = mexCallMATLABWithTrap(0, NULL, 0, NULL, "no_such_function");
     plhs[0] = mxDuplicateArray(mxGetField(e, 0, "message"));

@@ -304,11 +304,12 @@ TEST(CommandLine, ScriptRunsToItsFirstError) {
   TempFolder folder("script");
   const std::filesystem::path script = folder.path() / "steps.mh";
   std::ofstream(script) << "% a script\nx = [1 2\n     3 4];\ny = x(2, :)\nz = nosuch(x)\nw = 5\n";
-  ProgramRun run = run_mexhost({script.string()});
+  ProgramRun run = run_mexhost({script.string()}, "", {}, folder.path());
   EXPECT_EQ(run.out, "y =\n   3   4\n");
   EXPECT_EQ(run.err,
             "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
-            "path.\nError in " +
+            "path.\nnosuch.mexa64 was searched for in " +
+                std::filesystem::canonical(folder.path()).string() + ", " MEXHOST_PLUGIN_DIR ".\nError in " +
                 script.string() + " (line 5)\n");
   EXPECT_EQ(run.status, 1);
 }

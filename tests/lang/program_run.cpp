@@ -44,8 +44,8 @@ class ScratchFolder {
 
 }  // namespace
 
-ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& input,
-                       const std::map<std::string, std::string>& env) {
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::map<std::string, std::string>& env, const std::filesystem::path& folder) {
   ScratchFolder scratch;
   const std::filesystem::path in = scratch.path() / "in", out = scratch.path() / "out", err = scratch.path() / "err";
   std::ofstream(in, std::ios::binary) << input;
@@ -55,8 +55,9 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
-  std::vector<std::string> argv_strings = {MEXHOST_PROGRAM};
+  std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
@@ -77,9 +78,9 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, MEXHOST_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " MEXHOST_PROGRAM);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
 
@@ -88,6 +89,11 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
   run.err = read_all(err);
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return run;
+}
+
+ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& input,
+                       const std::map<std::string, std::string>& env, const std::filesystem::path& folder) {
+  return run_program(MEXHOST_PROGRAM, args, input, env, folder);
 }
 
 std::string fixture_plugin_dir() { return MEXHOST_TEST_PLUGIN_DIR; }

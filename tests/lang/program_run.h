@@ -1,6 +1,7 @@
 // Runs the mexhost program as a person would, and keeps what it printed.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,10 +14,15 @@ struct ProgramRun {
   int status = -1;  // exit status, -1 when it did not exit normally
 };
 
-// Runs mexhost with args (no shell in between); standard input comes from
-// input. env adds or replaces environment variables.
+// Runs program with args (no shell in between), in folder unless it is
+// empty; standard input comes from input. env adds or replaces environment
+// variables; MEXHOST_PATH is left out unless env gives it.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+                       const std::map<std::string, std::string>& env = {}, const std::filesystem::path& folder = {});
+
+// run_program of the build's mexhost.
 ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& input = "",
-                       const std::map<std::string, std::string>& env = {});
+                       const std::map<std::string, std::string>& env = {}, const std::filesystem::path& folder = {});
 
 // The build's folder of fixture plug-ins, for --path.
 std::string fixture_plugin_dir();
