@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "operators.h"
+
 namespace mexhost::lang {
 
 namespace {
@@ -21,10 +23,20 @@ constexpr std::array<std::string_view, 15> kKeywords = {"if",        "elseif", "
                                                         "while",     "break",  "continue", "switch",   "case",
                                                         "otherwise", "try",    "catch",    "function", "return"};
 
-// Longest first, so that ".*" is not read as "." and "*".
-constexpr std::array<std::string_view, 11> kTwoCharSymbols = {
-    ".*", "./", ".\\", ".^", ".'", "==", "~=", "<=", ">=", "&&", "||"};
-constexpr std::string_view kOneCharSymbols = "()[]{}=,;:.+-*/\\^<>&|~";
+// The operator of two characters at the start of rest, if any: read before
+// one character, so that ".*" is not read as "." and "*".
+std::string_view two_char_operator(std::string_view rest) {
+  for (const Operator& o : operators())
+    if (o.symbol.size() == 2 && rest.substr(0, 2) == o.symbol) return o.symbol;
+  return {};
+}
+
+bool is_one_char_symbol(char c) {
+  if (kPunctuation.find(c) != std::string_view::npos) return true;
+  for (const Operator& o : operators())
+    if (o.symbol.size() == 1 && o.symbol[0] == c) return true;
+  return false;
+}
 
 struct OpenBracket {
   char symbol;
@@ -257,12 +269,11 @@ class Lexer {
 
   void symbol() {
     const char c = source_[pos_];
-    for (std::string_view two : kTwoCharSymbols) {
-      if (source_.substr(pos_, two.size()) != two) continue;
+    if (std::string_view two = two_char_operator(source_.substr(pos_)); !two.empty()) {
       push_symbol(two, 2);
       return;
     }
-    if (c == '!' || c == '"' || kOneCharSymbols.find(c) == std::string_view::npos) {
+    if (c == '!' || c == '"' || !is_one_char_symbol(c)) {
       throw SyntaxError(here(), c == '"'   ? std::string("Text is written in single quotes: '...'.")
                                 : c == '!' ? std::string("Not is written '~', and not equal '~='.")
                                            : std::string("Unexpected character '") + printable(c) + "'.");

@@ -15,8 +15,7 @@ enum class TokenKind {
   number,      // value in number; imaginary for a trailing i or j
   text,        // '...' with '' read as one quote; the characters in text
   name,        // an identifier or a keyword, in text
-  symbol,      // an operator or punctuation, in text: ( ) [ ] { } = , ; : . + - * / \ ^ ' .* ./ .\ .^ .'
-               // == ~= < <= > >= & | && || ~
+  symbol,      // an operator (operators.h) or punctuation, in text
   line_break,  // ends a statement, outside brackets
   end,         // end of the source
 };

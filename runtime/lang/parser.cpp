@@ -4,68 +4,11 @@
 #include <initializer_list>
 
 #include "lexer.h"
+#include "operators.h"
 
 namespace mexhost::lang {
 
-const char* op_symbol(Op op) {
-  switch (op) {
-    case Op::add: return "+";
-    case Op::subtract: return "-";
-    case Op::times: return ".*";
-    case Op::divide: return "./";
-    case Op::left_divide: return ".\\";
-    case Op::power: return ".^";
-    case Op::equal: return "==";
-    case Op::not_equal: return "~=";
-    case Op::less: return "<";
-    case Op::less_equal: return "<=";
-    case Op::greater: return ">";
-    case Op::greater_equal: return ">=";
-    case Op::elementwise_and: return "&";
-    case Op::elementwise_or: return "|";
-    case Op::matrix_times: return "*";
-    case Op::matrix_divide: return "/";
-    case Op::matrix_left_divide: return "\\";
-    case Op::matrix_power: return "^";
-    case Op::short_and: return "&&";
-    case Op::short_or: return "||";
-    case Op::transpose: return ".'";
-    case Op::conjugate_transpose: return "'";
-    case Op::negate: return "-";
-    case Op::unary_plus: return "+";
-    case Op::logical_not: return "~";
-  }
-  return "?";
-}
-
 namespace {
-
-struct OpSpelling {
-  std::string_view symbol;
-  Op op;
-};
-
-// The binary operators by precedence, loosest first; the range (":") sits
-// between comparison and addition, and prefix and power operators bind tighter.
-constexpr std::array<OpSpelling, 1> kOrOr = {{{"||", Op::short_or}}};
-constexpr std::array<OpSpelling, 1> kAndAnd = {{{"&&", Op::short_and}}};
-constexpr std::array<OpSpelling, 1> kOr = {{{"|", Op::elementwise_or}}};
-constexpr std::array<OpSpelling, 1> kAnd = {{{"&", Op::elementwise_and}}};
-constexpr std::array<OpSpelling, 6> kCompare = {{{"==", Op::equal},
-                                                 {"~=", Op::not_equal},
-                                                 {"<", Op::less},
-                                                 {"<=", Op::less_equal},
-                                                 {">", Op::greater},
-                                                 {">=", Op::greater_equal}}};
-constexpr std::array<OpSpelling, 2> kAdd = {{{"+", Op::add}, {"-", Op::subtract}}};
-constexpr std::array<OpSpelling, 6> kMultiply = {{{"*", Op::matrix_times},
-                                                  {"/", Op::matrix_divide},
-                                                  {"\\", Op::matrix_left_divide},
-                                                  {".*", Op::times},
-                                                  {"./", Op::divide},
-                                                  {".\\", Op::left_divide}}};
-
-enum Level { kOrOrLevel, kAndAndLevel, kOrLevel, kAndLevel, kCompareLevel, kRangeLevel, kAddLevel, kMultiplyLevel };
 
 class Parser {
  public:
@@ -86,6 +29,12 @@ class Parser {
   bool at(std::string_view symbol) const { return peek().is(symbol); }
   bool at_keyword(std::string_view word) const { return peek().kind == TokenKind::name && peek().text == word; }
   bool at_end() const { return peek().kind == TokenKind::end; }
+  // Takes the keyword word when it comes next.
+  bool take_keyword(std::string_view word) {
+    if (!at_keyword(word)) return false;
+    ++pos_;
+    return true;
+  }
   const Token& take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
 
   static std::string shown(const Token& t) {
@@ -183,8 +132,7 @@ class Parser {
 
   // The closing "else" or "otherwise" clause of s, if the block has one.
   void last_clause(Statement& s, const char* word, const Token& opened) {
-    if (!at_keyword(word)) return;
-    ++pos_;
+    if (!take_keyword(word)) return;
     Clause clause;
     clause.body = block({"end"}, &opened);
     s.clauses.push_back(std::move(clause));
@@ -240,79 +188,109 @@ class Parser {
     fail(equals, "Only a name, or a part of one, can be assigned to.");
   }
 
+  // One reader per statement a keyword begins; each gets the statement with
+  // its place and the keyword, already taken.
+  using KeywordStatement = Statement (Parser::*)(Statement s, const Token& keyword);
+  struct KeywordEntry {
+    std::string_view word;
+    KeywordStatement read;
+  };
+
   Statement keyword_statement(Statement s) {
+    static constexpr KeywordEntry kKeywordStatements[] = {
+        {"if", &Parser::if_statement},
+        {"for", &Parser::for_statement},
+        {"while", &Parser::while_statement},
+        {"switch", &Parser::switch_statement},
+        {"try", &Parser::try_statement},
+        {"break", &Parser::break_statement},
+        {"continue", &Parser::continue_statement},
+        {"return", &Parser::return_statement},
+    };
     const Token& keyword = take();
-    const std::string& word = keyword.text;
-    if (word == "if") {
-      s.kind = StatementKind::if_block;
-      for (;;) {
-        Clause clause;
-        clause.test = expression();
-        clause.body = block({"elseif", "else", "end"}, &keyword);
-        s.clauses.push_back(std::move(clause));
-        if (at_keyword("elseif")) {
-          ++pos_;
-          continue;
-        }
-        last_clause(s, "else", keyword);
-        expect_end(keyword);
-        return s;
-      }
+    for (const KeywordEntry& entry : kKeywordStatements)
+      if (keyword.text == entry.word) return (this->*entry.read)(std::move(s), keyword);
+    fail(keyword, "'" + keyword.text + "' here belongs to no block.");
+  }
+
+  // if test ... elseif test ... else ... end
+  Statement if_statement(Statement s, const Token& keyword) {
+    s.kind = StatementKind::if_block;
+    do {
+      Clause clause;
+      clause.test = expression();
+      clause.body = block({"elseif", "else", "end"}, &keyword);
+      s.clauses.push_back(std::move(clause));
+    } while (take_keyword("elseif"));
+    last_clause(s, "else", keyword);
+    expect_end(keyword);
+    return s;
+  }
+
+  // for name = values ... end, or for (name = values) ... end
+  Statement for_statement(Statement s, const Token& keyword) {
+    s.kind = StatementKind::for_loop;
+    const bool parenthesized = at("(");
+    if (parenthesized) ++pos_;
+    s.name = expect_name("the loop variable");
+    expect("=");
+    s.value = expression();
+    if (parenthesized) expect(")");
+    s.body = block({"end"}, &keyword);
+    expect_end(keyword);
+    return s;
+  }
+
+  // while test ... end
+  Statement while_statement(Statement s, const Token& keyword) {
+    s.kind = StatementKind::while_loop;
+    s.value = expression();
+    s.body = block({"end"}, &keyword);
+    expect_end(keyword);
+    return s;
+  }
+
+  // switch value, case test ... otherwise ... end
+  Statement switch_statement(Statement s, const Token& keyword) {
+    s.kind = StatementKind::switch_block;
+    s.value = expression();
+    skip_separators();
+    while (take_keyword("case")) {
+      Clause clause;
+      clause.test = expression();
+      clause.body = block({"case", "otherwise", "end"}, &keyword);
+      s.clauses.push_back(std::move(clause));
     }
-    if (word == "for") {
-      s.kind = StatementKind::for_loop;
-      const bool parenthesized = at("(");
-      if (parenthesized) ++pos_;
-      s.name = expect_name("the loop variable");
-      expect("=");
-      s.value = expression();
-      if (parenthesized) expect(")");
-      s.body = block({"end"}, &keyword);
-      expect_end(keyword);
-      return s;
+    last_clause(s, "otherwise", keyword);
+    expect_end(keyword);
+    return s;
+  }
+
+  // try ... catch err ... end
+  Statement try_statement(Statement s, const Token& keyword) {
+    s.kind = StatementKind::try_block;
+    s.body = block({"catch", "end"}, &keyword);
+    if (take_keyword("catch")) {
+      // "catch err" names the error; the name is on the catch's own line.
+      if (peek().kind == TokenKind::name && !is_keyword(peek().text) && !peek(1).is("(") && !peek(1).is("="))
+        s.name = take().text;
+      s.handler = block({"end"}, &keyword);
     }
-    if (word == "while") {
-      s.kind = StatementKind::while_loop;
-      s.value = expression();
-      s.body = block({"end"}, &keyword);
-      expect_end(keyword);
-      return s;
-    }
-    if (word == "switch") {
-      s.kind = StatementKind::switch_block;
-      s.value = expression();
-      skip_separators();
-      while (at_keyword("case")) {
-        ++pos_;
-        Clause clause;
-        clause.test = expression();
-        clause.body = block({"case", "otherwise", "end"}, &keyword);
-        s.clauses.push_back(std::move(clause));
-      }
-      last_clause(s, "otherwise", keyword);
-      expect_end(keyword);
-      return s;
-    }
-    if (word == "try") {
-      s.kind = StatementKind::try_block;
-      s.body = block({"catch", "end"}, &keyword);
-      if (at_keyword("catch")) {
-        ++pos_;
-        // "catch err" names the error; the name is on the catch's own line.
-        if (peek().kind == TokenKind::name && !is_keyword(peek().text) && !peek(1).is("(") && !peek(1).is("="))
-          s.name = take().text;
-        s.handler = block({"end"}, &keyword);
-      }
-      expect_end(keyword);
-      return s;
-    }
-    if (word == "break" || word == "continue" || word == "return") {
-      s.kind = word == "break"      ? StatementKind::break_loop
-               : word == "continue" ? StatementKind::continue_loop
-                                    : StatementKind::return_early;
-      return s;
-    }
-    fail(keyword, "'" + word + "' here belongs to no block.");
+    expect_end(keyword);
+    return s;
+  }
+
+  Statement break_statement(Statement s, const Token&) {
+    s.kind = StatementKind::break_loop;
+    return s;
+  }
+  Statement continue_statement(Statement s, const Token&) {
+    s.kind = StatementKind::continue_loop;
+    return s;
+  }
+  Statement return_statement(Statement s, const Token&) {
+    s.kind = StatementKind::return_early;
+    return s;
   }
 
   // function [a, b] = name(x, y) ... end; the end may be left out when the
@@ -421,55 +399,44 @@ class Parser {
 
   ExprPtr expression() {
     DepthGuard guard(*this, peek());
-    return binary(kOrOrLevel);
+    return binary(1);
   }
 
-  template <std::size_t N>
-  const OpSpelling* find_op(const std::array<OpSpelling, N>& ops) const {
-    if (peek().kind != TokenKind::symbol) return nullptr;
-    for (const OpSpelling& o : ops)
-      if (peek().text == o.symbol) return &o;
-    return nullptr;
+  // The operator at the next token with that placement; null when there is none.
+  const Operator* operator_at(Placement placement) const {
+    return peek().kind == TokenKind::symbol ? find_operator(peek().text, placement) : nullptr;
   }
 
-  const OpSpelling* op_at(int level) const {
-    switch (level) {
-      case kOrOrLevel: return find_op(kOrOr);
-      case kAndAndLevel: return find_op(kAndAnd);
-      case kOrLevel: return find_op(kOr);
-      case kAndLevel: return find_op(kAnd);
-      case kCompareLevel: return find_op(kCompare);
-      case kAddLevel: return find_op(kAdd);
-      case kMultiplyLevel: return find_op(kMultiply);
-      default: return nullptr;
-    }
-  }
-
-  // Operands of one precedence level joined left to right into one chain.
-  ExprPtr binary(int level) {
-    if (level == kRangeLevel) return range();
-    auto operand = [&] { return level == kMultiplyLevel ? prefix() : binary(level + 1); };
-    ExprPtr first = operand();
-    if (op_at(level) == nullptr) return first;
+  // Operands of one precedence joined left to right into one chain; the
+  // range and the prefix operators have parsers of their own.
+  ExprPtr binary(int precedence) {
+    if (precedence == kRangePrecedence) return range();
+    if (precedence == kPrefixPrecedence) return prefix();
+    auto infix_here = [&]() -> const Operator* {
+      const Operator* o = operator_at(Placement::infix);
+      return o != nullptr && o->precedence == precedence ? o : nullptr;
+    };
+    ExprPtr first = binary(precedence + 1);
+    if (infix_here() == nullptr) return first;
     ExprPtr chain = node(ExprKind::chain, first->place);
     chain->operands.push_back(std::move(first));
-    while (const OpSpelling* o = op_at(level)) {
+    while (const Operator* o = infix_here()) {
       SourcePlace place = take().place;
-      chain->links.push_back({o->op, operand(), place});
+      chain->links.push_back({o->op, binary(precedence + 1), place});
     }
     return chain;
   }
 
   ExprPtr range() {
-    ExprPtr first = binary(kAddLevel);
+    ExprPtr first = binary(kRangePrecedence + 1);
     if (!at(":")) return first;
     ExprPtr r = node(ExprKind::range, first->place);
     r->operands.push_back(std::move(first));
     ++pos_;
-    r->operands.push_back(binary(kAddLevel));
+    r->operands.push_back(binary(kRangePrecedence + 1));
     if (at(":")) {
       ++pos_;
-      r->operands.push_back(binary(kAddLevel));
+      r->operands.push_back(binary(kRangePrecedence + 1));
     }
     return r;
   }
@@ -477,10 +444,9 @@ class Parser {
   // Signs before an operand, each applying to all that follows it: "-~x".
   ExprPtr signed_operand(ExprPtr (Parser::*operand)()) {
     DepthGuard guard(*this, peek());
-    if (at("-") || at("+") || at("~")) {
-      const Token& t = take();
-      ExprPtr e = node(ExprKind::prefix, t.place);
-      e->op = t.text == "-" ? Op::negate : t.text == "+" ? Op::unary_plus : Op::logical_not;
+    if (const Operator* o = operator_at(Placement::prefix)) {
+      ExprPtr e = node(ExprKind::prefix, take().place);
+      e->op = o->op;
       e->operands.push_back(signed_operand(operand));
       return e;
     }
@@ -492,19 +458,21 @@ class Parser {
   // A value, then transposes and powers, left to right: "a'^2".
   ExprPtr power() {
     ExprPtr base = postfix();
-    if (!at("'") && !at(".'") && !at("^") && !at(".^")) return base;
-    ExprPtr chain = node(ExprKind::chain, base->place);
-    chain->operands.push_back(std::move(base));
+    ExprPtr chain;
     for (;;) {
-      if (at("'") || at(".'")) {
-        const Token& t = take();
-        chain->links.push_back({t.text == "'" ? Op::conjugate_transpose : Op::transpose, nullptr, t.place});
-      } else if (at("^") || at(".^")) {
-        const Token& t = take();
-        chain->links.push_back({t.text == "^" ? Op::matrix_power : Op::power, exponent(), t.place});
-      } else {
-        return chain;
+      const Operator* transpose = operator_at(Placement::postfix);
+      const Operator* raise = operator_at(Placement::infix);
+      if (raise != nullptr && raise->precedence != kPowerPrecedence) raise = nullptr;
+      if (transpose == nullptr && raise == nullptr) return chain ? std::move(chain) : std::move(base);
+      if (!chain) {
+        chain = node(ExprKind::chain, base->place);
+        chain->operands.push_back(std::move(base));
       }
+      SourcePlace place = take().place;
+      if (transpose != nullptr)
+        chain->links.push_back({transpose->op, nullptr, place});
+      else
+        chain->links.push_back({raise->op, exponent(), place});
     }
   }
 

@@ -33,7 +33,7 @@ enum class Op {
 };
 // clang-format on
 
-const char* op_symbol(Op op);  // "+", ".*", "'" ...
+const char* op_symbol(Op op);  // "+", ".*", "'" ... (operators.cpp)
 
 enum class ExprKind {
   number,     // number, imaginary

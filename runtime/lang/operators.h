@@ -1,0 +1,43 @@
+// The language's operators in one table: how each is spelled, where it
+// stands and how tightly it binds. The lexer reads its spellings, the parser
+// its precedence and placement, error messages its spellings.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "syntax_tree.h"
+
+namespace mexhost::lang {
+
+enum class Placement {
+  infix,    // between two operands; chains of one precedence join left to right
+  prefix,   // before its operand; signs nest, each applying to all that follows
+  postfix,  // after its operand (the transposes)
+};
+
+struct Operator {
+  std::string_view symbol;
+  Op op;
+  Placement placement;
+  int precedence;  // loosest 1; a larger number binds tighter
+};
+
+// The precedence of the range "a:b:c", which is no operator of its own: between
+// the comparisons and addition.
+constexpr int kRangePrecedence = 6;
+// The signs, which bind tighter than every other infix operator but the powers.
+constexpr int kPrefixPrecedence = 9;
+// Powers and transposes, read left to right after a value: "a'^2".
+constexpr int kPowerPrecedence = 10;
+
+std::span<const Operator> operators();
+
+// The operator spelled symbol with that placement; null when there is none.
+const Operator* find_operator(std::string_view symbol, Placement placement);
+
+// The symbols that are punctuation rather than operators: brackets, the
+// assignment, separators, the range's colon and the field's dot.
+constexpr std::string_view kPunctuation = "()[]{}=,;:.";
+
+}  // namespace mexhost::lang
