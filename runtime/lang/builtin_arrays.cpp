@@ -1,5 +1,6 @@
-// Array makers: zeros, ones, eye, rand, linspace, reshape, repmat.
+// Array makers: zeros, ones, eye, rand and its seed rng, linspace, reshape, repmat.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -89,6 +90,29 @@ std::vector<Value> rand(Workspace& ws, std::span<const Value> args, int) {
   return {share(std::move(out))};
 }
 
+// rng(S), rng(S, 'twister'), rng('default') (the seed a session starts with),
+// rng('shuffle') (a seed from the clock): restarts rand's sequence.
+std::vector<Value> rng(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 2);
+  if (args.size() == 2 && text_argument(args[1], "The generator") != "twister")
+    throw RunError("rng takes the generator 'twister' only; '" + text_of(args[1].get()) + "' is not supported.");
+  std::uint64_t seed = Workspace::kDefaultSeed;
+  if (mxGetClassID(args[0].get()) == mxCHAR_CLASS) {
+    const std::string how = text_of(args[0].get());
+    if (how == "shuffle")
+      seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    else if (how != "default")
+      throw RunError("rng takes a seed, 'default' or 'shuffle'; '" + how + "' is not supported.");
+  } else {
+    const double s = real_scalar_of(args[0].get(), "The seed");
+    if (!(s >= 0) || s != std::floor(s) || s >= 0x1p32)
+      throw RunError("The seed must be a whole number from 0 below 2^32.");
+    seed = static_cast<std::uint64_t>(s);
+  }
+  ws.random.seed(seed);
+  return {};
+}
+
 // reshape(x, m, n, ...) or reshape(x, [m n ...]); one size given as [] is
 // whatever the element count leaves.
 std::vector<Value> reshape(Workspace&, std::span<const Value> args, int) {
@@ -165,6 +189,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"ones", ones, 1, "ones(n), ones(m, n, ...), ones(..., 'class'): an array of ones"},
     {"eye", eye, 1, "eye(n), eye(m, n), eye(..., 'class'): ones on the diagonal, zeros elsewhere"},
     {"rand", rand, 1, "rand(n), rand(m, n, ...): uniform numbers in (0, 1); rand('seed', S) restarts them"},
+    {"rng", rng, 0, "rng(S), rng('default'), rng('shuffle'): restarts rand's numbers from a seed"},
     {"linspace", linspace, 1, "linspace(a, b), linspace(a, b, n): n (100) points from a to b, both included"},
     {"reshape", reshape, 1, "reshape(x, m, n, ...), reshape(x, [m n ...]): the same elements in another shape"},
     {"repmat", repmat, 1, "repmat(x, m, n, ...), repmat(x, [m n ...]): copies of x tiled m by n"},

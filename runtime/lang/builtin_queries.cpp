@@ -64,6 +64,25 @@ std::vector<Value> isempty(Workspace&, std::span<const Value> args, int) {
   return {logical_scalar(mxGetNumberOfElements(args[0].get()) == 0)};
 }
 
+// isrow, iscolumn, isvector, isscalar: of two dimensions, and 1 in the one that must be.
+enum class Shape { row, column, vector, scalar };
+
+template <Shape shape>
+std::vector<Value> is_shape(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* a = args[0].get();
+  const bool two = mxGetNumberOfDimensions_730(a) == 2;
+  const std::size_t m = mxGetM(a), n = mxGetN(a);
+  bool result = false;
+  switch (shape) {
+    case Shape::row: result = two && m == 1; break;
+    case Shape::column: result = two && n == 1; break;
+    case Shape::vector: result = two && (m == 1 || n == 1); break;
+    case Shape::scalar: result = two && m == 1 && n == 1; break;
+  }
+  return {logical_scalar(result)};
+}
+
 template <mxClassID c>
 std::vector<Value> is_class(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
@@ -114,34 +133,6 @@ std::vector<Value> is_special(Workspace&, std::span<const Value> args, int) {
 
 constexpr auto isnan = is_special<true>;
 constexpr auto isinf = is_special<false>;
-
-bool same_text(const mxArray* a, const mxArray* b) {
-  return a != nullptr && b != nullptr && mxGetClassID(a) == mxCHAR_CLASS && mxGetClassID(b) == mxCHAR_CLASS &&
-         dims_of(a) == dims_of(b) && text_of(a) == text_of(b);
-}
-
-// Two texts: one answer; a cell and a text, or two cells of one size: one per element.
-std::vector<Value> strcmp(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 2, 2);
-  const mxArray* a = args[0].get();
-  const mxArray* b = args[1].get();
-  const bool cell_a = mxGetClassID(a) == mxCELL_CLASS, cell_b = mxGetClassID(b) == mxCELL_CLASS;
-  if (!cell_a && !cell_b) return {logical_scalar(same_text(a, b))};
-  const mxArray* shape = cell_a ? a : b;
-  if (cell_a && cell_b && mxGetNumberOfElements(a) != 1 && mxGetNumberOfElements(b) != 1 && dims_of(a) != dims_of(b))
-    throw RunError("Two cells compared must have the same size, or one element.");
-  if (cell_a && cell_b && mxGetNumberOfElements(a) == 1) shape = b;
-  Dims dims = dims_of(shape);
-  ArrayPtr out = make_array(mxLOGICAL_CLASS, dims);
-  const std::size_t n = mxGetNumberOfElements(shape);
-  auto element = [](const mxArray* x, bool cell, std::size_t i) -> const mxArray* {
-    if (!cell) return x;
-    return mxGetCell_730(x, mxGetNumberOfElements(x) == 1 ? 0 : i);
-  };
-  for (std::size_t i = 0; i < n; ++i)
-    logical_data(out.get())[i] = same_text(element(a, cell_a, i), element(b, cell_b, i));
-  return {share(std::move(out))};
-}
 
 // exist('name') and exist('name', kind): what the name is, as a number.
 std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
@@ -220,6 +211,10 @@ constexpr BuiltinEntry kEntries[] = {
     {"length", length, 1, "length(x): the largest dimension, 0 when x is empty"},
     {"ndims", ndims, 1, "ndims(x): the number of dimensions, at least 2"},
     {"isempty", isempty, 1, "isempty(x): whether x has no elements"},
+    {"isrow", is_shape<Shape::row>, 1, "isrow(x): whether x is 1-by-n"},
+    {"iscolumn", is_shape<Shape::column>, 1, "iscolumn(x): whether x is n-by-1"},
+    {"isvector", is_shape<Shape::vector>, 1, "isvector(x): whether x is 1-by-n or n-by-1"},
+    {"isscalar", is_shape<Shape::scalar>, 1, "isscalar(x): whether x is 1-by-1"},
     {"class", class_of, 1, "class(x): the name of x's class"},
     {"isa", isa, 1, "isa(x, 'name'): x's class is name, or of the kind 'numeric', 'float', 'integer'"},
     {"iscell", is_class<mxCELL_CLASS>, 1, "iscell(x): whether x is a cell"},
@@ -231,7 +226,6 @@ constexpr BuiltinEntry kEntries[] = {
     {"isnan", isnan, 1, "isnan(x): true where x is NaN"},
     {"isinf", isinf, 1, "isinf(x): true where x is Inf or -Inf"},
     {"isequal", isequal, 1, "isequal(a, b, ...): the same dimensions and values, whatever the classes"},
-    {"strcmp", strcmp, 1, "strcmp(a, b): whether two texts are the same; element by element for cells"},
     {"exist", exist, 1, "exist('name'): 1 variable, 2 file or function, 3 plug-in, 5 built-in, 7 folder, 0 none"},
 };
 

@@ -40,11 +40,15 @@ std::size_t dimension_argument(const Value& v);
 
 // The groups of built-ins, each a table in its own file.
 std::span<const BuiltinEntry> class_builtins();       // double, single, int8..uint64, logical, char, cell
-std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, linspace, reshape, repmat
-std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, strcmp, exist
+std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, rng, linspace, reshape, repmat
+std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, exist
 std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, sin, cos, rounding, real, imag, mod, rem
 std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find
+std::span<const BuiltinEntry> statistics_builtins();  // mean, median, std, var, diff
+std::span<const BuiltinEntry> ordering_builtins();    // sort, unique, fliplr, flipud, circshift
+std::span<const BuiltinEntry> matrix_builtins();      // magic, kron, trace, dot, cross, norm, det, inv, rank
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
+std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
 std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
 std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
 std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants
