@@ -49,6 +49,7 @@ std::span<const BuiltinEntry> ordering_builtins();    // sort, unique, fliplr, f
 std::span<const BuiltinEntry> matrix_builtins();      // magic, kron, trace, dot, cross, norm, det, inv, rank
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
+std::span<const BuiltinEntry> regexp_builtins();      // regexp, regexpi, regexprep
 std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
 std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
 std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants

@@ -178,5 +178,44 @@ INSTANTIATE_TEST_SUITE_P(
              "Error using upper\nupper takes text or a cell of texts; this is a double value.\n", 1}),
     case_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    RegularExpressions, CommonFunctions,
+    ::testing::Values(
+        Case{"StartsByDefault", "regexp('ab12cd345', '\\d+'), [s, e] = regexp('ab12cd345', '\\d+')",
+             "ans =\n   3   7\ns =\n   3   7\ne =\n   4   9\n"},
+        Case{"OutputsInTheOrderAsked", "[m, s] = regexp('ab12cd345', '\\d+', 'match', 'start')",
+             "m =\n    {'12'}    {'345'}\ns =\n   3   7\n"},
+        Case{"TokensAndNames",
+             "[t, n] = regexp('x=1, y=22', '(?<key>\\w)=(?<val>\\d+)', 'tokens', 'names'); t{2}, n(2).val, size(n)",
+             "ans =\n    {'y'}    {'22'}\nans = '22'\nans =\n   1   2\n"},
+        Case{"TokensOfAnExpressionWithoutGroupsAreTheMatches", "t = regexp('a1b2', '\\d', 'tokens'); t{2}",
+             "ans =\n    {'2'}\n"},
+        Case{"TokenExtents", "e = regexp('xaby', 'a(b)', 'tokenExtents'); e{1}", "ans =\n   3   3\n"},
+        Case{"Split", "regexp('a1b22c', '\\d+', 'split')", "ans =\n    {'a'}    {'b'}    {'c'}\n"},
+        Case{"Once",
+             "regexp('abcb', 'b', 'match', 'once'), regexp('abc', 'x', 'match', 'once'), "
+             "regexp('abcb', 'b', 'once'), regexp('abc', 'x')",
+             "ans = 'b'\nans = ''\nans = 2\nans = 1x0 empty double\n"},
+        Case{"IgnoringCase", "regexp('ABC', 'b', 'match', 'ignorecase'), regexpi('ABC', 'b')",
+             "ans =\n    {'B'}\nans = 2\n"},
+        Case{"PositionsCountCharacters", "regexp('\u00e9t\u00e9', 't')", "ans = 2\n"},
+        Case{"EachTextOfACell", "regexp({'a1', 'b22'}, '\\d+', 'match')", "ans =\n    {1x1 cell}    {1x1 cell}\n"},
+        Case{"EmptyMatchesAreLeftOut", "regexp('abc', 'x*', 'match')", "ans = 1x0 empty cell\n"},
+        Case{"Replace",
+             "regexprep('hello world', '(\\w+) (\\w+)', '$2 $1'), regexprep('aaa', 'a', 'b', 'once'), "
+             "regexprep('AbA', 'a', '-', 'ignorecase'), regexprep('a,b', ',', '\\t') == sprintf('a\\tb')",
+             "ans = 'world hello'\nans = 'baa'\nans = '-b-'\nans =\n  1x3 logical array\n   1   1   1\n"},
+        Case{"ReplaceInEachTextAndWithSeveralExpressions",
+             "regexprep({'aa', 'ba'}, 'a', 'x'), regexprep('abc', {'a', 'c'}, {'1', '3'}), regexprep('ab', '(a)(b)', "
+             "'${2}$0')",
+             "ans =\n    {'xx'}    {'bx'}\nans = '1b3'\nans = 'bab'\n"},
+        Case{"BadExpressionSaysWhere", "regexp('a', 'b(')", "",
+             "Error using regexp\nThe expression is not valid at character 3: missing closing parenthesis.\n", 1},
+        Case{"UnknownOptionNamed", "regexp('a', 'a', 'lineanchors')", "",
+             "Error using regexp\nregexp takes the options 'match', 'tokens', 'names', 'start', 'end', 'split', "
+             "'tokenExtents', 'once', 'ignorecase' and 'matchcase'; 'lineanchors' is not supported.\n",
+             1}),
+    case_name);
+
 }  // namespace
 }  // namespace mexhost::testing
