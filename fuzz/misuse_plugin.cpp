@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kSlots = 8;   // arrays and blocks it keeps track of
-constexpr int kGuard = 16;  // the host's guard zone on each side of a scratch block
+constexpr int kGuard = 64;  // how far before or past a scratch block the host sees a write
 constexpr int kSpareResults = 8;
 
 struct Block {

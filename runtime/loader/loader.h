@@ -24,9 +24,9 @@ class Loader {
   explicit Loader(PluginPath path, bool strict = false) : path_(std::move(path)), strict_(strict) {}
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
-  // Unloads every plug-in that can go, running its exit handler; so the host's
-  // state (host_state) must outlive the loader.
-  ~Loader() { unload_all(); }
+  // Ends the session (end_session); so the host's state (host_state) must
+  // outlive the loader.
+  ~Loader() { end_session(); }
 
   const PluginPath& path() const { return path_; }
   bool strict() const { return strict_; }
@@ -48,6 +48,9 @@ class Loader {
   // went, or was not loaded.
   std::string unload(std::string_view name);
   std::vector<std::string> unload_all();  // every plug-in; the messages of unload
+  // At the session's end: every plug-in's exit handler runs, locked or not,
+  // and only then do the libraries close. Gives the handlers' failures.
+  std::vector<std::string> end_session();
 
  private:
   // Strict mode keeps copies of the arguments (fingerprints of those too

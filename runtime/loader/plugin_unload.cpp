@@ -1,6 +1,7 @@
 // Unloading plug-ins (clear), so that a rebuilt file's new code runs at the
 // next call: the plug-in's exit handler runs first, as a call of its own; a
-// plug-in that is locked or now running stays.
+// plug-in that is locked or now running stays. At the session's end every
+// plug-in goes, locked or not.
 #include <dlfcn.h>
 
 #include <exception>
@@ -37,6 +38,14 @@ std::string run_exit_handler(const std::string& name, ExitHandler handler) {
   return failure;
 }
 
+// Runs the plug-in's exit handler, if it set one; gives why it failed, or empty.
+std::string exit_handler_failure(const std::string& name) {
+  ExitHandler handler = take_exit_handler(name);
+  if (handler == nullptr) return {};
+  std::string failure = run_exit_handler(name, handler);
+  return failure.empty() ? failure : "The exit handler of plug-in \"" + name + "\" failed: " + failure;
+}
+
 }  // namespace
 
 std::string Loader::unload(std::string_view name) {
@@ -45,11 +54,7 @@ std::string Loader::unload(std::string_view name) {
   const std::string key = it->first;
   if (plugin_running(key)) return "The plug-in \"" + key + "\" is running; it stays loaded.";
   if (plugin_locked(key)) return "The plug-in \"" + key + "\" is locked; it stays loaded.";
-  std::string message;
-  if (ExitHandler handler = take_exit_handler(key)) {
-    std::string failure = run_exit_handler(key, handler);
-    if (!failure.empty()) message = "The exit handler of plug-in \"" + key + "\" failed: " + failure;
-  }
+  std::string message = exit_handler_failure(key);
   const std::filesystem::path file = it->second->file();
   plugins_.erase(it);
   // A library with unique symbols stays mapped after dlclose, and loading the
@@ -73,6 +78,16 @@ std::vector<std::string> Loader::unload_all() {
     if (!message.empty()) messages.push_back(std::move(message));
   }
   return messages;
+}
+
+std::vector<std::string> Loader::end_session() {
+  std::vector<std::string> failures;
+  for (const auto& entry : plugins_) {
+    std::string failure = exit_handler_failure(entry.first);
+    if (!failure.empty()) failures.push_back(std::move(failure));
+  }
+  plugins_.clear();
+  return failures;
 }
 
 }  // namespace mexhost

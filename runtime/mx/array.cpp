@@ -124,17 +124,24 @@ void release_data_block(void* block, std::size_t capacity, bool from_scratch) {
 
 namespace {
 
-// One data block with bytes in use after holding used: a new zeroed block
-// with the old contents when it is too small, else the tail zeroed.
+// One data block with bytes in use after holding used. Growing within its
+// capacity zero-fills a host block's tail, which may hold values of a larger
+// shape; an installed block's bytes are all the plug-in's. A block too small
+// is replaced by a new zeroed one holding its contents.
 void resize_block(void*& block, std::size_t& capacity, bool& from_scratch, std::size_t used, std::size_t bytes) {
   if (bytes <= capacity) {
-    if (bytes > used) std::memset(static_cast<char*>(block) + used, 0, bytes - used);
+    if (!from_scratch && bytes > used) std::memset(static_cast<char*>(block) + used, 0, bytes - used);
     return;
   }
   void* grown = allocate_zeroed(bytes);
   if (grown == nullptr) raise("Out of memory: cannot grow an array to " + std::to_string(bytes) + " bytes.");
-  if (used != 0) std::memcpy(grown, block, used);
-  release_data_block(block, capacity, from_scratch);
+  const std::size_t contents = from_scratch ? capacity : used;
+  if (contents != 0) std::memcpy(grown, block, contents);
+  if (from_scratch && call_open()) {
+    scratch_blocks().retire(block);
+  } else {
+    release_data_block(block, capacity, from_scratch);
+  }
   block = grown;
   capacity = bytes;
   from_scratch = false;

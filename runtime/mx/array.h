@@ -65,8 +65,16 @@ void release_data_block(void* block, std::size_t capacity, bool from_scratch);
 // its list of what it made.
 void destroy_now(mxArray* a);
 
-// Changes the bytes in use of a's data blocks, keeping their contents; what
-// grows is zero-filled. Raises when memory runs out.
+// Changes the bytes in use of a's data blocks, keeping their contents: all
+// of a block the plug-in installed (it owns them), the bytes in use of the
+// host's own, the rest zero-filled. A block too small is replaced by a larger
+// one; an installed one stays valid until the open call ends, as the plug-in
+// may still write into it. Raises when memory runs out.
 void resize_data(mxArray* a, std::size_t bytes);
+
+// mxRealloc of an array's own data block: a scratch block of n bytes with its
+// contents, for the plug-in to install with the block's setter; until then
+// the array keeps the old block. Raises when block is no array's.
+void* reallocate_array_data(void* block, std::size_t n);
 
 }  // namespace mexhost

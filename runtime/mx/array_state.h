@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "mx.h"
@@ -22,6 +23,9 @@ struct CallContext {
   std::vector<mxArray*> created;  // what the call made; capacity kept from call to call
   std::vector<std::string> findings;
   ScratchBlocks scratch;
+  // Data blocks of arrays given to mxRealloc (the array, and whether the
+  // block is its imaginary one), each to be replaced by its setter.
+  std::vector<std::pair<const mxArray*, bool>> reallocated;
 };
 
 struct ArrayState {

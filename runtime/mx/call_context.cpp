@@ -44,7 +44,26 @@ void destroy_owned(CallContext& c) {
   c.created.clear();
 }
 
+// The setters that install a's data block, as a report names them.
+std::string setters_of(const mxArray* a, bool imaginary) {
+  if (a->class_id != mxDOUBLE_CLASS) return imaginary ? "mxSetImagData" : "mxSetData";
+  return imaginary ? "mxSetPi or mxSetImagData" : "mxSetPr or mxSetData";
+}
+
+// Notes each array whose data block went to mxRealloc and was never
+// replaced; it keeps its old block, which the host had not freed.
+void check_reallocated(CallContext& c) {
+  for (const auto& [a, imaginary] : c.reallocated)
+    if (is_live_array(a))
+      c.findings.push_back("gave the " + std::string(imaginary ? "imaginary" : "real") +
+                           " data block of an array to mxRealloc and did not install the block it got back with " +
+                           setters_of(a, imaginary) + "; the array keeps its old data.");
+}
+
+// Ends the call; report_leak: it returned, so what it left undone is misuse.
 std::vector<std::string> close(CallContext& c, bool report_leak) {
+  if (report_leak) check_reallocated(c);
+  c.reallocated.clear();
   destroy_owned(c);
   c.scratch.release_all(c.findings, report_leak);
   c.open = false;
@@ -97,6 +116,7 @@ void abandon_call(std::size_t depth) {
     }
     c.created.clear();
     c.scratch.abandon_all(state.abandoned.scratch_blocks);
+    c.reallocated.clear();
     c.findings.clear();
     c.open = false;
   }
@@ -146,6 +166,20 @@ void forget_created(mxArray* a) {
 
 void note_finding(std::string finding) {
   if (CallContext* c = open_call()) c->findings.push_back(std::move(finding));
+}
+
+void note_reallocated(const mxArray* a, bool imaginary) {
+  if (CallContext* c = open_call()) c->reallocated.emplace_back(a, imaginary);
+}
+
+bool awaits_replacement(const mxArray* a, bool imaginary) {
+  const CallContext* c = open_call();
+  return c != nullptr &&
+         std::find(c->reallocated.begin(), c->reallocated.end(), std::pair{a, imaginary}) != c->reallocated.end();
+}
+
+void note_replaced(const mxArray* a, bool imaginary) {
+  if (CallContext* c = open_call()) std::erase(c->reallocated, std::pair{a, imaginary});
 }
 
 ScratchBlocks& scratch_blocks() {

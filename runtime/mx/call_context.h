@@ -21,5 +21,10 @@ void forget_created(mxArray* a);         // a, destroyed or made persistent, lea
 void note_finding(std::string finding);  // a misuse to report when the call ends
 ScratchBlocks& scratch_blocks();         // the call's, or the host's own outside a call
 ScratchBlocks* scratch_holding(void* block);  // scratch_blocks() or the persistent ones, whichever has it; or null
+// a's data block (imaginary: its imaginary one) went to mxRealloc in the open
+// call, which must install another with the block's setter before it returns.
+void note_reallocated(const mxArray* a, bool imaginary);
+bool awaits_replacement(const mxArray* a, bool imaginary);  // given to mxRealloc, not yet replaced
+void note_replaced(const mxArray* a, bool imaginary);       // its setter installed another block
 
 }  // namespace mexhost

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "array.h"
 #include "array_state.h"
 #include "call_context.h"
 #include "mx.h"
@@ -27,9 +28,9 @@ void make_memory_persistent(void* block) {
     raise("mexMakeMemoryPersistent was given memory that is not a scratch block of this call.");
   }
   std::vector<std::string> findings;
-  const std::size_t size = current.take(block, findings);
+  const ScratchBlock taken = current.take(block, findings);
   for (std::string& f : findings) note_finding(std::move(f));
-  array_state().persistent_scratch.adopt(block, size);
+  array_state().persistent_scratch.adopt(block, taken);
 }
 
 }  // namespace mexhost
@@ -47,17 +48,16 @@ void release(void* ptr) {
 
 extern "C" {
 
-void* mxMalloc(size_t n) { return mexhost::scratch_blocks().allocate(n, 1); }
+void* mxMalloc(size_t n) { return mexhost::scratch_blocks().allocate(n, 1, "mxMalloc"); }
 
-void* mxCalloc(size_t n, size_t size) { return mexhost::scratch_blocks().allocate(n, size); }
+void* mxCalloc(size_t n, size_t size) { return mexhost::scratch_blocks().allocate(n, size, "mxCalloc"); }
 
 void* mxRealloc(void* ptr, size_t n) {
   if (ptr == nullptr) return mxMalloc(n);
   mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
-  if (holder == nullptr)
-    mexhost::raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  if (holder == nullptr) return mexhost::reallocate_array_data(ptr, n);
   const size_t old_size = *holder->size_of(ptr);
-  void* grown = holder->allocate(n, 1);
+  void* grown = holder->allocate(n, 1, "mxRealloc");
   std::memcpy(grown, ptr, std::min(old_size, n));
   release(ptr);
   return grown;

@@ -1,6 +1,8 @@
-// Scratch blocks handed out by mxCalloc, each between two guard zones so
-// that a write just before or past it is seen when the block is freed, or
-// when its call ends.
+// Scratch blocks handed out by mxMalloc, mxCalloc and mxRealloc, each between
+// two guard zones so that a write just before or past it is seen when the
+// block is freed, or when its call ends. The zones are wide enough that a
+// write up to 64 bytes before or past the block lands in them, never in the
+// heap's own records.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,11 @@
 
 namespace mexhost {
 
+struct ScratchBlock {
+  std::size_t size;
+  const char* made_by;  // the host function that handed it out, for the reports
+};
+
 class ScratchBlocks {
  public:
   ScratchBlocks() = default;
@@ -19,10 +26,14 @@ class ScratchBlocks {
   ScratchBlocks& operator=(const ScratchBlocks&) = delete;
   ~ScratchBlocks();
 
-  void* allocate(std::size_t count, std::size_t size);  // raises on overflow or out of memory
+  // A zero-filled block; made_by names the host function that hands it out
+  // (a string that lives as long as the program). Raises on overflow or out
+  // of memory.
+  void* allocate(std::size_t count, std::size_t size, const char* made_by);
   // Frees a block; notes a foreign or repeated free, or an overrun, in findings.
   void release(void* user, std::vector<std::string>& findings);
-  // Frees every block left; notes overruns, and the leak when report_leak.
+  // Frees every block left, and those retired; notes overruns, and the leak
+  // when report_leak.
   void release_all(std::vector<std::string>& findings, bool report_leak);
   // Forgets every block without reading or freeing it; adds each to kept.
   void abandon_all(std::vector<void*>& kept);
@@ -30,13 +41,17 @@ class ScratchBlocks {
   std::optional<std::size_t> size_of(void* user) const;  // the block's size; none when it is not one of these
   // Hands a block of these to a new owner, which frees it with free_taken
   // (or gives it to another set with adopt); notes an overrun in findings.
-  std::size_t take(void* user, std::vector<std::string>& findings);
-  void adopt(void* user, std::size_t size);
+  ScratchBlock take(void* user, std::vector<std::string>& findings);
+  void adopt(void* user, ScratchBlock block);
   static void free_taken(void* user);
+  // A taken block its owner gave up while the plug-in may still write into
+  // it: freed with the others at release_all.
+  void retire(void* user);
 
  private:
-  std::unordered_map<void*, std::size_t> live_;  // user pointer -> size
-  std::unordered_set<void*> freed_;              // freed during this life, to tell a double free
+  std::unordered_map<void*, ScratchBlock> live_;  // user pointer -> block
+  std::unordered_set<void*> freed_;               // freed during this life, to tell a double free
+  std::vector<void*> retired_;                    // taken blocks given back by retire
 };
 
 }  // namespace mexhost

@@ -1,9 +1,12 @@
 // Changing an array in place: its shape, and the data blocks a plug-in
-// hands over from its scratch memory.
+// hands over from its scratch memory or moves with mxRealloc.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "array.h"
+#include "array_state.h"
 #include "call_context.h"
 #include "checked.h"
 #include "mx.h"
@@ -20,7 +23,18 @@ mxArray* changeable(mxArray* a, const char* function) {
   return x;
 }
 
-void set_shape(mxArray* x, std::vector<size_t> dims) {
+// Notes a shape that needs more bytes than the block the plug-in installed
+// holds: a real host would read and write past its end.
+void check_installed_block(const mxArray* x, bool imaginary, size_t bytes, const char* function) {
+  const bool installed = imaginary ? x->imag_from_scratch : x->real_from_scratch;
+  const size_t capacity = imaginary ? x->imag_capacity : x->real_capacity;
+  if (!installed || bytes <= capacity) return;
+  mexhost::note_finding("gave an array a shape of " + std::to_string(bytes) + " bytes of data with " + function +
+                        ", but the " + (imaginary ? "imaginary" : "real") + " data block it installed holds " +
+                        std::to_string(capacity) + " bytes; the host grew the block.");
+}
+
+void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
   dims = mexhost::normalized_dims(dims);
   const size_t bytes = mexhost::data_bytes(x->class_id, dims, x->fields.size());
   if (mexhost::holds_arrays(x)) {
@@ -30,6 +44,8 @@ void set_shape(mxArray* x, std::vector<size_t> dims) {
       slots[i] = nullptr;
     }
   }
+  check_installed_block(x, false, bytes, function);
+  if (x->complex) check_installed_block(x, true, bytes, function);
   mexhost::resize_data(x, bytes);
   size_t count = 1;
   for (size_t d : dims) count *= d;
@@ -57,31 +73,58 @@ void install_block(mxArray* x, bool imaginary, void* block, const char* function
     for (std::string& f : findings) mexhost::note_finding(std::move(f));
   }
   mexhost::release_data_block(slot, capacity, from_scratch);
+  mexhost::note_replaced(x, imaginary);
   slot = block;
   capacity = size;
   from_scratch = block != nullptr;
   if (imaginary) x->complex = block != nullptr;
 }
 
+// The array whose real or imaginary data block starts at block, or null.
+mxArray* array_holding(const void* block) {
+  for (const mxArray* a : mexhost::array_state().live_arrays)
+    if (!mexhost::holds_arrays(a) && (a->real == block || a->imag == block)) return const_cast<mxArray*>(a);
+  return nullptr;
+}
+
 }  // namespace
+
+namespace mexhost {
+
+void* reallocate_array_data(void* block, std::size_t n) {
+  mxArray* x = array_holding(block);
+  if (x == nullptr) raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  if (!writable_in_call(x))
+    raise("mxRealloc was given the data of an array the call did not create; arguments are read-only.");
+  const bool imaginary = x->imag == block;
+  if (awaits_replacement(x, imaginary))
+    raise("mxRealloc was given an array's data block that an earlier mxRealloc already moved.");
+  const size_t capacity = imaginary ? x->imag_capacity : x->real_capacity;
+  void* moved = scratch_blocks().allocate(n, 1, "mxRealloc");
+  if (n != 0 && capacity != 0) std::memcpy(moved, block, std::min(capacity, n));
+  note_reallocated(x, imaginary);
+  return moved;
+}
+
+}  // namespace mexhost
 
 extern "C" {
 
 void mxSetM_730(mxArray* a, size_t m) {
   mxArray* x = changeable(a, "mxSetM_730");
-  set_shape(x, {m, mxGetN(x)});
+  set_shape(x, {m, mxGetN(x)}, "mxSetM_730");
 }
 
 void mxSetN_730(mxArray* a, size_t n) {
   mxArray* x = changeable(a, "mxSetN_730");
-  set_shape(x, {x->dims[0], n});
+  set_shape(x, {x->dims[0], n}, "mxSetN_730");
 }
 
 int mxSetDimensions_730(mxArray* a, const size_t* dims, size_t ndim) {
   const char* fn = "mxSetDimensions_730";
   mxArray* x = changeable(a, fn);
   if (ndim != 0 && dims == nullptr) raise(std::string(fn) + " was given no dimension values.");
-  set_shape(x, std::vector<size_t>(dims, dims + ndim));
+  set_shape(x, std::vector<size_t>(dims, dims + ndim), fn);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "array.h"
+#include "call_context.h"
 #include "checked.h"
 #include "mx.h"
 #include "mx_host.h"
@@ -53,7 +54,7 @@ char* text_in_scratch(const mxArray* a, const char* function) {
   const mxArray* x = mexhost::checked(a, function);
   if (x->class_id != mxCHAR_CLASS) return nullptr;
   const std::string text = mexhost::utf8_from_codes(static_cast<const mxChar*>(x->real), x->count);
-  auto* out = static_cast<char*>(mxMalloc(text.size() + 1));
+  auto* out = static_cast<char*>(mexhost::scratch_blocks().allocate(text.size() + 1, 1, function));
   std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
 }

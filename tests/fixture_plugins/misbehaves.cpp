@@ -1,6 +1,7 @@
 // misbehaves(mode, ...): does one thing wrong, named by mode, so that tests
 // can see the host catch it. Any other mode returns its second argument's
 // class name with no fault at all.
+#include <stddef.h>
 #include <string.h>
 #include <stdexcept>
 
@@ -39,6 +40,18 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     char* block = static_cast<char*>(mxCalloc(4, 1));
     block[-1] = 'x';
     mxFree(block);
+  } else if (strcmp(mode, "write_at") == 0) {
+    // A block of mxMalloc as large as the second argument's first value, one
+    // byte written at the offset its second value gives.
+    const double* where = mxGetPr(prhs[1]);
+    char* block = static_cast<char*>(mxMalloc(static_cast<size_t>(where[0])));
+    block[static_cast<ptrdiff_t>(where[1])] = 'x';
+    mxFree(block);
+  } else if (strcmp(mode, "leak_each_kind") == 0) {
+    mxMalloc(5);
+    mxCalloc(2, 4);
+    mxRealloc(mxMalloc(1), 3);
+    mxArrayToString(prhs[0]);
   } else if (strcmp(mode, "overrun_unfreed") == 0) {
     static_cast<char*>(mxCalloc(4, 1))[4] = 'x';
   } else if (strcmp(mode, "overrun_then_fail") == 0) {

@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"change_arg", 0,
                "Strict check: the plug-in changed argument 2, which is read-only; the host put its value back."},
         Misuse{"free_twice", 0, "Strict check: the plug-in freed the same scratch block twice with mxFree."},
-        Misuse{"free_foreign", 0, "Strict check: the plug-in passed mxFree a pointer that mxCalloc did not hand out."},
+        Misuse{"free_foreign", 0,
+               "Strict check: the plug-in passed mxFree a pointer that mxMalloc, mxCalloc or mxRealloc did not hand "
+               "out."},
         Misuse{"overrun", 0, "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
         Misuse{"return_arg", 1,
                "Strict check: the plug-in returned as result 1 an array that already has a place; one array can "

@@ -1,5 +1,6 @@
 // clear unloads plug-ins: a rebuilt file runs its new code at the next call,
-// the exit handler runs first, and a locked plug-in stays.
+// the exit handler runs first, and a locked plug-in stays. The session's end
+// runs every exit handler, locked or not.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -92,6 +93,28 @@ TEST_F(ReloadTest, ALockedPluginStaysAndSaysSo) {
   ASSERT_TRUE(succeeded(unlocked));
   EXPECT_FALSE(mxIsLogicalScalarTrue(unlocked.results.at(0).get()));
   EXPECT_EQ(loader_->unload("reloadme"), "");
+}
+
+TEST_F(ReloadTest, TheSessionsEndRunsTheExitHandlerOfEveryPluginLockedOrNot) {
+  install("interface_probe");
+  ASSERT_TRUE(succeeded(call("persist")));
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "not locked");
+    if (locked) {
+      ASSERT_TRUE(succeeded(call("lock")));
+    }
+    std::string console;
+    {
+      ConsoleCapture capture;
+      loader_.reset();  // the session ends
+      console = capture.bytes();
+    }
+    EXPECT_EQ(console, "reloadme: exit handler ran\n");
+    loader_ = std::make_unique<Loader>(PluginPath({folder_}), true);
+    CallOutcome again = call("persist");  // a new session: the persistent array starts anew
+    ASSERT_TRUE(succeeded(again));
+    EXPECT_EQ(real_of(again.results.at(0).get()), std::vector<double>{1});
+  }
 }
 
 }  // namespace

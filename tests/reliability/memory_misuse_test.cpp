@@ -94,6 +94,68 @@ INSTANTIATE_TEST_SUITE_P(Classes, MemoryMisuse, ::testing::Combine(::testing::Va
                                   (std::get<1>(info.param) ? "Strict" : "Lenient");
                          });
 
+// A stray write near a scratch block, whatever its size: reported in strict
+// mode naming the allocator, never a crash of the host, in either mode.
+struct StrayWrite {
+  const char* name;
+  double block_size;
+  double offset;  // from the block's start
+  const char* strict_message;
+};
+
+std::ostream& operator<<(std::ostream& out, const StrayWrite& w) { return out << w.name; }
+
+const StrayWrite kStrayWrites[] = {
+    {"SixteenPastAThirtyTwoByteBlock", 32, 32 + 16,
+     "Strict check: the plug-in wrote past the end of a 32-byte scratch block from mxMalloc."},
+    {"FortyPastAThirtyTwoByteBlock", 32, 32 + 40,
+     "Strict check: the plug-in wrote past the end of a 32-byte scratch block from mxMalloc."},
+    {"FortyBeforeAThirtyTwoByteBlock", 32, -40,
+     "Strict check: the plug-in wrote before the start of a 32-byte scratch block from mxMalloc."},
+    {"SixtyFourPastAnOddSizedBlock", 5, 5 + 64,
+     "Strict check: the plug-in wrote past the end of a 5-byte scratch block from mxMalloc."},
+    {"SixtyFourBeforeAnOddSizedBlock", 5, -64,
+     "Strict check: the plug-in wrote before the start of a 5-byte scratch block from mxMalloc."},
+    {"AtTheEndOfAnEmptyBlock", 0, 0,
+     "Strict check: the plug-in wrote past the end of a 0-byte scratch block from mxMalloc."},
+    {"SixtyFourPastAPage", 4096, 4096 + 64,
+     "Strict check: the plug-in wrote past the end of a 4096-byte scratch block from mxMalloc."},
+};
+
+class StrayWrites : public ::testing::TestWithParam<std::tuple<StrayWrite, bool>> {};
+
+TEST_P(StrayWrites, AreReportedInStrictModeAndNeverEndTheHost) {
+  const auto& [w, strict] = GetParam();
+  ArrayPtr mode = text("write_at");
+  ArrayPtr where = matrix({{w.block_size, w.offset}});
+  CallOutcome outcome = call_plugin("misbehaves", 0, {mode.get(), where.get()}, strict);
+  if (strict) {
+    EXPECT_TRUE(failed_with(outcome, w.strict_message));
+  } else {
+    EXPECT_TRUE(succeeded(outcome));
+  }
+  ArrayPtr fine = text("fine");
+  CallOutcome next = call_plugin("misbehaves", 1, {fine.get(), where.get()}, strict);
+  ASSERT_TRUE(succeeded(next));
+  EXPECT_EQ(codes_of(next.results.at(0).get()), u"ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(NearABlock, StrayWrites,
+                         ::testing::Combine(::testing::ValuesIn(kStrayWrites), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Strict" : "Lenient");
+                         });
+
+// A leak names each host function that handed out what was left.
+TEST(ScratchLeak, NamesEveryAllocatorOfTheBlocksLeft) {
+  ArrayPtr mode = text("leak_each_kind");
+  EXPECT_TRUE(failed_with(call_plugin("misbehaves", 0, {mode.get()}),
+                          "Strict check: the plug-in left 4 scratch blocks (31 bytes) from mxArrayToString, mxCalloc, "
+                          "mxMalloc and mxRealloc unfreed."));
+  EXPECT_TRUE(succeeded(call_plugin("misbehaves", 0, {mode.get()}, false)));
+}
+
 // A changed argument keeps its value in every variable that shares it.
 TEST(MemoryMisuseInTheLanguage, LeavesEveryVariableSharingTheArgumentAsItWas) {
   lang::Interpreter interpreter(test_loader());
