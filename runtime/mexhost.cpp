@@ -73,7 +73,7 @@ Examples:
   mexhost --figures figures -e 'trigcurves();'
 )";
 
-enum class OptionKind { path, figures, no_window, strict, version, help };
+enum class OptionKind { path, figures, echo, no_window, strict, version, help };
 
 // The options, as --help shows them and as the parser reads them: one table,
 // so that the help text cannot drift from what the program takes.
@@ -91,6 +91,9 @@ constexpr OptionEntry kOptions[] = {
      "searched in the order given. A DIR that does not exist is\nwarned of; one that is not a folder is an error"},
     {OptionKind::figures, "--figures", nullptr, "DIR",
      "at the end, write every open figure N as DIR/figureN.png,\nDIR/figureN.svg and DIR/figureN.pdf"},
+    {OptionKind::echo, "--echo", nullptr, nullptr,
+     "show each statement of -e, a script or standard input, and the\ncomments before it, "
+     "before its output, after \">> \""},
     {OptionKind::no_window, "--no-window", nullptr, nullptr,
      "show no figure in a window at the prompt, even when DISPLAY\nnames a display (figures are shown only at the "
      "prompt)"},
@@ -133,6 +136,7 @@ struct Options {
   std::optional<std::filesystem::path> figures;
   bool strict = false;
   bool no_window = false;
+  bool echo = false;
   std::optional<std::string> statements;
   std::optional<std::filesystem::path> script;
 };
@@ -184,6 +188,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
       case OptionKind::version: std::printf("mexhost %s\n", MEXHOST_VERSION); return kSuccess;
       case OptionKind::strict: options.strict = true; break;
       case OptionKind::no_window: options.no_window = true; break;
+      case OptionKind::echo: options.echo = true; break;
       case OptionKind::figures: options.figures = value; break;
       case OptionKind::path:
         if (std::optional<int> stop = check_path_folder(value)) return stop;
@@ -225,19 +230,21 @@ void report(const std::string& text) {
   std::fflush(stderr);
 }
 
-// Runs source; reports its failure and gives false. A script's error says
-// the file and the line it happened at.
+// Runs source; reports its failure and gives false. A script's error of any
+// kind, syntax or run time, says the file and the line it happened at.
 bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source, const std::string& script = "") {
   try {
     interpreter.run(source);
     std::fflush(stdout);
     return true;
   } catch (const mexhost::lang::SyntaxError& error) {
-    report(mexhost::lang::describe(error, source));
+    std::string text = mexhost::lang::describe(error, source);
+    if (!script.empty()) text += "Error in " + script + " (line " + std::to_string(error.place().line) + ")\n";
+    report(text);
   } catch (const mexhost::lang::RunError& error) {
     std::string text = mexhost::lang::describe(error);
-    if (!script.empty() && error.line() > 0)
-      text += "Error in " + script + " (line " + std::to_string(error.line()) + ")\n";
+    if (!script.empty())
+      text += "Error in " + script + (error.line() > 0 ? " (line " + std::to_string(error.line()) + ")" : "") + "\n";
     report(text);
   }
   return false;
@@ -324,6 +331,9 @@ int main(int argc, char** argv) {
   mexhost::Loader loader(plugin_path(options), options.strict);
   mexhost::lang::Interpreter interpreter(loader);
   interpreter.workspace().format.width = terminal_width();
+  // At the prompt the statements are on the screen already.
+  const bool interactive = !options.statements && !options.script && isatty(STDIN_FILENO);
+  interpreter.echo_statements(options.echo && !interactive);
 
   bool ok = true;
   if (options.statements) {

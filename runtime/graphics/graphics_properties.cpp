@@ -356,6 +356,11 @@ void check_property(double handle, std::string_view name, const mxArray* value) 
       object);
 }
 
+bool is_line_property(std::string_view name) {
+  Line line;
+  return property_of(Object(&line), name) != nullptr;
+}
+
 void set_line_property(Line& line, std::string_view name, const mxArray* value) {
   const Object object(&line);
   writable_property(object, name).set(object, value);

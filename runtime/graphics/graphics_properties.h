@@ -37,6 +37,9 @@ mxArray* get_property_or_raise(double handle, std::string_view name);
 // Raises as set_property would for the value, and changes nothing.
 void check_property(double handle, std::string_view name, const mxArray* value);
 
+// Whether a line has a property of that name, in any letter case.
+bool is_line_property(std::string_view name);
+
 // Sets a line's property on a line that need not be open yet.
 void set_line_property(Line& line, std::string_view name, const mxArray* value);
 

@@ -118,8 +118,16 @@ void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
     }
   }
   if (k == 0) raise("plot needs data before any property name.");
-  if ((nrhs - k) % 2 != 0)
+  if ((nrhs - k) % 2 != 0) {
+    // A text in a name's place that names no property is the likelier slip
+    // than a value left out: plot(x, y, 'q').
+    for (int j = k; j < nrhs; j += 2) {
+      const std::optional<std::string> name = mxIsChar(prhs[j]) ? text_value(prhs[j]) : std::nullopt;
+      if (name && !is_line_property(*name))
+        raise("plot: " + argument_text(j) + ", '" + *name + "', is neither a line specification nor a property name.");
+    }
     raise("plot takes property names each followed by its value; " + argument_text(nrhs - 1) + " has none.");
+  }
   for (; k < nrhs; k += 2) {
     const std::optional<std::string> name = text_value(prhs[k]);
     if (!name) raise("plot: " + argument_text(k) + " is neither a line specification nor a property name.");

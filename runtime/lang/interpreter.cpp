@@ -21,6 +21,7 @@
 #include "mx_host.h"
 #include "parser.h"
 #include "plugin_error.h"
+#include "statement_echo.h"
 
 namespace mexhost::lang {
 
@@ -81,11 +82,15 @@ void Interpreter::run(std::string_view source) {
   for (auto& f : program.functions) workspace_.functions[f->name] = f;
   struct RunCount {
     int& runs;
-    ~RunCount() { --runs; }
-  } count{++runs_};
+    Echo& echoing;
+    ~RunCount() {
+      if (--runs == 0) echoing = {};
+    }
+  } count{++runs_, echoing_};
   if (runs_ == 1) {
     stack_base_ = frame_address();
     stack_allowance_ = stack_allowance();
+    if (echo_) echoing_ = {&program.statements, source, 0};
   }
   Flow flow = execute_block(program.statements);
   if (flow == Flow::break_loop || flow == Flow::continue_loop)
@@ -99,6 +104,8 @@ void Interpreter::check_stack() const {
 
 Interpreter::Flow Interpreter::execute_block(const Block& block) {
   for (const Statement& s : block) {
+    if (&block == echoing_.block)
+      console_write(echo_text(echoing_.source, block, &s - block.data(), echoing_.shown_lines));
     Flow flow = Flow::next;
     // The array library raises the host's error, and the standard library
     // its own, when a value is too large to make.

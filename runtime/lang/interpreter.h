@@ -27,6 +27,10 @@ class Interpreter {
   // first that fails (the ones before it have run; its line is set).
   void run(std::string_view source);
 
+  // With echo on, run shows each of its top-level statements, and the
+  // comments before it, before the statement's output (statement_echo.h).
+  void echo_statements(bool on) { echo_ = on; }
+
   Workspace& workspace() { return workspace_; }
 
   // The names that begin with prefix, sorted, each once: variables,
@@ -40,6 +44,14 @@ class Interpreter {
   enum class Flow { next, break_loop, continue_loop, return_early };
 
   Flow execute_block(const Block& block);
+  // The top-level block being echoed, its source and the lines shown so far.
+  struct Echo {
+    const Block* block = nullptr;
+    std::string_view source;
+    int shown_lines = 0;
+  };
+  bool echo_ = false;
+  Echo echoing_;
   Flow execute(const Statement& s);
   void execute_expression(const Statement& s);
   void execute_multi_assign(const Statement& s);

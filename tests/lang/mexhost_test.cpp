@@ -324,6 +324,38 @@ TEST(CommandLine, ScriptErrorNamesTheFileAndTheLineInsideBlocksAndFunctions) {
   EXPECT_EQ(run.status, 1);
 }
 
+// --echo: each top-level statement after ">> " before its output, its
+// continuation lines and a block's body with it, the comments before it as
+// they are; a second statement on a line shown already, and function
+// definitions, are not shown again.
+TEST(CommandLine, EchoShowsEachStatementAndTheCommentsBeforeIt) {
+  TempFolder folder("echo");
+  const std::filesystem::path script = folder.path() / "echo.mh";
+  std::ofstream(script) << "% first\nx = [1 2 ...\n  3]; y = 2\n\n% a loop\nfor k = 1:2\n  % inside\n  disp(k)\nend\n"
+                           "% then\nz = twice(3)\n% before f\nfunction r = twice(v)\n  r = 2 * v;\nend\n% end\n";
+  ProgramRun run = run_mexhost({"--echo", script.string()});
+  EXPECT_EQ(run.out,
+            "% first\n>> x = [1 2 ...\n>>   3]; y = 2\ny = 2\n\n% a loop\n>> for k = 1:2\n>>   % inside\n>>   disp(k)\n"
+            ">> end\n1\n2\n% then\n>> z = twice(3)\nz = 6\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run_mexhost({"--echo", "-e", "a = 1, b = 2"}).out, ">> a = 1, b = 2\na = 1\nb = 2\n");
+}
+
+// A script that does not read as the language: nothing runs, and the error
+// says the file and line as a run-time error does.
+TEST(CommandLine, ScriptSyntaxErrorNamesTheFileAndTheLine) {
+  TempFolder folder("syntax");
+  const std::filesystem::path script = folder.path() / "a.mh";
+  std::ofstream(script) << "disp(1)\nx = [1 2\n";
+  ProgramRun run = run_mexhost({script.string()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "Error: line 2, column 5: Unbalanced brackets: '[' is never closed.\n  x = [1 2\n      ^\nError in " +
+                script.string() + " (line 2)\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(CommandLine, ScriptMayStartWithAByteOrderMarkAndHoldZeroBytesInText) {
   TempFolder folder("bytes");
   const std::filesystem::path script = folder.path() / "bytes.mh";
@@ -432,6 +464,20 @@ TEST(Demo, CallsEveryModuleAndDrawsBothFigures) {
     EXPECT_THAT(run.out, ::testing::HasSubstr(shown));
   for (const char* file : {"figure1.png", "figure2.svg"})
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / file)) << file;
+}
+
+// As ./run demo runs it: each call shown, after the comment saying what it shows.
+TEST(Demo, SaysWhatEachCallShowsBeforeItsOutput) {
+  TempFolder folder("demo_echo");
+  ProgramRun run = run_mexhost({"--echo", "--figures", folder.path().string(), MEXHOST_DEMO_SCRIPT});
+  EXPECT_EQ(run.status, 0);
+  for (const char* shown :
+       {"in column order (a, c, b, d).\n>> echotext(['ab'; 'cd'])\nacbd\n",
+        "one row a line.\n>> charrows(block)\nabc\ndef\n", "2x3 times 3x2.\n>> A = [1 2 3; 4 5 6];\n",
+        ">> C = matmul(A, B)\nC =\n", ">> flipped = gridflip(grid)\nflipped =\n",
+        ">> flippedpages = pageflip(pages)\nflippedpages(:,:,1) =\n", ">> lines = trigcurves()\nlines =\n",
+        "(see the figures).\n>> figure;\n>> widecurves\n"})
+    EXPECT_THAT(run.out, ::testing::HasSubstr(shown));
 }
 
 TEST(Demo, ChecksEveryModuleAgainstTheLanguageUnderStrictMode) {
