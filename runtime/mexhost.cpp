@@ -230,13 +230,24 @@ void report(const std::string& text) {
   std::fflush(stderr);
 }
 
-// Runs source; reports its failure and gives false. A script's error of any
-// kind, syntax or run time, says the file and the line it happened at.
-bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source, const std::string& script = "") {
+// What running some source came to: whether it failed, and the status
+// exit or quit asked for.
+struct Outcome {
+  bool ok = true;
+  std::optional<int> exit_status;
+};
+
+// Runs source; reports its failure. A script's error of any kind, syntax or
+// run time, says the file and the line it happened at.
+Outcome run_reported(mexhost::lang::Interpreter& interpreter, const std::string& source,
+                     const std::string& script = "") {
   try {
     interpreter.run(source);
     std::fflush(stdout);
-    return true;
+    return {};
+  } catch (const mexhost::lang::ExitRequest& request) {
+    std::fflush(stdout);
+    return {true, request.status};
   } catch (const mexhost::lang::SyntaxError& error) {
     std::string text = mexhost::lang::describe(error, source);
     if (!script.empty()) text += "Error in " + script + " (line " + std::to_string(error.place().line) + ")\n";
@@ -247,7 +258,7 @@ bool run_reported(mexhost::lang::Interpreter& interpreter, const std::string& so
       text += "Error in " + script + (error.line() > 0 ? " (line " + std::to_string(error.line()) + ")" : "") + "\n";
     report(text);
   }
-  return false;
+  return {false, std::nullopt};
 }
 
 // The script's text, or the usage error for a folder or a file that cannot be read.
@@ -335,11 +346,11 @@ int main(int argc, char** argv) {
   const bool interactive = !options.statements && !options.script && isatty(STDIN_FILENO);
   interpreter.echo_statements(options.echo && !interactive);
 
-  bool ok = true;
+  Outcome outcome;
   if (options.statements) {
-    ok = run_reported(interpreter, *options.statements);
+    outcome = run_reported(interpreter, *options.statements);
   } else if (options.script) {
-    ok = run_reported(interpreter, *script_source, options.script->string());
+    outcome = run_reported(interpreter, *script_source, options.script->string());
   } else if (isatty(STDIN_FILENO)) {
     std::unique_ptr<mexhost::graphics::FigureWindows> windows = open_windows(options);
     std::function<void()> show_figures;
@@ -348,13 +359,14 @@ int main(int argc, char** argv) {
         interpreter,
         [&](const std::string& statement) {
           interpreter.workspace().format.width = terminal_width();
-          run_reported(interpreter, statement);
+          outcome.exit_status = run_reported(interpreter, statement).exit_status;
+          return !outcome.exit_status;
         },
         show_figures);
   } else {
     std::ostringstream text;
     text << std::cin.rdbuf();
-    ok = run_reported(interpreter, text.str());
+    outcome = run_reported(interpreter, text.str());
   }
 
   if (options.figures) {
@@ -362,8 +374,9 @@ int main(int argc, char** argv) {
       mexhost::graphics::write_figures(*options.figures);
     } catch (const std::exception& error) {
       report(std::string("Error writing figures: ") + error.what() + "\n");
-      ok = false;
+      outcome.ok = false;
     }
   }
-  return ok ? kSuccess : kFailure;
+  if (outcome.exit_status) return *outcome.exit_status;
+  return outcome.ok ? kSuccess : kFailure;
 }

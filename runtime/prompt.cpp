@@ -27,7 +27,7 @@ constexpr const char* kContinuation = ".. ";
 // Readline calls back plain functions; the one session running is here.
 struct Session {
   lang::Interpreter* interpreter = nullptr;
-  const std::function<void(const std::string&)>* run = nullptr;
+  const std::function<bool(const std::string&)>* run = nullptr;  // false: the session ends
   std::string history;
   std::string pending;  // lines of a statement not complete yet
   bool done = false;
@@ -44,8 +44,24 @@ bool is_incomplete(const std::string& text) {
   return false;
 }
 
+// exit or quit alone, with or without a status: the lines that end a session.
+bool ends_session(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  for (const char* word : {"exit", "quit"}) {
+    const std::size_t n = std::strlen(word);
+    if (line.compare(first, n, word) == 0 &&
+        (first + n == line.size() || std::strchr(" \t(;", line[first + n]) != nullptr))
+      return true;
+  }
+  return false;
+}
+
+// Each line once when typed twice in a row; never the line that ended the
+// session, so that recalling the last line does not end the next one.
 void remember(const std::string& line) {
-  if (line.empty()) return;
+  if (line.empty() || ends_session(line)) return;
+  if (HIST_ENTRY* last = history_get(history_base + history_length - 1); last != nullptr && line == last->line) return;
   add_history(line.c_str());
   if (session.history.empty()) return;
   // Appended at once, so that a session that ends abruptly keeps its lines.
@@ -62,11 +78,6 @@ void on_line(char* line) {
   }
   std::string text = line;
   std::free(line);
-  if (session.pending.empty() && (text == "exit" || text == "quit")) {
-    session.done = true;
-    rl_callback_handler_remove();
-    return;
-  }
   remember(text);
   session.pending += session.pending.empty() ? text : "\n" + text;
   if (is_incomplete(session.pending)) {
@@ -75,8 +86,13 @@ void on_line(char* line) {
   }
   std::string statement;
   statement.swap(session.pending);
-  (*session.run)(statement);
-  take_interrupt();  // a Ctrl-C after the statement's last safe point is spent
+  const bool go_on = (*session.run)(statement);
+  take_interrupt();
+  if (!go_on) {
+    session.done = true;
+    rl_callback_handler_remove();
+    return;
+  }  // a Ctrl-C after the statement's last safe point is spent
   rl_set_prompt(kPrompt);
 }
 
@@ -116,7 +132,7 @@ std::string history_file() {
   return (std::filesystem::path(home) / ".mexhost_history").string();
 }
 
-void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run,
+void interactive_session(lang::Interpreter& interpreter, const std::function<bool(const std::string&)>& run,
                          const std::function<void()>& idle) {
   session = Session{&interpreter, &run, history_file(), "", false};
   using_history();

@@ -14,10 +14,11 @@ namespace mexhost {
 // The history file: $HOME/.mexhost_history, or empty when HOME is not set.
 std::string history_file();
 
-// Reads and runs statements until exit, quit or Ctrl-D. run runs one
-// complete statement (reporting its failure itself); idle, when given, runs
-// while the prompt waits, every 50 ms, and after each statement.
-void interactive_session(lang::Interpreter& interpreter, const std::function<void(const std::string&)>& run,
+// Reads and runs statements until Ctrl-D, or until run gives false (exit,
+// quit); then writes the history. run runs one complete statement
+// (reporting its failure itself); idle, when given, runs while the prompt
+// waits, every 50 ms, and after each statement.
+void interactive_session(lang::Interpreter& interpreter, const std::function<bool(const std::string&)>& run,
                          const std::function<void()>& idle = {});
 
 }  // namespace mexhost

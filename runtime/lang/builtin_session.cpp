@@ -222,6 +222,25 @@ std::vector<Value> exportfigures(Workspace&, std::span<const Value> args, int) {
   return {};
 }
 
+// exit, exit(status), quit, quit(status): ends the session with the status
+// (0 by default, from 0 to 255); the program then runs the plug-ins' exit
+// handlers and, at the prompt, writes the history.
+std::vector<Value> exit_session(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 2);
+  int status = 0;
+  for (const Value& a : args) {
+    if (mxGetClassID(a.get()) == mxCHAR_CLASS) {
+      if (text_of(a.get()) != "force") throw RunError("exit takes a status and 'force'.");
+      continue;
+    }
+    const double s = real_scalar_of(a.get(), "The exit status");
+    if (!(s >= 0 && s <= 255) || s != std::floor(s))
+      throw RunError("The exit status must be a whole number from 0 to 255.");
+    status = static_cast<int>(s);
+  }
+  throw ExitRequest{status};
+}
+
 std::vector<Value> imaginary_unit(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 0, 0);
   return {double_scalar(0, 1)};
@@ -259,6 +278,8 @@ constexpr BuiltinEntry kEntries[] = {
     {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes"},
     {"help", help, 0, "help name: what a built-in does, or where a plug-in or function comes from"},
     {"format", format, 0, "format short, format long: 4 or 15 decimals in what values show"},
+    {"exit", exit_session, 0, "exit, exit(status): ends the session with the status, 0 by default"},
+    {"quit", exit_session, 0, "quit, quit(status): the same as exit"},
     {"clc", clc, 0, "clc: clears the terminal"},
     {"tic", tic, 1, "tic: starts the timer"},
     {"toc", toc, 1, "toc: the seconds since tic, shown, or given as t = toc"},

@@ -77,6 +77,12 @@ class Interrupted : public RunError {
   }
 };
 
+// What exit and quit raise: the session ends with this status once the
+// statement's callers have unwound. Not a RunError, so no catch takes it.
+struct ExitRequest {
+  int status = 0;
+};
+
 // Throws Interrupted when Ctrl-C was pressed since the last look: called at
 // every statement, every loop iteration, and within long built-ins.
 void stop_if_interrupted();

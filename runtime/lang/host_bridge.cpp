@@ -10,6 +10,10 @@ namespace mexhost::lang {
 
 namespace {
 
+// exit and quit end the session from a statement, not from inside a plug-in's
+// call, which the host cannot leave half done.
+constexpr const char* kExitFromPlugin = "exit and quit cannot be called from a plug-in.";
+
 // The plug-in's arrays, borrowed for the length of the call: never destroyed here.
 Value borrowed(const mxArray* a) {
   return Value(a, [](const mxArray*) {});
@@ -42,6 +46,8 @@ HostBridge::HostBridge(Interpreter& in) {
       return in.call(name, values, nlhs);
     } catch (const RunError& error) {
       raise(error.what());
+    } catch (const ExitRequest&) {
+      raise(kExitFromPlugin);
     }
   };
   bridge.evaluate = [&in](const std::string& statements) {
@@ -51,6 +57,8 @@ HostBridge::HostBridge(Interpreter& in) {
       raise(error.what());
     } catch (const RunError& error) {
       raise(error.what());
+    } catch (const ExitRequest&) {
+      raise(kExitFromPlugin);
     }
   };
   bridge.get_variable = [&in](WorkspaceKind where, const std::string& name) -> SharedArray {

@@ -139,6 +139,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     plhs[0] = c;
   } else if (strcmp(mode, "eval_fails") == 0) {
     mexEvalString("nosuch");
+  } else if (strcmp(mode, "call_exit") == 0) {
+    mexCallMATLAB(0, NULL, 0, NULL, "exit");
   } else if (strcmp(mode, "trap") == 0) {
     mxArray *e = mexCallMATLABWithTrap(0, NULL, 0, NULL, "no_such_function");
     plhs[0] = mxDuplicateArray(mxGetField(e, 0, "message"));

@@ -383,6 +383,36 @@ TEST(CommandLine, StatementsComeFromStandardInputWhenItIsNoTerminal) {
   EXPECT_EQ(run.status, 1);
 }
 
+// exit and quit end the session with their status, whatever runs them and
+// wherever the statements come from; the plug-ins' exit handlers still run.
+TEST(Exit, EndsTheSessionWithItsStatusFromStatementsScriptsAndPipedInput) {
+  ProgramRun statements = run_statements("disp(1); exit(3); disp(2)");
+  EXPECT_EQ(statements.out, "1\n");
+  EXPECT_EQ(statements.status, 3);
+  TempFolder folder("exit");
+  const std::filesystem::path script = folder.path() / "ends.mh";
+  std::ofstream(script)
+      << "function stop(s)\n  quit(s)\nend\ntry\n  stop(4)\ncatch\n  disp('caught')\nend\ndisp('after')\n";
+  ProgramRun from_script = run_mexhost({script.string()});
+  EXPECT_EQ(from_script.out, "");
+  EXPECT_EQ(from_script.status, 4);
+  ProgramRun piped = run_mexhost({}, "x = 1\nexit\nx = 2\n");
+  EXPECT_EQ(piped.out, "x = 1\n");
+  EXPECT_EQ(piped.status, 0);
+  ProgramRun handlers = run_statements("interface_probe('persist'); exit(5)");
+  EXPECT_EQ(handlers.out, "interface_probe: exit handler ran\n");
+  EXPECT_EQ(handlers.status, 5);
+}
+
+TEST(Exit, RefusesABadStatusAndACallFromAPlugin) {
+  ProgramRun bad = run_statements("exit(256)");
+  EXPECT_EQ(bad.err, "Error using exit\nThe exit status must be a whole number from 0 to 255.\n");
+  EXPECT_EQ(bad.status, 1);
+  ProgramRun from_plugin = run_statements("interface_probe('call_exit')");
+  EXPECT_EQ(from_plugin.err, "Error using interface_probe\nexit and quit cannot be called from a plug-in.\n");
+  EXPECT_EQ(from_plugin.status, 1);
+}
+
 TEST(PluginPath, EnvironmentAddsFolders) {
   EXPECT_EQ(run_mexhost({"-e", "hello_c"}, "", {{"MEXHOST_PATH", "/nonexistent:" + fixture_plugin_dir()}}).out,
             "ans = 'hello'\n");

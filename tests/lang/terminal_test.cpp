@@ -223,7 +223,7 @@ TEST(Terminal, CtrlCDuringALongPluginCallIsPendingThenAbandonsItKeepingTheWorksp
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
 
-TEST(Terminal, ContinuedLinesAndHistoryAcrossTwoSessions) {
+TEST(Terminal, ContinuedLinesAndHistoryAcrossTwoSessionsEachLineOnceWithoutTheLastExit) {
   Home home;
   {
     Terminal t(home);
@@ -234,13 +234,17 @@ TEST(Terminal, ContinuedLinesAndHistoryAcrossTwoSessions) {
     ASSERT_TRUE(t.wait_for("v =\n   1   2\n>> ")) << t.shown();
     t.type("w = 42\r");
     ASSERT_TRUE(t.wait_for("w = 42\n>> ")) << t.shown();
-    t.type("quit\r");
-    ASSERT_EQ(t.exit_status(), 0) << t.shown();
+    t.type("w = 42\r");  // kept once
+    ASSERT_TRUE(t.wait_for("w = 42\n>> ")) << t.shown();
+    t.type("quit(3)\r");  // not kept: recalled, it would end the next session
+    ASSERT_EQ(t.exit_status(), 3) << t.shown();
   }
   std::ifstream history(home.path() / ".mexhost_history");
   std::stringstream lines;
   lines << history.rdbuf();
   EXPECT_NE(lines.str().find("v = [1, ...\n2]\nw = 42\n"), std::string::npos) << lines.str();
+  EXPECT_EQ(lines.str().find("w = 42\nw = 42"), std::string::npos) << lines.str();
+  EXPECT_EQ(lines.str().find("quit"), std::string::npos) << lines.str();
 
   Terminal t(home);
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
