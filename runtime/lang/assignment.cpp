@@ -92,6 +92,10 @@ Placement placement(const mxArray* x, const std::vector<Subscript>& subscripts, 
     p.count *= list.size();
     p.lists.push_back(std::move(list));
   }
+  // The elements beyond the subscripts' dimensions would have no place in
+  // the grown shape.
+  if (p.grows && !trailing_ones)
+    throw RunError("The array has more dimensions than subscripts and cannot grow; give a subscript for each.");
   if (old.size() > count && !p.grows) {
     p.dims = old;
   } else {

@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ResultsLeftOutWithTilde", "[~, k] = max([3 9 2])", "k = 2\n"},
         Case{"LinearGrowthOfAMatrixRefused", "m = [1 2; 3 4]; m(5) = 1", "",
              "Error: A linear index past the end can grow only a vector; give a subscript for each dimension.\n", 1},
+        // Grown to 6x6, the pages of x were dropped without a word.
+        Case{"FoldedDimensionsRefuseToGrow", "x = reshape(1:6, 1, 2, 3); x(2, 6) = 9; size(x)", "",
+             "Error: The array has more dimensions than subscripts and cannot grow; give a subscript for each.\n", 1},
         Case{"CountsMustAgree", "x = [1 2 3]; x([1 2]) = [1 2 3]", "",
              "Error: The left side selects 2 elements and the right side holds 3; they must agree, or the right side "
              "be one element.\n", 1},
