@@ -1,0 +1,204 @@
+#include "program_checks.h"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "errors.h"
+#include "graphics_objects.h"
+#include "interpreter.h"
+#include "mex_host.h"
+
+namespace mexhost::programs {
+namespace {
+
+// A statement of a generated program loops a few times over small values;
+// one still running after this long is stopped by the interrupt (Ctrl-C)
+// and reported. Generous, for the sanitizers' slower code.
+constexpr auto kStatementBudget = std::chrono::seconds(10);
+
+std::atomic<std::int64_t> statement_deadline{0};  // steady-clock ticks; 0 while none runs
+
+std::int64_t now_ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+void start_watchdog() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    take_interrupt();  // the host's state exists before the watchdog reaches it
+    std::thread([] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::int64_t deadline = statement_deadline.load();
+        if (deadline != 0 && now_ticks() > deadline) request_interrupt();
+      }
+    }).detach();
+  });
+}
+
+// Class, shape, field names and contents, recursively; two arrays of equal
+// value give the same hash wherever they are held (no handle goes in).
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+  h *= 0xFF51AFD7ED558CCDULL;
+  return h ^ (h >> 33);
+}
+
+std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t k = 0; k < bytes; ++k) h = mix(h, p[k]);
+  return mix(h, bytes);
+}
+
+std::uint64_t value_hash(const mxArray* a) {
+  // An empty cell element, which shows and reads as [].
+  if (a == nullptr) {
+    const std::size_t dims[] = {0, 0};
+    return mix_bytes(mix_bytes(mix(static_cast<std::uint64_t>(mxDOUBLE_CLASS), 0), dims, sizeof dims), nullptr, 0);
+  }
+  std::uint64_t h = mix(static_cast<std::uint64_t>(mxGetClassID(a)), mxIsComplex(a) ? 1 : 0);
+  h = mix_bytes(h, mxGetDimensions_730(a), mxGetNumberOfDimensions_730(a) * sizeof(std::size_t));
+  const std::size_t n = mxGetNumberOfElements(a);
+  if (mxIsCell(a)) {
+    for (std::size_t k = 0; k < n; ++k) h = mix(h, value_hash(mxGetCell_730(a, k)));
+  } else if (mxIsStruct(a)) {
+    const int fields = mxGetNumberOfFields(a);
+    for (int f = 0; f < fields; ++f) {
+      const char* name = mxGetFieldNameByNumber(a, f);
+      h = mix_bytes(h, name, std::strlen(name));
+      for (std::size_t k = 0; k < n; ++k) h = mix(h, value_hash(mxGetFieldByNumber_730(a, k, f)));
+    }
+  } else if (!mxIsSparse(a)) {
+    h = mix_bytes(h, mxGetData(a), n * mxGetElementSize(a));
+    if (mxIsComplex(a)) h = mix_bytes(h, mxGetImagData(a), n * mxGetElementSize(a));
+  }
+  return h;
+}
+
+using Hashes = std::map<std::string, std::uint64_t>;
+
+Hashes variable_hashes(lang::Workspace& workspace) {
+  Hashes hashes;
+  for (const auto& [name, value] : workspace.frames.front().variables) hashes[name] = value_hash(value.get());
+  for (const auto& [name, value] : workspace.globals) hashes["global " + name] = value_hash(value.get());
+  return hashes;
+}
+
+std::string changes(const Hashes& before, const Hashes& after) {
+  std::string names;
+  for (const auto& [name, hash] : after) {
+    auto old = before.find(name);
+    if (old == before.end())
+      names += " " + name + " (new)";
+    else if (old->second != hash)
+      names += " " + name;
+  }
+  for (const auto& [name, hash] : before)
+    if (after.count(name) == 0) names += " " + name + " (gone)";
+  return names;
+}
+
+bool identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The fixture plug-ins misuse the host functions on purpose, and what they
+// and the host's reports of it say may name the functions.
+bool names_fixture_plugin(const std::string& text) {
+  for (const char* name : {"misbehaves", "interface_probe", "needs_missing", "noentry", "oldversion"})
+    if (text.find(name) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string internal_text(const std::string& text) {
+  for (const char* shown : {"null array handle", "std::", "terminate called", "what():", "basic_string",
+                            "vector::", "filesystem error", "bad_alloc", "bad_function_call", "stoull", "stoi", "stod",
+                            "out_of_range", "invalid_argument", "PluginError", "CallError", "Assertion `"}) {
+    if (text.find(shown) != std::string::npos) return shown;
+  }
+  // An array-library or plug-in-interface function: mx or mex, then a capital.
+  for (std::size_t at = 0; (at = text.find("mx", at)) != std::string::npos; ++at) {
+    if (at > 0 && identifier_char(text[at - 1])) continue;
+    std::size_t next = at + 2;
+    if (text.compare(next, 1, "e") == 0) ++next;
+    if (next < text.size() && std::isupper(static_cast<unsigned char>(text[next]))) {
+      std::size_t end = next;
+      while (end < text.size() && identifier_char(text[end])) ++end;
+      return text.substr(at, end - at);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> check_program(Loader& loader, const Program& program, std::size_t* running) {
+  start_watchdog();
+  std::vector<std::string> findings;
+  std::string console;
+  const ConsoleSink previous = set_console_sink([&console](std::string_view bytes) { console.append(bytes); });
+  {
+    lang::Interpreter interpreter(loader);
+    for (std::size_t k = 0; k < program.size(); ++k) {
+      const Statement& s = program[k];
+      if (running != nullptr) *running = k + 1;
+      auto fail = [&](const std::string& what) {
+        findings.push_back("statement " + std::to_string(k + 1) + " (" + s.text + "): " + what);
+      };
+      const Hashes before = variable_hashes(interpreter.workspace());
+      console.clear();
+      bool failed = false;
+      statement_deadline =
+          now_ticks() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStatementBudget).count();
+      try {
+        interpreter.run(s.text);
+      } catch (const lang::SyntaxError& error) {
+        fail(std::string("not read: ") + error.what());
+        failed = true;
+      } catch (const lang::RunError& error) {
+        failed = true;
+        const std::string message = lang::describe(error);
+        if (error.interrupted()) fail("still running after the time allowed");
+        const std::string internal = internal_text(message);
+        if (!internal.empty() && !names_fixture_plugin(s.text)) fail("message shows \"" + internal + "\": " + message);
+        if (s.property == Property::succeeds) fail("failed: " + message);
+      } catch (const std::exception& error) {
+        fail(std::string("threw a C++ exception past the language: ") + error.what());
+        failed = true;
+      } catch (...) {
+        fail("threw something that is not an error of the language");
+        failed = true;
+      }
+      statement_deadline = 0;
+      take_interrupt();
+      const std::string shown = internal_text(console);
+      if (!shown.empty() && !names_fixture_plugin(s.text)) fail("output shows \"" + shown + "\": " + console);
+      const Hashes after = variable_hashes(interpreter.workspace());
+      switch (s.property) {
+        case Property::unchanged_on_failure:
+          if (failed && before != after) fail("failed, yet changed" + changes(before, after));
+          break;
+        case Property::keeps_variable: {
+          auto old = before.find(s.variable);
+          auto now = after.find(s.variable);
+          if (old != before.end() && (now == after.end() || now->second != old->second))
+            fail("changed " + s.variable + ", which it only read");
+          break;
+        }
+        case Property::changes_nothing:
+          if (before != after) fail("changed" + changes(before, after));
+          break;
+        case Property::succeeds:
+        case Property::compound: break;
+      }
+    }
+  }
+  graphics::close_all_figures();
+  set_console_sink(previous);
+  return findings;
+}
+
+}  // namespace mexhost::programs

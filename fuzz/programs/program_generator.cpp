@@ -1,0 +1,438 @@
+#include "program_generator.h"
+
+#include <initializer_list>
+#include <random>
+#include <string>
+
+namespace mexhost::programs {
+namespace {
+
+// The variables a program uses: few, so that indexes read the target often.
+// Each name leans to one kind of value; any may come to hold any.
+constexpr const char* kNumeric[] = {"x", "y", "A"};
+constexpr const char* kStructs[] = {"s", "t"};
+constexpr const char* kCells[] = {"c", "d"};
+constexpr const char* kFields[] = {"a", "b"};
+
+class Writer {
+ public:
+  explicit Writer(std::uint64_t seed) : random_(seed) {}
+
+  Program program() {
+    Program p;
+    // Most variables exist from the start, so that statements reach past
+    // the check of names.
+    for (const char* x : kNumeric)
+      if (!chance(3)) p.push_back({std::string(x) + " = " + numeric_literal(), Property::unchanged_on_failure, {}});
+    for (const char* s : kStructs)
+      if (!chance(3)) p.push_back({std::string(s) + " = " + struct_literal(), Property::unchanged_on_failure, {}});
+    for (const char* c : kCells)
+      if (!chance(3)) p.push_back({std::string(c) + " = " + cell_literal(), Property::unchanged_on_failure, {}});
+    const int count = 3 + below(10);
+    for (int k = 0; k < count; ++k) {
+      Statement s = statement(p);
+      p.push_back(std::move(s));
+    }
+    return p;
+  }
+
+ private:
+  // Uniform in [0, n), the same on every standard library (the
+  // distributions of <random> are not).
+  int below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
+  bool chance(int one_in) { return below(one_in) == 0; }
+  template <std::size_t N>
+  std::string pick(const char* const (&names)[N]) {
+    return names[below(static_cast<int>(N))];
+  }
+  std::string pick(std::initializer_list<const char*> options) {
+    return *(options.begin() + below(static_cast<int>(options.size())));
+  }
+  std::string pick(std::initializer_list<std::string> options) {
+    return *(options.begin() + below(static_cast<int>(options.size())));
+  }
+  std::string number(int low, int high) { return std::to_string(low + below(high - low + 1)); }
+
+  std::string numeric_name() { return pick(kNumeric); }
+  std::string struct_name() { return pick(kStructs); }
+  std::string cell_name() { return pick(kCells); }
+  std::string field() { return pick(kFields); }
+  // Mostly a name of the kind asked for, sometimes any.
+  std::string any_name() {
+    switch (below(3)) {
+      case 0: return numeric_name();
+      case 1: return struct_name();
+      default: return cell_name();
+    }
+  }
+
+  std::string numeric_literal() {
+    return pick({"0",
+                 "1",
+                 "2",
+                 "3",
+                 "-1",
+                 "0.5",
+                 "NaN",
+                 "Inf",
+                 "-0",
+                 "[]",
+                 "[1 2 3]",
+                 "[3; 1; 2]",
+                 "[1 2; 3 4]",
+                 "1:4",
+                 "(5:-1:1)",
+                 "zeros(2, 3)",
+                 "ones(1, 0)",
+                 "zeros(0, 3)",
+                 "eye(3)",
+                 "int8([1 -2 3])",
+                 "uint8(200)",
+                 "int16([7; -7])",
+                 "uint64(18446744073709551615)",
+                 "single([1.5 2])",
+                 "true",
+                 "[true false true]",
+                 "'abc'",
+                 "['ab'; 'cd']",
+                 "''",
+                 "2i",
+                 "[1+2i 3]",
+                 "reshape(1:8, 2, 2, 2)",
+                 "reshape(1:6, 1, 2, 3)",
+                 "logical([0 1])",
+                 "1e3",
+                 "[0.25 NaN -Inf]",
+                 "cell(0, 1)"});
+  }
+
+  std::string cell_literal() {
+    return pick({"{}", "{1}", "{1, 'two'}", "{1, 'two'; [3 4], {}}", "{[1 2 3], {4, {5}}}", "cell(2)", "cell(1, 3)",
+                 "{struct('a', 1)}", "{int8(1), true, 'x'}", "{[]; 2}"});
+  }
+
+  std::string struct_literal() {
+    return pick({"struct('a', 1)", "struct('a', {1, 2})", "struct('a', [1 2 3], 'b', 'text')",
+                 "struct('a', {}, 'b', {})", "struct('a', {{1, 2}})", "struct()",
+                 "struct('a', {1, [2 3], 'x'}, 'b', 0)", "struct('b', struct('a', [1 2]))"});
+  }
+
+  // An index into target: many read the target itself.
+  std::string index(const std::string& target) {
+    switch (below(28)) {
+      case 0: return "1";
+      case 1: return "2";
+      case 2: return number(3, 5);
+      case 3: return "end";
+      case 4: return "end - 1";
+      case 5: return "end + 1";
+      case 6: return "numel(" + target + ")";
+      case 7: return "numel(" + target + ") + 1";
+      case 8: return "length(" + target + ")";
+      case 9: return ":";
+      case 10: return "1:end";
+      case 11: return "[1 2]";
+      case 12: return target + " > 1";
+      case 13: return target + " == max(" + target + ")";
+      case 14: return "find(" + target + " > 1)";
+      case 15: return target + "(1)";
+      case 16: return target + "(end)";
+      case 17: return "true";
+      case 18: return "[true false]";
+      case 19: return "~isnan(" + target + ")";
+      case 20: return "min(2, end)";
+      case 21: return "end:-1:1";
+      case 22: return numeric_name() + "(1)";
+      case 23: return "2:end";
+      case 24: return "[]";
+      case 25: return pick({"0", "1.5", "-1", "NaN", "'a'", "[1 1]", "int8(2)", "[2 1; 1 2]"});
+      case 26: return "size(" + target + ", 1)";
+      default: return "numel(" + any_name() + ")";
+    }
+  }
+
+  std::string subscripts(const std::string& target) {
+    if (chance(3)) return index(target) + ", " + index(target);
+    if (chance(12)) return index(target) + ", " + index(target) + ", " + index(target);
+    return index(target);
+  }
+
+  // A value of any kind; depth bounds the nesting.
+  std::string value(int depth) {
+    switch (below(8)) {
+      case 0: return cell_value(depth);
+      case 1: return struct_value(depth);
+      default: return numeric(depth);
+    }
+  }
+
+  std::string cell_value(int depth) {
+    const std::string c = cell_name();
+    switch (depth <= 0 ? below(2) : below(7)) {
+      case 0: return cell_literal();
+      case 1: return c;
+      case 2: return c + "(" + subscripts(c) + ")";
+      case 3: return "{" + value(depth - 1) + ", " + value(depth - 1) + "}";
+      case 4: return "gridflip(" + cell_value(depth - 1) + ")";
+      case 5: return "[" + cell_value(depth - 1) + ", " + cell_value(depth - 1) + "]";
+      default: return "repmat(" + cell_value(depth - 1) + ", 1, 2)";
+    }
+  }
+
+  std::string struct_value(int depth) {
+    const std::string s = struct_name();
+    switch (depth <= 0 ? below(2) : below(5)) {
+      case 0: return struct_literal();
+      case 1: return s;
+      case 2: return s + "(" + index(s) + ")";
+      case 3: return "struct('" + field() + "', " + value(depth - 1) + ")";
+      default: return s + "." + field();
+    }
+  }
+
+  std::string numeric(int depth) {
+    if (depth <= 0 || chance(3)) return numeric_atom();
+    const std::string a = numeric(depth - 1);
+    switch (below(12)) {
+      case 0:
+      case 1:
+        return "(" + a + " " + pick({"+", "-", ".*", "*", "./", "==", ">", "<=", "&", "|", ".^", "~=", "/", "\\"}) +
+               " " + numeric(depth - 1) + ")";
+      case 2: return pick({"-", "~", "+"}) + a;
+      case 3: return "(" + a + ")" + pick({"'", ".'"});
+      case 4:
+        return pick({"sum",    "prod", "cumsum", "max",     "min",   "abs",      "floor",   "round",
+                     "sqrt",   "any",  "all",    "find",    "numel", "length",   "isempty", "double",
+                     "single", "int8", "uint16", "logical", "char",  "isnan",    "ndims",   "size",
+                     "real",   "imag", "fix",    "exp",     "not",   "transpose"}) +
+               "(" + a + ")";
+      case 5:
+        return pick({"mod", "rem", "max", "min", "isequal", "repmat", "reshape", "zeros", "ones", "strcmp", "size",
+                     "sum", "cumsum", "linspace", "any", "all"}) +
+               "(" + a + ", " + numeric(depth - 1) + ")";
+      case 6: return "[" + a + ", " + numeric(depth - 1) + "]";
+      case 7: return "[" + a + "; " + numeric(depth - 1) + "]";
+      case 8: return "(" + a + ":" + numeric(depth - 1) + ")";
+      case 9: return pick({"matmul", "pageflip", "echotext", "charrows"}) + "(" + a + pick({"", ", 2"}) + ")";
+      case 10: return "numel(" + value(depth - 1) + ")";
+      default: return "isequal(" + value(depth - 1) + ", " + value(depth - 1) + ")";
+    }
+  }
+
+  std::string numeric_atom() {
+    const std::string x = numeric_name();
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    switch (below(10)) {
+      case 0:
+      case 1:
+      case 2: return numeric_literal();
+      case 3: return x;
+      case 4: return x + "(" + subscripts(x) + ")";
+      case 5: return s + "." + field();
+      case 6: return c + "{" + index(c) + "}";
+      case 7: return s + "(" + index(s) + ")." + field();
+      case 8: return pick({"pi", "true", "false", "i", "numel(" + x + ")", "end_of_nothing", "x(1, 2)"});
+      default: return s + "." + field() + "(" + index(s + "." + field()) + ")";
+    }
+  }
+
+  // The assignment forms, with their targets and deletion.
+  std::string assignment() {
+    const std::string x = numeric_name();
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    const std::string f = field();
+    const std::string sf = s + "." + f;
+    switch (below(26)) {
+      case 0: return x + " = " + numeric(2);
+      case 1: return any_name() + " = " + value(2);
+      case 2:
+      case 3: return x + "(" + subscripts(x) + ") = " + numeric(1);
+      case 4: return x + "(" + subscripts(x) + ") = []";
+      case 5: return c + "{" + subscripts(c) + "} = " + value(1);
+      case 6: return c + "{" + index(c) + "}(" + index(c + "{" + index(c) + "}") + ") = " + numeric(1);
+      case 7: return c + "(" + subscripts(c) + ") = " + (chance(2) ? "{" + value(1) + "}" : value(1));
+      case 8: return c + "(" + subscripts(c) + ") = []";
+      case 9: return c + "{" + index(c) + "} = []";
+      case 10: return sf + " = " + value(1);
+      case 11: return sf + "(" + subscripts(sf) + ") = " + numeric(1);
+      case 12: return s + "(" + index(s) + ")." + f + " = " + value(1);
+      case 13: return sf + "." + field() + " = " + value(1);
+      case 14: return s + ".(" + pick({"'a'", "'b'", "'not a name'", "''", "1"}) + ") = " + numeric(1);
+      case 15: return sf + "{" + index(sf) + "} = " + value(1);
+      case 16: return s + "(" + index(s) + ")." + f + "(end + 1) = " + numeric(0);
+      case 17: return sf + "(" + sf + " > 1) = " + numeric(0);
+      case 18: return s + "(" + index(s) + ") = []";
+      case 19: return sf + "(" + index(sf) + ") = []";
+      case 20: return c + "{" + index(c) + "}(" + c + "{" + index(c) + "} > 0) = " + numeric(0);
+      case 21: return pick({"[m, k] = max(", "[m, k] = min(", "[r, q] = size(", "[m, ~] = max("}) + numeric(1) + ")";
+      case 22: return s + "(" + index(s) + ") = " + struct_value(1);
+      case 23: return x + "(" + index(x) + ")." + f + " = " + numeric(0);
+      case 24: return c + "{" + index(c) + "}." + f + " = " + value(0);
+      default: return x + "(" + index(x) + "){" + index(x) + "} = " + numeric(0);
+    }
+  }
+
+  std::string call_statement() {
+    const std::string x = numeric_name();
+    switch (below(22)) {
+      case 0: return any_name();
+      case 1: return "disp(" + value(1) + ")";
+      case 2: return value(2);
+      case 3: return "fprintf('%g|', " + numeric(1) + "); fprintf('\\n')";
+      case 4:
+        return pick({"num2str(", "mat2str(", "class(", "size(", "isempty(", "fieldnames(", "isstruct("}) + value(1) +
+               ")";
+      case 5: return "sprintf('%d,%s;', " + numeric(1) + ", " + value(0) + ")";
+      case 6: return "isfield(" + struct_value(1) + ", '" + field() + "')";
+      case 7:
+        return pick({"who", "whos", "lastwarn", "lasterr", "format long", "format short", "exist('x')",
+                     "exist('matmul')", "help matmul", "help sum", "help gridflip", "help nosuch", "help hello_c",
+                     "help x"});
+      case 8: return "clear " + any_name();
+      case 9: return "warning('gen:warned', 'careful with %d', " + numeric(0) + ")";
+      case 10: return "error('gen:failed', 'failed with %s', mat2str(" + numeric(0) + "))";
+      case 11: return "matmul(" + numeric(1) + ", " + numeric(1) + ")";
+      case 12: return "gridflip(" + cell_value(1) + ")";
+      case 13: return "pageflip(" + numeric(1) + ")";
+      case 14: return pick({"echotext(", "charrows("}) + value(1) + ")";
+      case 15:
+        return pick({"h = trigcurves();", "widecurves();", "hello_c()", "r = hello_c();", "needs_missing(1)",
+                     "noentry()", "oldversion()", "interface_probe()", "close all", "plot(1:3)"});
+      case 16:
+        return "misbehaves('" +
+               pick({"return_arg", "set_arg_cell", "share_element", "same_twice", "leak", "leak_then_fail",
+                     "unassigned", "throw", "raise_empty", "temporaries", "fine"}) +
+               "', " + value(1) + ")";
+      case 17: return "assert(" + numeric(1) + ")";
+      case 18: return x + "(" + subscripts(x) + ")";
+      case 19: return "numel(" + value(1) + ", " + index(x) + ")";
+      case 20:
+        return pick({"zeros", "ones", "cell", "eye", "rand", "repmat", "reshape", "linspace", "struct", "cumsum",
+                     "prod", "find"}) +
+               "(" + numeric(1) + ", " + numeric(0) + ")";
+      default:
+        return pick({"double", "int32", "uint8", "logical", "char", "single", "abs", "floor"}) + "(" + value(1) + ")";
+    }
+  }
+
+  // An integer-valued double matrix of the given size, built by the language.
+  std::string integer_matrix(int rows, int cols) {
+    const std::string r = std::to_string(rows);
+    const std::string c = std::to_string(cols);
+    switch (below(4)) {
+      case 0: return "reshape(1:" + std::to_string(rows * cols) + ", " + r + ", " + c + ")";
+      case 1: return "mod(reshape(1:" + std::to_string(rows * cols) + ", " + r + ", " + c + "), 3) - 1";
+      case 2: return "zeros(" + r + ", " + c + ")";
+      default: return "ones(" + r + ", " + c + ") * " + number(-3, 3);
+    }
+  }
+
+  // Identities that must hold, each with the property the checker holds it to.
+  // The statements that set up an identity go into program first.
+  Statement identity(Program& program) {
+    const std::string x = numeric_name();
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    switch (below(14)) {
+      case 0: return {"y2 = " + x + "; y2(" + subscripts(x) + ") = " + numeric(1), Property::keeps_variable, x};
+      case 1: return {"y2 = " + x + "; y2(" + subscripts(x) + ") = []", Property::keeps_variable, x};
+      case 2:
+        return {"u2 = " + s + "; u2." + field() + "(" + index(s + "." + field()) + ") = " + numeric(0),
+                Property::keeps_variable, s};
+      case 3: return {"d2 = " + c + "; d2{" + index(c) + "} = " + value(0), Property::keeps_variable, c};
+      case 4: return {"d2 = " + c + "; d2{" + index(c) + "}(2) = 7", Property::keeps_variable, c};
+      case 5: {
+        const std::string i = subscripts(x);
+        return {x + "(" + i + ") = " + x + "(" + i + ")", Property::changes_nothing, {}};
+      }
+      case 6: {
+        const std::string i = index(c);
+        return {pick({c + "{" + i + "} = " + c + "{" + i + "}", c + "(" + i + ") = " + c + "(" + i + ")"}),
+                Property::changes_nothing,
+                {}};
+      }
+      case 7: {
+        const std::string f = field();
+        const std::string i = index(s);
+        return {pick({s + "." + f + " = " + s + "." + f, s + "(" + i + ") = " + s + "(" + i + ")"}),
+                Property::changes_nothing,
+                {}};
+      }
+      case 8: {
+        const int m = below(4), k = below(4), n = below(4);
+        const std::string a = integer_matrix(m, k);
+        const std::string b = integer_matrix(k, n);
+        return {"assert(isequal(matmul(" + a + ", " + b + "), (" + a + ") * (" + b + ")))", Property::succeeds, {}};
+      }
+      case 9: {
+        const std::string a = "reshape(1:" + std::to_string(24) + ", " +
+                              pick({"2, 3, 4", "4, 6", "1, 24", "24, 1", "3, 2, 2, 2", "2, 12"}) + ")";
+        return {"assert(isequal(pageflip(pageflip(" + a + ")), " + a + "))", Property::succeeds, {}};
+      }
+      case 10: {
+        const std::string grid =
+            pick({"{1, 'two'; [3 4], {}}", "{1, 2, 3}", "{}", "{{1}; 'a'; int8(3)}", "cell(2, 3)"});
+        return {"assert(isequal(gridflip(gridflip(" + grid + ")), " + grid + "))", Property::succeeds, {}};
+      }
+      case 11: {
+        const std::string text = pick({"'abc'", "['ab'; 'cd']", "''", "'x'"});
+        return {"assert(isequal(charrows(" + text + "), " + text + "))", Property::succeeds, {}};
+      }
+      case 12: {
+        const std::string a = integer_matrix(below(4), below(4));
+        return {pick({"assert(isequal((" + a + ").'.', " + a + "))",
+                      "assert(isequal(reshape(" + a + ", size(" + a + ")), " + a + "))",
+                      "assert(isequal(sum(sum(" + a + ")), sum(reshape(" + a + ", 1, []))))",
+                      "assert(isequal([" + a + "], " + a + "))"}),
+                Property::succeeds,
+                {}};
+      }
+      default: {
+        // The plug-in adds 1 to the first element of its double argument
+        // (or of the first element of a cell), which must not be seen.
+        const bool element = chance(2);
+        const std::string data = pick({"1", "[1 2 3]", "[2; 3]", "NaN", "-0", "[1 2; 3 4]"});
+        program.push_back({"g = " + (element ? "{" + data + ", 'x'}" : data), Property::unchanged_on_failure, {}});
+        return {"misbehaves('" +
+                    (element ? std::string("change_arg_element") : pick({"change_arg", "change_arg_then_fail"})) +
+                    "', g)",
+                Property::keeps_variable, "g"};
+      }
+    }
+  }
+
+  // A simple statement: an assignment or a call, never a block.
+  std::string simple() { return chance(2) ? assignment() : call_statement(); }
+
+  std::string block() {
+    switch (below(6)) {
+      case 0: return "for k = " + pick({"1:3", "[]", "[1 2; 3 4]", "{1, 2}", "'ab'"}) + ", " + simple() + "; end";
+      case 1: return "if " + numeric(1) + ", " + simple() + "; else, " + simple() + "; end";
+      case 2: return "w = 0; while w < 3, w = w + 1; " + simple() + "; end";
+      case 3: return "try, " + simple() + "; catch err, disp(err.message); end";
+      case 4: return "try, " + simple() + "; " + simple() + "; catch, end";
+      default:
+        return "switch " + numeric(0) + ", case 1, " + simple() + "; case {2, 'a'}, " + simple() + "; otherwise, " +
+               simple() + "; end";
+    }
+  }
+
+  Statement statement(Program& program) {
+    switch (below(10)) {
+      case 0:
+      case 1: return identity(program);
+      case 2: return {block(), Property::compound, {}};
+      default: return {simple(), Property::unchanged_on_failure, {}};
+    }
+  }
+
+  std::mt19937_64 random_;
+};
+
+}  // namespace
+
+Program generate_program(std::uint64_t seed) { return Writer(seed).program(); }
+
+}  // namespace mexhost::programs
