@@ -112,8 +112,9 @@ void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_
   for (auto& [user, block] : live_) {
     check_guards(user, block, findings);
     leaked_bytes += block.size;
-    if (std::none_of(makers.begin(), makers.end(), [&](const char* m) { return std::strcmp(m, block.made_by) == 0; }))
-      makers.push_back(block.made_by);
+    const char* made_by = block.made_by;
+    if (std::none_of(makers.begin(), makers.end(), [made_by](const char* m) { return std::strcmp(m, made_by) == 0; }))
+      makers.push_back(made_by);
     std::free(base_of(user));
   }
   if (report_leak && !live_.empty()) {
