@@ -160,18 +160,27 @@ bool solve_least_squares(std::vector<double> a, std::vector<double> b, std::size
   return full_rank;
 }
 
+// The refusals of a \ b, and of a / b in its own terms: a / b solves for
+// the rows of a, so columns stand where a \ b has rows.
+void check_system(const mxArray* pa, const mxArray* pb, bool right) {
+  const std::string op = right ? "Operator '/'" : "Operator '\\'";
+  if (mxIsComplex(pa) || mxIsComplex(pb) || mxGetClassID(pa) == mxSINGLE_CLASS || mxGetClassID(pb) == mxSINGLE_CLASS ||
+      is_integer_class(mxGetClassID(pa)) || is_integer_class(mxGetClassID(pb)))
+    throw RunError(op + " solves systems of real doubles only.");
+  if ((right ? mxGetN(pa) : mxGetM(pa)) != (right ? mxGetN(pb) : mxGetM(pb)))
+    throw RunError(op + " needs as many " + (right ? "columns" : "rows") + " on both sides: " + shape_text(pa) +
+                   " and " + shape_text(pb) + ".");
+  const mxArray* system = right ? pb : pa;
+  if ((right ? mxGetN(system) : mxGetM(system)) < (right ? mxGetM(system) : mxGetN(system)))
+    throw RunError(op + " solves square and overdetermined systems; this one has fewer " +
+                   (right ? "columns than rows." : "rows than columns."));
+}
+
 Value left_divide(const Value& a, const Value& b) {
   const mxArray* pa = a.get();
   const mxArray* pb = b.get();
-  if (mxIsComplex(pa) || mxIsComplex(pb) || mxGetClassID(pa) == mxSINGLE_CLASS || mxGetClassID(pb) == mxSINGLE_CLASS ||
-      is_integer_class(mxGetClassID(pa)) || is_integer_class(mxGetClassID(pb)))
-    throw RunError("Operator '\\' solves systems of real doubles only.");
+  check_system(pa, pb, false);
   const std::size_t m = mxGetM(pa), n = mxGetN(pa), columns = mxGetN(pb);
-  if (mxGetM(pb) != m)
-    throw RunError("Operator '\\' needs as many rows on both sides: " + shape_text(pa) + " and " + shape_text(pb) +
-                   ".");
-  if (m < n)
-    throw RunError("Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.");
   std::vector<double> av = values_of<double>(pa), bv = values_of<double>(pb);
   if (m == n) {
     if (!solve_square(std::move(av), bv, n, columns)) warn("Matrix is singular to working precision.");
@@ -220,6 +229,7 @@ Value matrix_operation(Op op, const Value& a, const Value& b) {
     case Op::matrix_left_divide: return is_scalar(a.get()) ? elementwise(Op::left_divide, a, b) : left_divide(a, b);
     case Op::matrix_divide:
       if (is_scalar(b.get())) return elementwise(Op::divide, a, b);
+      check_system(a.get(), b.get(), true);
       return transpose(left_divide(transpose(b, false), transpose(a, false)), false);
     case Op::matrix_power:
       if (is_scalar(a.get()) && is_scalar(b.get())) return elementwise(Op::power, a, b);

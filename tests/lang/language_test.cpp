@@ -71,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SingularWarns", "[1 1; 1 1] \\ [1; 2];", "Warning: Matrix is singular to working precision.\n"},
         Case{"UnderdeterminedRefused", "[1 2] \\ 3", "",
              "Error: Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.\n",
+             1},
+        // Right division was refused in the words of '\\', with the shapes of the transposes.
+        Case{"RightDivisionRefusedInItsOwnTerms",
+             "try, [1 2] / [1 2 3]; catch e, disp(e.message), end\n"
+             "try, int8(1) / [1 2; 3 4]; catch e, disp(e.message), end\n"
+             "[1 2; 3 4; 5 6] / [1 2; 3 4; 5 6]",
+             "Operator '/' needs as many columns on both sides: 1x2 and 1x3.\n"
+             "Operator '/' solves systems of real doubles only.\n",
+             "Error: Operator '/' solves square and overdetermined systems; this one has fewer columns than rows.\n",
              1}),
     case_name);
 // clang-format on
