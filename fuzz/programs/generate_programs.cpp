@@ -4,6 +4,7 @@
 //   generate_programs --seconds T [--seed S] [--findings DIR]
 //   generate_programs --replay FILE...
 //   generate_programs --show SEED   (the program of that seed, as a file of it)
+//   generate_programs --trace FILE  (runs it, showing each statement, its output and error)
 // Program k of a run is generate_program(S + k). The programs run in child
 // processes, a batch each, so that a crash, an abort or a sanitizer report
 // is a finding of the program it happened in and the run goes on. Exit
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "crash_guard.h"
+#include "errors.h"
+#include "interpreter.h"
 #include "loader.h"
 #include "program_checks.h"
 #include "program_generator.h"
@@ -205,11 +208,36 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
+// Runs the program as the checker does, showing what each statement does.
+int trace(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "generate_programs: cannot read " << file << "\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  mexhost::Loader loader(plugin_path(), true);
+  mexhost::lang::Interpreter interpreter(loader);
+  for (const mexhost::programs::Statement& s : mexhost::programs::read_program(text.str())) {
+    std::cout << ">> " << s.text << std::endl;
+    try {
+      interpreter.run(s.text);
+    } catch (const mexhost::lang::SyntaxError& error) {
+      std::cout << "(not read) " << mexhost::lang::describe(error, s.text) << std::endl;
+    } catch (const mexhost::lang::RunError& error) {
+      std::cout << "(failed) " << mexhost::lang::describe(error) << std::endl;
+    }
+  }
+  return 0;
+}
+
 int usage() {
   std::cerr << "Usage: generate_programs --count N [--seed S] [--findings DIR]\n"
                "       generate_programs --seconds T [--seed S] [--findings DIR]\n"
                "       generate_programs --replay FILE...\n"
-               "       generate_programs --show SEED\n";
+               "       generate_programs --show SEED\n"
+               "       generate_programs --trace FILE\n";
   return 2;
 }
 
@@ -225,6 +253,7 @@ int main(int argc, char** argv) {
         mexhost::programs::generate_program(std::strtoull(args[1].c_str(), nullptr, 10)));
     return 0;
   }
+  if (args.size() == 2 && args[0] == "--trace") return trace(args[1]);
   if (!args.empty() && args[0] == "--replay") {
     if (args.size() < 2) return usage();
     return replay({args.begin() + 1, args.end()});

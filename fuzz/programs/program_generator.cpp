@@ -404,7 +404,151 @@ class Writer {
   }
 
   // A simple statement: an assignment or a call, never a block.
-  std::string simple() { return chance(2) ? assignment() : call_statement(); }
+  std::string simple() {
+    switch (below(6)) {
+      case 0:
+      case 1: return assignment();
+      case 2: return shape_change();
+      case 3: return text_call();
+      case 4: return computation();
+      default: return call_statement();
+    }
+  }
+
+  // Growth, deletion and changes of class by assignment, and the nested
+  // forms of each.
+  std::string shape_change() {
+    const std::string x = numeric_name();
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    const std::string f = field();
+    switch (below(24)) {
+      case 0: return x + "(end + 1, :) = " + pick({"1", "[1 2]", "[1 2 3]", x + "(1, :)", x + "(end, :)"});
+      case 1: return x + "(:, end + 1) = " + pick({"1", "[1; 2]", x + "(:, 1)", x + "(:, end)"});
+      case 2: return x + "(" + pick({":, 1", "1, :", ":, end", "end, :", ":, [1 1]", "[], :", ":, :"}) + ") = []";
+      case 3: return x + "(:) = " + pick({"0", "[]", x + "(end:-1:1)", "1:numel(" + x + ")", "'a'"});
+      case 4:
+        return x + "(" + pick({"2, 2, 2", "1, 1, 3", ":, :, 2", "end, end, end + 1", "1, end + 1, 1"}) +
+               ") = " + numeric(0);
+      case 5:
+        return x + "(" + index(x) + ") = " +
+               pick({"int8(5)", "1i", "'z'", "true", "single(2.5)", "uint64(7)", "NaN", "{1}", "struct('a', 1)"});
+      case 6: return s + "." + f + "." + field() + "(" + pick({"2", "end + 1", "end"}) + ") = " + numeric(0);
+      case 7: return s + "(" + pick({"2", "end + 1", "end"}) + ")." + f + "." + field() + " = " + numeric(0);
+      case 8: return c + "{" + pick({"2", "end", "1"}) + "}{" + pick({"3", "end + 1", "end"}) + "} = " + value(0);
+      case 9: return s + "." + f + "{" + pick({"2", "end + 1"}) + "}(" + pick({"3", "end + 1"}) + ") = " + numeric(0);
+      case 10: return struct_name() + "(end + 1) = " + struct_value(1);
+      case 11: return s + "(" + index(s) + ")." + f + " = []";
+      case 12: return s + " = rmfield(" + s + ", '" + f + "')";
+      case 13: return c + "(" + pick({"cellfun('isempty', " + c + ")", "end", "[]", "1:2:end", ":"}) + ") = []";
+      case 14: return x + " = " + x + pick({"'", ".'", "(:)", "(:)'", "(end:-1:1)", "([1 end])"});
+      case 15:
+        return x + "(" + x + pick({" > 1", " == 0", " < 0", " ~= 1"}) +
+               ") = " + pick({"[]", "0", "-" + x + "(" + x + " > 1)", "NaN"});
+      case 16:
+        return x + "(" + pick({"end", "1", "end + 2"}) + ", " + pick({"end + 1", "1", "end"}) + ") = " + numeric(0);
+      case 17: return x + " = [" + x + ", " + pick({x, "1", "[]", "'a'", "int8(1)", "true"}) + "]";
+      case 18: return x + " = [" + x + "; " + pick({x, "1", "[]", "ones(1, 3)"}) + "]";
+      case 19: return c + " = [" + c + ", " + pick({c, "{1}", "{}", "1", "cell(2)"}) + "]";
+      case 20: return struct_name() + " = [" + s + ", " + pick({s, struct_literal()}) + "]";
+      case 21: return c + "{end + 1} = " + c;
+      case 22: return s + "." + f + " = " + s;
+      default:
+        return x + "(" + pick({"'a'", "true", "logical([1 0 1])", "[true true true true]", "int8(3)"}) +
+               ") = " + numeric(0);
+    }
+  }
+
+  // Text: formats, conversions and their odd arguments.
+  std::string text_call() {
+    switch (below(10)) {
+      case 0:
+      case 1:
+        return pick({"sprintf(", "fprintf("}) + "'" +
+               pick({"%d", "%5.2f", "%s", "%c",   "%x",   "%e",  "%g",   "%%",    "%-5d|", "%+d", "%*d",   "%.10s",
+                     "%o", "%u",    "%i", "%5s|", "%.3e", "%#x", "%05d", "%d %s", "%",     "%q",  "%d\\n", "\\t%g"}) +
+               "'" + pick({"", ", " + value(0), ", " + numeric(1) + ", " + value(0), ", " + numeric(0) + ", 'text'"}) +
+               ")";
+      case 2: return "num2str(" + numeric(1) + pick({"", ", 4", ", '%8.3f'", ", 0", ", -1"}) + ")";
+      case 3: return "mat2str(" + value(1) + pick({"", ", 3", ", 0"}) + ")";
+      case 4: return "disp(" + pick({"sprintf('%d', ", "num2str(", "mat2str(", "char(", "class("}) + value(0) + "))";
+      case 5: return pick({"strcmp(", "isequal(", "strcmp("}) + value(0) + ", " + value(0) + ")";
+      case 6:
+        return "char(" + pick({"[72 105]", "-1", "70000", "1e10", "NaN", "[]", "{'a', 'bc'}", "65.5", "true"}) + ")";
+      case 7:
+        return pick({"double(", "int8(", "uint16(", "logical(", "single("}) +
+               pick({"'abc'", "[]", "NaN", "2i", "-Inf", "{1}", "[1e300 -1e300]", "uint64(18446744073709551615)"}) +
+               ")";
+      case 8:
+        return "error(" + pick({"'gen:id', 'value %d', ", "'plain %s', ", "'gen:id', ", "'%d', "}) + value(0) + ")";
+      default:
+        return pick({"warning('gen:id', 'value %d', " + value(0) + ")", "warning('plain %s', " + value(0) + ")",
+                     "warning('off')", "warning('on')", "warning(" + value(0) + ")"});
+    }
+  }
+
+  // Arithmetic, reductions and array building with their edge cases.
+  std::string computation() {
+    const std::string x = numeric_name();
+    switch (below(10)) {
+      case 0:
+        return pick({"sum", "prod", "cumsum", "max", "min", "any", "all", "mean", "find"}) + "(" + numeric(1) +
+               pick({"", ", 1", ", 2", ", 3", ", 0", ", []", ", 'all'"}) + ")";
+      case 1: return pick({"max", "min"}) + "(" + numeric(1) + ", [], " + pick({"1", "2", "3"}) + ")";
+      case 2:
+        return pick({"zeros", "ones", "eye", "cell", "rand", "true", "false"}) + "(" +
+               pick({"-1", "0", "2, -3", "2, 3", "[2 3]", "1, 2, 2", "'a'", "NaN", "Inf", "2.5", "[]", "1, 0"}) + ")";
+      case 3:
+        return "reshape(" + numeric(0) + ", " + pick({"[]", "1", "2, []", "[], 2", "0, 0", "-1, 1", "1, 1, []"}) + ")";
+      case 4: return "repmat(" + value(0) + ", " + pick({"0", "-1", "[2 2]", "1, 2, 2", "[]", "2, 0"}) + ")";
+      case 5: return "linspace(" + pick({"1, 2, 0", "1, 2, 1", "0, 1, 3", "1, 1, 2", "Inf, 1, 3", "1, 2, -1"}) + ")";
+      case 6: return x + " " + pick({"\\", "/", "^", ".^", "*"}) + " " + numeric(0);
+      case 7:
+        return pick({"[1 2; 3 4] \\ [1; 2]",
+                     "[1 2; 2 4] \\ [1; 2]",
+                     "[1 2; 3 4] ^ -1",
+                     "2 ^ [1 2; 3 4]",
+                     "[1 2; 3 4] / [1 2; 3 4]",
+                     "ones(3, 2) \\ [1; 2; 3]",
+                     "int8(100) * 2",
+                     "uint8(3) - 5",
+                     "int8(1) + int16(1)",
+                     "single(1) + int8(1)",
+                     "(-8) ^ (1 / 3)",
+                     "[1 2] * [3 4]",
+                     "int32(7) / int32(2)",
+                     "idivide(7, 2)",
+                     "mod(-7, 3)",
+                     "rem(-7, 3)",
+                     "mod(5, 0)",
+                     "uint64(18446744073709551615) - 1",
+                     "int64(9223372036854775807) + 1",
+                     "abs(int8(-128))",
+                     "-int8(-128)",
+                     "bitand(12, 10)",
+                     "1 / 0",
+                     "0 / 0",
+                     "sqrt(-4)",
+                     "log(-1)",
+                     "exp(710)"});
+      case 8:
+        return pick({"[r, q] = size(", "[r, q, p] = size(", "[m, k] = max(", "[m, k] = min(", "[q, r] = find("}) +
+               numeric(1) + ")";
+      default:
+        return pick({"size(", "numel(", "length(", "ndims("}) + value(0) + pick({"", ", 1", ", 3", ", 0", ", [1 2]"}) +
+               ")";
+    }
+  }
+
+  // A function of the session, defined on one line; later statements call it.
+  std::string function_definition() {
+    const std::string body =
+        pick({"r = a; r(end + 1) = 1;", "r = a(end);", "r = numel(a); if nargin > 1, r = r + b; end",
+              "r = {a}; r{end + 1} = nargout;", "s.a = a; s.a(s.a > 1) = 0; r = s;", "r = a; r(r > 1) = [];",
+              "r = gen_f(a);", "error('gen:inner', 'inner %d', nargin); r = 1;",
+              "if nargin < 2, r = a; return; end; r = b;", "r = a; for k = 1:numel(r), r(k) = k; end"});
+    return "function r = gen_f(a, b), " + body + " end";
+  }
 
   std::string block() {
     switch (below(6)) {
@@ -420,10 +564,13 @@ class Writer {
   }
 
   Statement statement(Program& program) {
-    switch (below(10)) {
+    switch (below(12)) {
       case 0:
       case 1: return identity(program);
       case 2: return {block(), Property::compound, {}};
+      case 3: return {function_definition(), Property::unchanged_on_failure, {}};
+      case 4:
+        return {"gen_f(" + value(1) + pick({"", ", 2", ", " + value(0)}) + ")", Property::unchanged_on_failure, {}};
       default: return {simple(), Property::unchanged_on_failure, {}};
     }
   }
