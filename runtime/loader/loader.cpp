@@ -1,5 +1,6 @@
 #include "loader.h"
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <optional>
@@ -76,6 +77,13 @@ const Plugin& Loader::load(std::string_view name) {
   return *plugins_.emplace(key, std::move(plugin)).first->second;
 }
 
+std::vector<std::string> Loader::loaded() const {
+  std::vector<std::string> names;
+  for (const auto& entry : plugins_) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string Loader::unreturnable_result(std::span<mxArray* const> slots, int nlhs) const {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     mxArray* slot = slots[i];
@@ -127,7 +135,7 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     if (crash->signal == SIGINT) take_interrupt();  // acted on: the call is over
     std::string message = crash_message(plugin, *crash);
     if (!findings.empty()) message += "\n" + joined(findings);
-    throw PluginError(plugin.name(), message);
+    throw PluginError::crash(plugin.name(), message, crash->signal, std::move(findings));
   }
   if (!failure) {
     std::string unreturnable = unreturnable_result(result_slots, nlhs);
@@ -135,8 +143,9 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   }
   if (failure) {
     for (std::string& f : abort_call()) findings.push_back(std::move(f));
-    if (strict_ && !findings.empty()) *failure += "\n" + joined(findings);
-    throw PluginError(plugin.name(), *failure);
+    if (!strict_) throw PluginError(plugin.name(), *failure);
+    if (!findings.empty()) *failure += "\n" + joined(findings);
+    throw PluginError::with_findings(plugin.name(), *failure, std::move(findings), false);
   }
 
   for (std::string& f : end_call(result_slots)) findings.push_back(std::move(f));
@@ -145,7 +154,10 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   for (mxArray* r : result_slots)
     if (r != nullptr) results.emplace_back(r);
   if (strict_) {
-    if (!findings.empty()) throw PluginError(plugin.name(), joined(findings));
+    if (!findings.empty()) {
+      const std::string message = joined(findings);
+      throw PluginError::with_findings(plugin.name(), message, std::move(findings), true);
+    }
     for (const ArrayPtr& r : results) watch_result(r.get());
   }
   return results;

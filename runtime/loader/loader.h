@@ -37,6 +37,9 @@ class Loader {
   // The cached plug-in, loaded and checked on first use; throws PluginError.
   const Plugin& load(std::string_view name);
 
+  // The names of the plug-ins loaded now, sorted.
+  std::vector<std::string> loaded() const;
+
   // One call of the plug-in with nlhs requested results. Gives back the nlhs
   // results, or when nlhs is 0 the call's answer if it set one. Throws
   // PluginError with the plug-in's message, or the host's, when it fails.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mexhost {
 
@@ -13,8 +14,35 @@ class PluginError : public std::runtime_error {
       : std::runtime_error(message), plugin_(std::move(plugin)) {}
   const std::string& plugin() const { return plugin_; }
 
+  // What the strict checks found in the call, each a sentence about the
+  // plug-in ("changed argument 2, ..."); they are in the message too.
+  const std::vector<std::string>& findings() const { return findings_; }
+  // The signal that ended the call when the plug-in crashed; 0 otherwise.
+  int signal() const { return signal_; }
+  // True when the findings alone failed the call: the plug-in itself
+  // neither raised nor crashed.
+  bool only_findings() const { return only_findings_; }
+
+  static PluginError crash(std::string plugin, const std::string& message, int signal,
+                           std::vector<std::string> findings) {
+    PluginError error(std::move(plugin), message);
+    error.signal_ = signal;
+    error.findings_ = std::move(findings);
+    return error;
+  }
+  static PluginError with_findings(std::string plugin, const std::string& message, std::vector<std::string> findings,
+                                   bool only_findings) {
+    PluginError error(std::move(plugin), message);
+    error.findings_ = std::move(findings);
+    error.only_findings_ = only_findings;
+    return error;
+  }
+
  private:
   std::string plugin_;
+  std::vector<std::string> findings_;
+  int signal_ = 0;
+  bool only_findings_ = false;
 };
 
 }  // namespace mexhost

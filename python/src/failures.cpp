@@ -1,0 +1,114 @@
+#include "failures.h"
+
+#include <string.h>
+
+#include <string>
+
+namespace py = pybind11;
+
+namespace mexhost::python {
+
+namespace {
+
+// The classes, made once with the module; they live as long as the process.
+struct ExceptionTypes {
+  PyObject* error = nullptr;
+  PyObject* plugin_error = nullptr;
+  PyObject* strict_error = nullptr;
+  PyObject* plugin_crash = nullptr;
+  PyObject* language_error = nullptr;
+};
+ExceptionTypes types;
+
+PyObject* new_type(py::module_& module, const char* name, PyObject* base, const char* doc) {
+  const std::string qualified = std::string("mexhost.") + name;
+  PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), doc, base, nullptr);
+  if (type == nullptr) throw py::error_already_set();
+  module.add_object(name, py::handle(type));
+  return type;
+}
+
+// "SIGSEGV" for SIGSEGV.
+std::string signal_name(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
+[[noreturn]] void raise_instance(PyObject* type, const std::string& text, const py::dict& attributes) {
+  py::object instance = py::reinterpret_borrow<py::object>(type)(py::str(text));
+  for (auto item : attributes) instance.attr(item.first) = item.second;
+  PyErr_SetObject(type, instance.ptr());
+  throw py::error_already_set();
+}
+
+py::list findings_of(const PluginError& error) {
+  py::list findings;
+  for (const std::string& f : error.findings()) findings.append(py::str("the plug-in " + f));
+  return findings;
+}
+
+}  // namespace
+
+void add_exception_types(py::module_& module) {
+  types.error = new_type(module, "Error", PyExc_Exception, "A failure in the host: the base of mexhost's exceptions.");
+  types.plugin_error = new_type(module, "PluginError", types.error,
+                                "A plug-in's own error, or the host's refusal to load or run it: .plugin, "
+                                ".identifier (empty when the plug-in gave none), .message, .findings.");
+  types.strict_error = new_type(module, "StrictError", types.error,
+                                "What strict mode found in a call that otherwise succeeded: .plugin, .findings "
+                                "(one sentence each), .message.");
+  types.plugin_crash = new_type(module, "PluginCrash", types.error,
+                                "A plug-in's call ended by a signal the host contained: .plugin, .signal "
+                                "(such as 'SIGSEGV'), .message.");
+  types.language_error = new_type(module, "LanguageError", types.error,
+                                  "A statement of the host language that failed: .origin (the function, or "
+                                  "empty), .identifier, .message, .line.");
+}
+
+void raise_plugin_failure(const PluginError& error) {
+  py::dict attributes;
+  attributes["plugin"] = py::str(error.plugin());
+  attributes["message"] = py::str(error.what());
+  attributes["findings"] = findings_of(error);
+  if (error.signal() != 0) {
+    attributes["signal"] = py::str(signal_name(error.signal()));
+    raise_instance(types.plugin_crash, error.what(), attributes);
+  }
+  if (error.only_findings()) raise_instance(types.strict_error, error.what(), attributes);
+  attributes["identifier"] = py::str("");
+  raise_instance(types.plugin_error, error.what(), attributes);
+}
+
+void raise_language_failure(const lang::RunError& error) {
+  py::dict attributes;
+  attributes["origin"] = py::str(error.origin());
+  attributes["identifier"] = py::str(error.identifier());
+  attributes["message"] = py::str(error.what());
+  attributes["line"] = py::int_(error.line());
+  std::string text = lang::describe(error);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  raise_instance(types.language_error, text, attributes);
+}
+
+void raise_syntax_failure(const lang::SyntaxError& error, std::string_view source) {
+  py::dict attributes;
+  attributes["origin"] = py::str("");
+  attributes["identifier"] = py::str("");
+  attributes["message"] = py::str(error.what());
+  attributes["line"] = py::int_(error.place().line);
+  std::string text = lang::describe(error, source);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  raise_instance(types.language_error, text, attributes);
+}
+
+void raise_host_failure(const std::string& message) {
+  PyErr_SetString(types.error, message.c_str());
+  throw py::error_already_set();
+}
+
+void raise_keyboard_interrupt() {
+  PyErr_SetNone(PyExc_KeyboardInterrupt);
+  throw py::error_already_set();
+}
+
+}  // namespace mexhost::python

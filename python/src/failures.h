@@ -1,0 +1,26 @@
+// The host's failures as Python exceptions: mexhost.Error, and below it
+// PluginError (the plug-in's own error or a refusal to run it), StrictError
+// (what strict mode found), PluginCrash (a signal contained) and
+// LanguageError (a statement of the host language).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "errors.h"
+#include "plugin_error.h"
+
+namespace mexhost::python {
+
+// Makes the exception classes as attributes of the module.
+void add_exception_types(pybind11::module_& module);
+
+// Each sets the Python exception for the failure and throws
+// error_already_set, which pybind11 hands on to Python.
+[[noreturn]] void raise_plugin_failure(const PluginError& error);
+[[noreturn]] void raise_language_failure(const lang::RunError& error);
+[[noreturn]] void raise_syntax_failure(const lang::SyntaxError& error, std::string_view source);
+[[noreturn]] void raise_host_failure(const std::string& message);  // mexhost.Error
+// Python's KeyboardInterrupt, after the host has handled a Ctrl-C.
+[[noreturn]] void raise_keyboard_interrupt();
+
+}  // namespace mexhost::python

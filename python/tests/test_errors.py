@@ -1,0 +1,157 @@
+"""The host's failures as Python exceptions, and the session going on after each."""
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import mexhost
+
+
+def still_serves(host):
+    assert host.matmul(np.eye(2), np.ones((2, 1))).tolist() == [[1.0], [1.0]]
+
+
+def test_a_plugins_error_is_a_plugin_error(host):
+    with pytest.raises(mexhost.PluginError) as raised:
+        host.echotext(42)
+    error = raised.value
+    assert (error.plugin, error.message, error.identifier, error.findings) == ("echotext", "String input is required!",
+                                                                                "", [])
+    assert str(error) == "String input is required!"
+    assert isinstance(error, mexhost.Error)
+    still_serves(host)
+
+
+@pytest.mark.parametrize("name, words", [
+    ("nosuch", 'Unknown plug-in "nosuch": no nosuch.mexa64 on the plug-in path.'),
+    ("noentry", "noentry"),
+    ("oldversion", "oldversion"),
+    ("../matmul", "is not a module name"),
+])
+def test_a_plugin_that_cannot_run_is_refused_with_a_plugin_error(host, name, words):
+    with pytest.raises(mexhost.PluginError, match=words.replace(".", r"\.")):
+        host.call(name)
+    still_serves(host)
+
+
+def test_the_shorthand_names_only_plugins_on_the_path(host):
+    assert host.matmul.name == "matmul"
+    for name in ("nosuch", "_private", "__len__"):
+        assert not hasattr(host, name)
+
+
+@pytest.mark.parametrize("mode, args, finding", [
+    ("leak", (), "the plug-in left 1 scratch block (24 bytes) from mxCalloc unfreed"),
+    ("change_arg", (np.array([[1.0]]),), "the plug-in changed argument 2, which is read-only; the host put its value back."),
+    ("free_twice", (), "the plug-in"),
+    ("overrun", (), "the plug-in"),
+    ("same_twice", (), "the plug-in"),
+])
+def test_strict_findings_raise_strict_error_and_leave_the_data_as_it_was(host, lenient, mode, args, finding):
+    nargout = 2 if mode == "same_twice" else 0
+    host.put("kept", np.array([[1.0]]))
+    with pytest.raises(mexhost.StrictError) as raised:
+        host.call("misbehaves", mode, *args, nargout=nargout)
+    error = raised.value
+    assert error.plugin == "misbehaves" and error.findings
+    assert all(f.startswith("the plug-in ") for f in error.findings)
+    assert any(f.startswith(finding) for f in error.findings), error.findings
+    assert error.message == "\n".join("Strict check: " + f for f in error.findings)
+    assert not isinstance(error, mexhost.PluginError)
+    for a in args:
+        assert a.tolist() == [[1.0]]
+    assert host.get("kept").tolist() == [[1.0]]
+    still_serves(host)
+    # The lenient host repairs it quietly.
+    lenient.call("misbehaves", mode, *args, nargout=nargout)
+    still_serves(lenient)
+
+
+def test_a_plugin_error_with_findings_is_a_plugin_error_that_lists_them(host):
+    with pytest.raises(mexhost.PluginError) as raised:
+        host.call("misbehaves", "change_arg_then_fail", np.array([[1.0]]), nargout=0)
+    assert raised.value.message.startswith("Failed on purpose!")
+    assert raised.value.findings and raised.value.findings[0].startswith("the plug-in changed argument 2")
+
+
+@pytest.mark.parametrize("mode, name", [
+    ("segv", "SIGSEGV"), ("bus", "SIGBUS"), ("ill", "SIGILL"), ("fpe", "SIGFPE"), ("abort", "SIGABRT"),
+    ("assert", "SIGABRT"), ("stack", "SIGSEGV"),
+])
+def test_a_crash_is_contained_as_plugin_crash_naming_the_signal(host, mode, name):
+    with pytest.raises(mexhost.PluginCrash) as raised:
+        host.crashes(mode)
+    assert raised.value.signal == name and raised.value.plugin == "crashes"
+    assert 'The call of plug-in "crashes" was ended by' in str(raised.value)
+    still_serves(host)
+
+
+@pytest.mark.parametrize("mode", ["interrupt_then_print", "interrupt_then_return", "interrupt_twice"])
+def test_ctrl_c_during_a_call_is_keyboard_interrupt_after_the_hosts_handling(host, mode, capsys):
+    with pytest.raises(KeyboardInterrupt):
+        host.crashes(mode, nargout=0)
+    assert "printed after the interrupt" not in capsys.readouterr().out
+    still_serves(host)
+
+
+def test_ctrl_c_outside_the_host_is_pythons_own(host):
+    with pytest.raises(KeyboardInterrupt):
+        os.kill(os.getpid(), signal.SIGINT)
+        for _ in range(1000):
+            pass
+    still_serves(host)
+
+
+def test_ctrl_c_stops_a_long_statement_of_the_language():
+    # A real Ctrl-C from outside, while the language loops for ever.
+    script = textwrap.dedent("""
+        import sys, mexhost
+        h = mexhost.Host(path=sys.argv[1:])
+        h.put("n", 0.0)
+        sys.stdout.reconfigure(line_buffering=True)
+        try:
+            h.eval("disp('running'); while true, n = n + 1; end")
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+        h.eval("disp(matmul(2, 3))")
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script, os.environ["MEXHOST_BUILD_DIR"] + "/plugins"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "running\n"
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=60)
+    assert child.returncode == 0, err
+    assert out == "interrupted\n6\n"
+
+
+def test_a_language_error_is_a_language_error(host):
+    with pytest.raises(mexhost.LanguageError) as raised:
+        host.eval("x = 1;\nerror('my:id', 'went wrong: %d', 3)")
+    error = raised.value
+    assert (error.identifier, error.message, error.line) == ("my:id", "went wrong: 3", 2)
+    assert host.get("x").tolist() == [[1.0]]
+    with pytest.raises(mexhost.LanguageError) as raised:
+        host.eval("y = [1 2")
+    assert raised.value.line == 1
+    with pytest.raises(mexhost.LanguageError, match="Error using echotext\nString input is required!"):
+        host.eval("echotext(1)")
+
+
+def test_output_of_plugins_and_the_language_goes_to_sys_stdout(host, capsys):
+    host.eval("fprintf('%d and %s\\n', 7, 'ü'); disp(int8(3))")
+    host.echotext("printed", nargout=0)
+    assert capsys.readouterr().out == "7 and ü\n3\nprinted\n"
+
+
+def test_nargout_gives_none_the_answer_one_result_or_a_tuple(host, lenient):
+    assert host.call("misbehaves", "unassigned", nargout=0) is None
+    assert host.call("misbehaves", "x", nargout=0) == "none"
+    assert host.call("misbehaves", "x", 1.0) == "ok"
+    pair = lenient.call("misbehaves", "same_twice", nargout=2)
+    assert isinstance(pair, tuple) and [p.tolist() for p in pair] == [[[0.0]], [[0.0]]]
+    with pytest.raises(ValueError):
+        host.call("matmul", 1.0, 1.0, nargout=-1)
