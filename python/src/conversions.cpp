@@ -78,16 +78,12 @@ Shape host_shape(const py::array& a) {
   return dims;
 }
 
-std::span<const py::ssize_t> shape_of(const py::array& a) {
-  return {a.shape(), static_cast<std::size_t>(a.ndim())};
-}
+std::span<const py::ssize_t> shape_of(const py::array& a) { return {a.shape(), static_cast<std::size_t>(a.ndim())}; }
 std::span<const py::ssize_t> strides_of(const py::array& a) {
   return {a.strides(), static_cast<std::size_t>(a.ndim())};
 }
 
-bool fortran_contiguous(const py::array& a) {
-  return (a.flags() & py::array::f_style) != 0;
-}
+bool fortran_contiguous(const py::array& a) { return (a.flags() & py::array::f_style) != 0; }
 
 // Real data of element type T: one copy, a block copy when the array is
 // column-major and contiguous already.
@@ -157,8 +153,10 @@ ArrayPtr numeric_from_array(const py::array& a) {
   const Shape dims = host_shape(a);
   ArrayPtr out = made([&] { return lang::make_array(class_id, dims, complex).release(); });
   if (complex) {
-    if (class_id == mxDOUBLE_CLASS) copy_complex<double>(a, mxGetData(out.get()), imaginary_data(out.get()));
-    else copy_complex<float>(a, mxGetData(out.get()), imaginary_data(out.get()));
+    if (class_id == mxDOUBLE_CLASS)
+      copy_complex<double>(a, mxGetData(out.get()), imaginary_data(out.get()));
+    else
+      copy_complex<float>(a, mxGetData(out.get()), imaginary_data(out.get()));
     return out;
   }
   void* data = mxGetData(out.get());
@@ -172,9 +170,7 @@ ArrayPtr numeric_from_array(const py::array& a) {
 }
 
 // The elements of a NumPy array in column-major order.
-py::list column_major_items(const py::array& a) {
-  return py::list(a.attr("ravel")("F"));
-}
+py::list column_major_items(const py::array& a) { return py::list(a.attr("ravel")("F")); }
 
 ArrayPtr cell_from_objects(const py::array& a) {
   const Shape dims = host_shape(a);
@@ -197,9 +193,8 @@ std::vector<std::string> field_names(py::handle names) {
 ArrayPtr struct_of(const Shape& dims, const std::vector<std::string>& fields) {
   std::vector<const char*> names;
   for (const std::string& f : fields) names.push_back(f.c_str());
-  return made([&] {
-    return mxCreateStructArray_730(dims.size(), dims.data(), static_cast<int>(names.size()), names.data());
-  });
+  return made(
+      [&] { return mxCreateStructArray_730(dims.size(), dims.data(), static_cast<int>(names.size()), names.data()); });
 }
 
 ArrayPtr struct_from_records(const py::array& a) {
@@ -215,7 +210,8 @@ ArrayPtr struct_from_records(const py::array& a) {
 }
 
 std::vector<mxChar> codes_of(py::handle text) {
-  py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-16-le", "surrogatepass"));
+  py::object bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-16-le", "surrogatepass"));
   if (!bytes) throw py::error_already_set();
   const std::string_view view = py::cast<std::string_view>(bytes);
   std::vector<mxChar> codes(view.size() / sizeof(mxChar));
@@ -226,8 +222,9 @@ std::vector<mxChar> codes_of(py::handle text) {
 // A NumPy array of str: one str is a char row, a 1-d array of them the
 // rows of a char matrix, the shorter ones padded with spaces.
 ArrayPtr char_from_texts(const py::array& a) {
-  if (a.ndim() > 1) throw py::type_error("A NumPy array of str gives a char matrix from one dimension of rows, not " +
-                                         std::to_string(a.ndim()) + ".");
+  if (a.ndim() > 1)
+    throw py::type_error("A NumPy array of str gives a char matrix from one dimension of rows, not " +
+                         std::to_string(a.ndim()) + ".");
   std::vector<std::vector<mxChar>> rows;
   std::size_t width = 0;
   for (py::handle row : column_major_items(a)) {
@@ -252,7 +249,8 @@ ArrayPtr from_array(py::array a) {
 
 ArrayPtr from_int(py::handle value) {
   const double d = PyLong_AsDouble(value.ptr());
-  if (d == -1.0 && PyErr_Occurred()) PyErr_Clear();
+  if (d == -1.0 && PyErr_Occurred())
+    PyErr_Clear();
   else if (py::int_(py::reinterpret_steal<py::object>(PyLong_FromDouble(d))).equal(value))
     return ArrayPtr(mxCreateDoubleScalar(d));
   const std::string message = "The int " + std::string(py::str(value)) +
@@ -313,9 +311,9 @@ py::object numeric_to_python(const mxArray* a) {
 
 py::str text_of_codes(const mxChar* codes, std::size_t count) {
   int little_endian = -1;
-  PyObject* text = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(codes),
-                                         static_cast<py::ssize_t>(count * sizeof(mxChar)), "surrogatepass",
-                                         &little_endian);
+  PyObject* text =
+      PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(codes), static_cast<py::ssize_t>(count * sizeof(mxChar)),
+                            "surrogatepass", &little_endian);
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -358,8 +356,7 @@ py::tuple index_of(std::size_t k, const std::vector<std::size_t>& dims) {
 py::object cell_to_python(const mxArray* a) {
   const std::vector<std::size_t> dims = dims_of(a);
   py::object out = numpy().attr("empty")(shape_tuple(dims), "dtype"_a = "object", "order"_a = "F");
-  for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k)
-    out[index_of(k, dims)] = to_python(mxGetCell_730(a, k));
+  for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k) out[index_of(k, dims)] = to_python(mxGetCell_730(a, k));
   return out;
 }
 
@@ -377,11 +374,11 @@ py::object struct_to_python(const mxArray* a) {
   py::list layout;
   for (int j = 0; j < fields; ++j) layout.append(py::make_tuple(py::str(mxGetFieldNameByNumber(a, j)), "O"));
   const std::vector<std::size_t> dims = dims_of(a);
-  py::object out = numpy().attr("empty")(shape_tuple(dims), "dtype"_a = numpy().attr("dtype")(layout),
-                                         "order"_a = "F");
+  py::object out = numpy().attr("empty")(shape_tuple(dims), "dtype"_a = numpy().attr("dtype")(layout), "order"_a = "F");
   for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k) {
     py::object record = out[index_of(k, dims)];
-    for (int j = 0; j < fields; ++j) record[py::str(mxGetFieldNameByNumber(a, j))] = to_python(mxGetFieldByNumber_730(a, k, j));
+    for (int j = 0; j < fields; ++j)
+      record[py::str(mxGetFieldNameByNumber(a, j))] = to_python(mxGetFieldByNumber_730(a, k, j));
   }
   return out;
 }
