@@ -1,6 +1,7 @@
 // fuzz_misuse(actions, argument): a plug-in that takes whatever sequence of
 // host calls the bytes of actions (uint8) spell: creating, storing, freeing,
-// writing at offsets, returning, raising. Its writes stay inside memory the
+// writing at offsets, handing blocks to arrays, reshaping, moving an array's
+// data with mxRealloc, returning, raising. Its writes stay inside memory the
 // host handed out or its guard zones, and it never touches what it has freed
 // or destroyed, so whatever goes wrong is the host's to catch.
 #include <cstdint>
@@ -41,7 +42,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const int fillable = nlhs > 0 ? nlhs : 1;
 
   while (in.more()) {
-    const unsigned op = in.byte() % 12;
+    const unsigned op = in.byte() % 15;
     const int i = static_cast<int>(in.byte() % kSlots);
     const int j = static_cast<int>(in.byte() % kSlots);
     const unsigned a = in.byte(), b = in.byte();
@@ -86,6 +87,26 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         break;
       case 10:
         if (arrays[i] != nullptr) arrays[j] = mxDuplicateArray(arrays[i]);
+        break;
+      case 11:  // block j becomes array i's real data, which the array owns from now on
+        if (arrays[i] != nullptr && mxIsDouble(arrays[i]) && blocks[j].data != nullptr) {
+          mxSetPr(arrays[i], reinterpret_cast<double*>(blocks[j].data));
+          blocks[j] = {};
+        }
+        break;
+      case 12:  // a new shape for array i, its data kept
+        if (arrays[i] == nullptr) break;
+        if (b & 1) {
+          mxSetN_730(arrays[i], a % 5);
+        } else {
+          mxSetM_730(arrays[i], a % 5);
+        }
+        break;
+      case 13:  // array i's real data moved by mxRealloc into block j, to be installed again
+        if (arrays[i] != nullptr && mxIsDouble(arrays[i]) && mxGetPr(arrays[i]) != nullptr) {
+          blocks[j].size = a % 64;
+          blocks[j].data = static_cast<unsigned char*>(mxRealloc(mxGetPr(arrays[i]), blocks[j].size));
+        }
         break;
       default:
         if (a & 1) mexErrMsgTxt("Raised on purpose!");

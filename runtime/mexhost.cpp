@@ -377,6 +377,8 @@ int main(int argc, char** argv) {
       outcome.ok = false;
     }
   }
+  // Every plug-in's exit handler, locked or not, while the session still exists.
+  for (const std::string& failure : loader.end_session()) report("Warning: " + failure + "\n");
   if (outcome.exit_status) return *outcome.exit_status;
   return outcome.ok ? kSuccess : kFailure;
 }

@@ -72,6 +72,10 @@ void destroy_now(mxArray* a);
 // may still write into it. Raises when memory runs out.
 void resize_data(mxArray* a, std::size_t bytes);
 
+// The array whose real or imaginary data block starts at block, or null.
+// Looks through every array: for the paths of misuse only.
+mxArray* array_holding(const void* block);
+
 // mxRealloc of an array's own data block: a scratch block of n bytes with its
 // contents, for the plug-in to install with the block's setter; until then
 // the array keeps the old block. Raises when block is no array's.

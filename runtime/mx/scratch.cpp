@@ -40,6 +40,10 @@ namespace {
 void release(void* ptr) {
   std::vector<std::string> findings;
   mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
+  if (holder == nullptr && mexhost::array_holding(ptr) != nullptr) {
+    mexhost::note_finding("passed mxFree the data block of an array, which the array owns; it was left in place.");
+    return;
+  }
   (holder != nullptr ? *holder : mexhost::scratch_blocks()).release(ptr, findings);
   for (std::string& f : findings) mexhost::note_finding(std::move(f));
 }

@@ -80,16 +80,15 @@ void install_block(mxArray* x, bool imaginary, void* block, const char* function
   if (imaginary) x->complex = block != nullptr;
 }
 
-// The array whose real or imaginary data block starts at block, or null.
-mxArray* array_holding(const void* block) {
-  for (const mxArray* a : mexhost::array_state().live_arrays)
-    if (!mexhost::holds_arrays(a) && (a->real == block || a->imag == block)) return const_cast<mxArray*>(a);
-  return nullptr;
-}
-
 }  // namespace
 
 namespace mexhost {
+
+mxArray* array_holding(const void* block) {
+  for (const mxArray* a : array_state().live_arrays)
+    if (!holds_arrays(a) && (a->real == block || a->imag == block)) return const_cast<mxArray*>(a);
+  return nullptr;
+}
 
 void* reallocate_array_data(void* block, std::size_t n) {
   mxArray* x = array_holding(block);

@@ -16,6 +16,8 @@ static void at_exit(void) {
   kept = NULL;
 }
 
+static void failing_exit(void) { mexErrMsgTxt("Goodbye failed!"); }
+
 static mxArray *column_sums(const mxArray *a) {
   mwSize m = mxGetM(a), n = mxGetN(a), i, j;
   mxArray *sums = mxCreateDoubleMatrix(1, n, mxREAL);
@@ -112,6 +114,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     }
     mxGetPr(kept)[0] += 1;
     plhs[0] = mxDuplicateArray(kept);
+  } else if (strcmp(mode, "exit_fails") == 0) {
+    mexLock();
+    mexAtExit(failing_exit);
   } else if (strcmp(mode, "exits") == 0) {
     plhs[0] = mxCreateDoubleScalar(exits);
   } else if (strcmp(mode, "lock") == 0) {

@@ -441,6 +441,17 @@ TEST(StrictMode, ReportsMisuseAsTheCallsError) {
               ::testing::HasSubstr("changed argument 2, which is read-only; the host put its value back."));
 }
 
+TEST(SessionEnd, RunsEveryExitHandlerLockedOrNotAndSaysWhichFailed) {
+  ProgramRun locked = run_statements("interface_probe('persist'); interface_probe('lock'); disp('last')");
+  EXPECT_EQ(locked.out, "last\ninterface_probe: exit handler ran\n");
+  EXPECT_EQ(locked.err, "");
+  EXPECT_EQ(locked.status, 0);
+  ProgramRun failing = run_statements("interface_probe('exit_fails'); disp('last')");
+  EXPECT_EQ(failing.out, "last\n");
+  EXPECT_EQ(failing.err, "Warning: The exit handler of plug-in \"interface_probe\" failed: Goodbye failed!\n");
+  EXPECT_EQ(failing.status, 0);
+}
+
 TEST(CrashContainment, EndsTheRunWithStatus1AndTheMessage) {
   if (under_valgrind()) GTEST_SKIP() << "memcheck reports the deliberate fault as its own finding";
   for (bool strict : {false, true}) {

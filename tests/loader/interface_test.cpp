@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"set_small_data", nullptr, "mxSetPr was given a 8-byte block for data of 32 bytes.",
                   "mxSetPr was given a 8-byte block for data of 32 bytes."},
         ProbeCase{"free_given_data", nullptr,
-                  "Strict check: the plug-in passed mxFree a pointer that mxMalloc, mxCalloc or mxRealloc did not "
-                  "hand out.",
+                  "Strict check: the plug-in passed mxFree the data block of an array, which the array owns; it "
+                  "was left in place.",
                   nullptr},
         ProbeCase{"text", [] { return arg_list(text("h\xc3\xa9!")); }, nullptr, nullptr,
                   [](const mxArray* c) {
