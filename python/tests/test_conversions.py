@@ -154,18 +154,19 @@ def test_char_arrays_of_several_rows_and_pages_are_lists_of_rows(host):
 
 
 def test_cells_become_object_arrays_of_their_shape(host):
-    host.eval("c = {1, 'two'; {}, int8(3)}; e = cell(0, 2);")
+    host.eval("c = {1, 'two'; {}, int8(3)}; e = cell(0, 2); m = {['ab'; 'cd']};")
     c = host.get("c")
     assert c.dtype == object and c.shape == (2, 2)
     assert c[0, 1] == "two" and c[1, 0].shape == (0, 0) and c[1, 1].dtype == np.int8
+    assert host.get("m")[0, 0] == ["ab", "cd"]  # a list stays one element
     assert host.get("e").shape == (0, 2)
 
 
 def test_struct_arrays_become_record_arrays_of_their_shape(host):
-    host.eval("s = struct('a', {1, 2, 3}); s(2).b = 'x'; z = struct('a', {});")
+    host.eval("s = struct('a', {1, 2, ['ab'; 'cd']}); s(2).b = 'x'; z = struct('a', {});")
     s = host.get("s")
     assert s.dtype.names == ("a", "b") and s.shape == (1, 3)
-    assert s[0, 1]["b"] == "x" and s[0, 2]["a"][0, 0] == 3 and s[0, 0]["b"].shape == (0, 0)
+    assert s[0, 1]["b"] == "x" and s[0, 2]["a"] == ["ab", "cd"] and s[0, 0]["b"].shape == (0, 0)
     assert host.get("z").shape == (0, 0) and host.get("z").dtype.names == ("a",)
 
 

@@ -86,3 +86,19 @@ def test_a_hundred_thousand_small_calls_leave_the_memory_flat(host):
     grown = resident_bytes() - before
     # One leaked block of the smallest size in each call would be 9.6 MB.
     assert grown < 1_000_000, f"the process grew by {grown} bytes"
+
+
+def test_a_plugin_called_from_python_reaches_the_language(host):
+    numel, name, from_eval, none_there = host.interface_probe("language")[0]
+    assert (numel[0, 0], name, from_eval[0, 0], none_there[0, 0]) == (6, "interface_probe", 7, True)
+    assert host.get("from_eval")[0, 0] == 7 and host.get("from_plugin") == "put"
+
+
+def test_clear_of_a_locked_plugin_warns_that_it_stays_loaded(host):
+    host.interface_probe("lock")
+    with pytest.warns(RuntimeWarning, match='The plug-in "interface_probe" is locked; it stays loaded.'):
+        host.clear("interface_probe")
+    assert "interface_probe" in host.loaded()
+    host.interface_probe("unlock")
+    host.clear("interface_probe")
+    assert "interface_probe" not in host.loaded()
