@@ -14,6 +14,7 @@
 #include "display.h"
 #include "errors.h"
 #include "figure_export.h"
+#include "mat_files.h"
 #include "mex_host.h"
 
 namespace mexhost::lang {
@@ -97,11 +98,19 @@ std::string right(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
+// whos: the variables with their sizes, bytes and classes; whos('-file',
+// FILE): those a data file holds, in its order.
 std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
-  check_arg_count(args, 0, 0);
-  if (ws.variables().empty()) return {};
+  check_arg_count(args, 0, 2);
+  NamedValues listed(ws.variables().begin(), ws.variables().end());
+  if (!args.empty()) {
+    if (args.size() != 2 || text_argument(args[0], "The option") != "-file")
+      throw RunError("whos takes no arguments, or '-file' and a data file's name.");
+    listed = read_mat_file(data_file_name(text_argument(args[1], "The file name")), {});
+  }
+  if (listed.empty()) return {};
   std::size_t name_width = 4;
-  for (const auto& [name, value] : ws.variables()) name_width = std::max(name_width, name.size());
+  for (const auto& [name, value] : listed) name_width = std::max(name_width, name.size());
   auto line = [&](const std::string& name, const std::string& size, const std::string& bytes, const std::string& c,
                   const std::string& attributes) {
     std::string text =
@@ -110,7 +119,7 @@ std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
     return text + "\n";
   };
   std::string text = line("Name", "Size", "Bytes", "Class", "Attributes");
-  for (const auto& [name, value] : ws.variables())
+  for (const auto& [name, value] : listed)
     text += line(name, shape_text(value.get()), std::to_string(bytes_of(value.get())), class_name_of(value.get()),
                  mxIsComplex(value.get()) ? "complex" : "");
   console_write(text);
@@ -275,7 +284,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"disp", disp, 0, "disp(x): shows x without its name"},
     {"clear", clear, 0, "clear, clear x y, clear('x'): removes variables; clear all: variables and functions too"},
     {"who", who, 1, "who: the names of the variables; c = who gives them as a cell"},
-    {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes"},
+    {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes; whos('-file', FILE): a data file's"},
     {"help", help, 0, "help name: what a built-in does, or where a plug-in or function comes from"},
     {"format", format, 0, "format short, format long: 4 or 15 decimals in what values show"},
     {"exit", exit_session, 0, "exit, exit(status): ends the session with the status, 0 by default"},

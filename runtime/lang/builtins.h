@@ -35,6 +35,8 @@ Dims size_arguments(std::span<const Value> args);
 mxClassID class_named(const mxArray* text);
 // The text an argument holds; throws naming what it should be.
 std::string text_argument(const Value& v, const std::string& what);
+// A data file's name as given, with ".mat" added when it has no extension.
+std::string data_file_name(const std::string& given);
 // A dimension number from 1, as a zero-based index.
 std::size_t dimension_argument(const Value& v);
 
@@ -50,6 +52,7 @@ std::span<const BuiltinEntry> matrix_builtins();      // magic, kron, trace, dot
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
 std::span<const BuiltinEntry> regexp_builtins();      // regexp, regexpi, regexprep
+std::span<const BuiltinEntry> data_file_builtins();   // save, load
 std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
 std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
 std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants

@@ -171,6 +171,10 @@ Interpreter::Flow Interpreter::execute(const Statement& s) {
     case StatementKind::multi_assign: execute_multi_assign(s); return Flow::next;
     case StatementKind::expression: execute_expression(s); return Flow::next;
     case StatementKind::command: {
+      if (kind_of(s.name) == NameKind::variable && s.value != nullptr) {
+        execute_expression(s);
+        return Flow::next;
+      }
       if (kind_of(s.name) == NameKind::variable)
         throw RunError("'" + s.name + "' is a variable; words after it make sense only after a function's name.");
       std::vector<Value> words;

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -155,8 +156,13 @@ class Parser {
     if (is_multi_assign()) return multi_assign(std::move(s));
     if (is_command()) {
       s.kind = StatementKind::command;
+      s.value = expression_alternative();
       s.name = take().text;
-      while (!ends_statement(peek())) s.words.push_back(take().text);
+      while (!ends_statement(peek())) {
+        std::string word = take().text;
+        while (!ends_statement(peek()) && !peek().space_before) word += take().text;
+        s.words.push_back(std::move(word));
+      }
       return s;
     }
     ExprPtr e = expression();
@@ -378,16 +384,46 @@ class Parser {
     return s;
   }
 
-  // "format long", "clear x y", "disp 'hi'": a name, then words after a space.
+  // "format long", "clear x y", "disp 'hi'", "save ../out/data.mat x -v7.3": a
+  // name, then words after a space. A word is a run of tokens with no space
+  // between them: names, numbers, texts and the symbols of file names and
+  // options; a word may start with '-' and a name (an option), and the first
+  // may start with '/' or '.' (a file name).
   bool is_command() const {
     if (peek().kind != TokenKind::name || !peek(1).space_before) return false;
+    auto in_word = [](const Token& t) {
+      static constexpr std::string_view kSymbols[] = {".", "/", "./", "\\", "-", ":", "~", "*", "+"};
+      return t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::text ||
+             (t.kind == TokenKind::symbol &&
+              std::find(std::begin(kSymbols), std::end(kSymbols), t.text) != std::end(kSymbols));
+    };
     std::size_t i = 1;
     for (; !ends_statement(peek(i)); ++i) {
       const Token& t = peek(i);
-      const bool word = t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::text;
-      if (!word || (i > 1 && !t.space_before)) return false;
+      if (!in_word(t)) return false;
+      if (!t.space_before) continue;  // within a word
+      const bool starts = t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::text;
+      const bool option = t.is("-") && peek(i + 1).kind == TokenKind::name && !peek(i + 1).space_before;
+      const bool path =
+          i == 1 && (t.is("/") || t.is(".") || t.is("./")) && !ends_statement(peek(i + 1)) && !peek(i + 1).space_before;
+      if (!starts && !option && !path) return false;
     }
     return i > 1 && peek(1).kind != TokenKind::number;
+  }
+
+  // What a command reads as when its name is a variable ("x -1" beside
+  // "save f.mat x -v7"): the expression, when the whole statement is one.
+  ExprPtr expression_alternative() {
+    const std::size_t start = pos_;
+    ExprPtr e;
+    try {
+      e = expression();
+      if (!ends_statement(peek())) e = nullptr;
+    } catch (const SyntaxError&) {
+      e = nullptr;
+    }
+    pos_ = start;
+    return e;
   }
 
   ExprPtr node(ExprKind kind, SourcePlace place) {

@@ -103,7 +103,8 @@ enum class StatementKind {
   expression,    // value; shown as ans, or as the variable it names
   assign,        // targets[0] = value
   multi_assign,  // [targets...] = value, which must be a call
-  command,       // name word word ...: the call name('word', 'word', ...)
+  command,       // name word word ...: the call name('word', 'word', ...); value: the statement read as an
+                 // expression, when it is one, run instead when name is a variable ("x -1")
   if_block,      // clauses
   for_loop,      // for name = value, body
   while_loop,    // while value, body

@@ -208,21 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 // clang-format on
 
-// A folder of its own for one test, removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() / ("mexhost-lang-" + name + "-" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(HostFunctions, AreCalledByNameWithTheirErrorsAsTheirOwn) {
   EXPECT_EQ(run_statements("n = figure, m = figure").out, "n = 1\nm = 2\n");
   ProgramRun run = run_statements("plot({1})");

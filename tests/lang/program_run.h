@@ -1,6 +1,8 @@
 // Runs the mexhost program as a person would, and keeps what it printed.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,5 +28,20 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
 
 // The build's folder of fixture plug-ins, for --path.
 std::string fixture_plugin_dir();
+
+// A folder of its own for one test, removed afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / ("mexhost-lang-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace mexhost::testing

@@ -1,0 +1,117 @@
+// Data files: save and load (and whos('-file', ...) beside whos).
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builtins.h"
+#include "errors.h"
+#include "mat_files.h"
+#include "plugin_path.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+// Whether name matches a pattern in which '*' stands for any run of characters.
+bool matches(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p, ++n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// save FILE, save FILE x y 'a*', save(FILE, 'x', '-v7.3'), with -v7 (the
+// default, compressed), -v6 (uncompressed) or -v7.3 (HDF5).
+std::vector<Value> save(Workspace& ws, std::span<const Value> args, int) {
+  if (args.empty()) throw RunError("save needs the name of the file to write.");
+  const std::string file = data_file_name(text_argument(args[0], "The file name"));
+  MatVersion version = MatVersion::v7;
+  std::vector<std::string> patterns;
+  for (const Value& a : args.subspan(1)) {
+    const std::string word = text_argument(a, "A variable name");
+    if (word == "-v7.3")
+      version = MatVersion::v73;
+    else if (word == "-v7")
+      version = MatVersion::v7;
+    else if (word == "-v6")
+      version = MatVersion::v6;
+    else if (word == "-mat")
+      continue;
+    else if (!word.empty() && word[0] == '-')
+      throw RunError("save takes the options -v7.3, -v7, -v6 and -mat; " + word + " is not supported.");
+    else
+      patterns.push_back(word);
+  }
+  NamedValues chosen;
+  for (const auto& [name, value] : ws.variables())
+    if (patterns.empty() ||
+        std::any_of(patterns.begin(), patterns.end(), [&](const auto& p) { return matches(p, name); }))
+      chosen.emplace_back(name, value);
+  for (const std::string& p : patterns)
+    if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& c) { return matches(p, c.first); }))
+      throw RunError("Variable '" + p + "' not found.");
+  write_mat_file(file, chosen, version);
+  return {};
+}
+
+// load FILE, load FILE x y, S = load(FILE, ...): the variables of a data
+// file into the workspace, or as the fields of a struct.
+std::vector<Value> load(Workspace& ws, std::span<const Value> args, int nlhs) {
+  if (args.empty()) throw RunError("load needs the name of the file to read.");
+  const std::string file = data_file_name(text_argument(args[0], "The file name"));
+  std::vector<std::string> names;
+  for (const Value& a : args.subspan(1)) {
+    const std::string word = text_argument(a, "A variable name");
+    if (word == "-mat") continue;
+    if (!word.empty() && word[0] == '-') throw RunError("load takes the option -mat; " + word + " is not supported.");
+    names.push_back(word);
+  }
+  NamedValues values = read_mat_file(file, names);
+  for (const std::string& n : names)
+    if (std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == n; }))
+      warn("Variable '" + n + "' not found in " + file + ".");
+  std::erase_if(values, [&](const auto& v) {
+    if (is_module_name(v.first)) return false;
+    warn("The file's variable '" + v.first + "' has no valid name; it is left out.");
+    return true;
+  });
+  if (nlhs == 0) {
+    for (auto& [name, value] : values) ws.variables()[name] = value;
+    return {};
+  }
+  std::vector<const char*> fields;
+  for (const auto& v : values) fields.push_back(v.first.c_str());
+  ArrayPtr s(mxCreateStructMatrix_730(1, 1, static_cast<int>(fields.size()), fields.data()));
+  for (std::size_t f = 0; f < values.size(); ++f)
+    mxSetFieldByNumber_730(s.get(), 0, static_cast<int>(f), mxDuplicateArray(values[f].second.get()));
+  return {share(std::move(s))};
+}
+
+constexpr BuiltinEntry kEntries[] = {
+    {"save", save, 0,
+     "save FILE, save FILE x y, save(FILE, 'x', '-v7.3'): variables to a data file (-v7 by default, -v6, -v7.3)"},
+    {"load", load, 1, "load FILE, load FILE x, S = load(FILE): a data file's variables, or a struct of them"},
+};
+
+}  // namespace
+
+std::string data_file_name(const std::string& given) {
+  return std::filesystem::path(given).has_extension() ? given : given + ".mat";
+}
+
+std::span<const BuiltinEntry> data_file_builtins() { return kEntries; }
+
+}  // namespace mexhost::lang

@@ -1,0 +1,246 @@
+#include "mat_files.h"
+
+#include <matio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "errors.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+struct VarFree {
+  void operator()(matvar_t* v) const { Mat_VarFree(v); }
+};
+using VarPtr = std::unique_ptr<matvar_t, VarFree>;
+
+struct FileClose {
+  void operator()(mat_t* m) const { Mat_Close(m); }
+};
+using FilePtr = std::unique_ptr<mat_t, FileClose>;
+
+struct ClassPair {
+  mxClassID host;
+  matio_classes file_class;
+  matio_types file_type;
+};
+
+constexpr ClassPair kClasses[] = {
+    {mxDOUBLE_CLASS, MAT_C_DOUBLE, MAT_T_DOUBLE}, {mxSINGLE_CLASS, MAT_C_SINGLE, MAT_T_SINGLE},
+    {mxINT8_CLASS, MAT_C_INT8, MAT_T_INT8},       {mxUINT8_CLASS, MAT_C_UINT8, MAT_T_UINT8},
+    {mxINT16_CLASS, MAT_C_INT16, MAT_T_INT16},    {mxUINT16_CLASS, MAT_C_UINT16, MAT_T_UINT16},
+    {mxINT32_CLASS, MAT_C_INT32, MAT_T_INT32},    {mxUINT32_CLASS, MAT_C_UINT32, MAT_T_UINT32},
+    {mxINT64_CLASS, MAT_C_INT64, MAT_T_INT64},    {mxUINT64_CLASS, MAT_C_UINT64, MAT_T_UINT64},
+    {mxLOGICAL_CLASS, MAT_C_UINT8, MAT_T_UINT8},  {mxCHAR_CLASS, MAT_C_CHAR, MAT_T_UINT16},
+};
+
+const ClassPair* pair_of_host(mxClassID c) {
+  for (const ClassPair& p : kClasses)
+    if (p.host == c) return &p;
+  return nullptr;
+}
+
+// The file's variable for a host array; name is the variable's (or the
+// field's), path what a refusal names ("s.data{2}").
+VarPtr to_file(const std::string& name, const mxArray* a, const std::string& path) {
+  std::vector<std::size_t> dims = dims_of(a);
+  const int rank = static_cast<int>(dims.size());
+  const std::size_t n = mxGetNumberOfElements(a);
+  const mxClassID c = mxGetClassID(a);
+  if (c == mxCELL_CLASS) {
+    std::vector<matvar_t*> cells(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+      const mxArray* e = mxGetCell_730(a, i);
+      ArrayPtr empty;
+      if (e == nullptr) {
+        empty.reset(mxCreateDoubleMatrix_730(0, 0, mxREAL));
+        e = empty.get();
+      }
+      try {
+        cells[i] = to_file("", e, path + "{" + std::to_string(i + 1) + "}").release();
+      } catch (...) {
+        for (matvar_t* made : cells) Mat_VarFree(made);
+        throw;
+      }
+    }
+    // matio copies the pointers and owns the cells from here on.
+    VarPtr v(
+        Mat_VarCreate(name.c_str(), MAT_C_CELL, MAT_T_CELL, rank, dims.data(), n == 0 ? nullptr : cells.data(), 0));
+    if (!v) {
+      for (matvar_t* made : cells) Mat_VarFree(made);
+      throw RunError("The variable '" + path + "' could not be prepared for the file.");
+    }
+    return v;
+  }
+  if (c == mxSTRUCT_CLASS) {
+    const int fields = mxGetNumberOfFields(a);
+    std::vector<std::string> names;
+    std::vector<const char*> field_names;
+    for (int f = 0; f < fields; ++f) names.emplace_back(mxGetFieldNameByNumber(a, f));
+    for (const std::string& f : names) field_names.push_back(f.c_str());
+    field_names.push_back(nullptr);
+    VarPtr v(Mat_VarCreateStruct2(name.c_str(), rank, dims.data(), field_names.data()));
+    if (!v) throw RunError("The variable '" + path + "' could not be prepared for the file.");
+    for (std::size_t i = 0; i < n; ++i)
+      for (int f = 0; f < fields; ++f) {
+        const mxArray* e = mxGetFieldByNumber_730(a, i, f);
+        ArrayPtr empty;
+        if (e == nullptr) {
+          empty.reset(mxCreateDoubleMatrix_730(0, 0, mxREAL));
+          e = empty.get();
+        }
+        const std::string where = path + (n == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." + names[f];
+        Mat_VarSetStructFieldByIndex(v.get(), static_cast<std::size_t>(f), i, to_file(names[f], e, where).release());
+      }
+    return v;
+  }
+  const ClassPair* p = pair_of_host(c);
+  if (p == nullptr || mxIsSparse(a))
+    throw RunError("The variable '" + path + "' is a " + class_name_of(a) + " value, which a data file cannot hold.");
+  int flags = 0;
+  if (c == mxLOGICAL_CLASS) flags |= MAT_F_LOGICAL;
+  mat_complex_split_t parts{mxGetData(a), mxGetImagData(a)};
+  void* data = n == 0 ? nullptr : mxGetData(a);
+  if (mxIsComplex(a)) {
+    flags |= MAT_F_COMPLEX;
+    data = n == 0 ? nullptr : &parts;
+  }
+  VarPtr v(Mat_VarCreate(name.c_str(), p->file_class, p->file_type, rank, dims.data(), data, flags));
+  if (!v) throw RunError("The variable '" + path + "' could not be prepared for the file.");
+  return v;
+}
+
+ArrayPtr numeric_from_file(matvar_t* v, mxClassID c, const Dims& dims, const std::string& path) {
+  const std::size_t n = Mat_VarGetSize(v) == 0 ? 0 : [&] {
+    std::size_t count = 1;
+    for (std::size_t d : dims) count *= d;
+    return count;
+  }();
+  const bool complex = v->isComplex != 0 && c != mxLOGICAL_CLASS && c != mxCHAR_CLASS;
+  ArrayPtr out = make_array(c, dims, complex);
+  if (n == 0 || v->data == nullptr) return out;
+  const std::size_t size = mxGetElementSize(out.get());
+  if (c == mxCHAR_CLASS) {
+    // Codes of one, two or four bytes, as the file keeps them.
+    mxChar* codes = mxGetChars(out.get());
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (v->data_size) {
+        case 1: codes[i] = static_cast<const std::uint8_t*>(v->data)[i]; break;
+        case 2: codes[i] = static_cast<const std::uint16_t*>(v->data)[i]; break;
+        case 4: codes[i] = static_cast<mxChar>(static_cast<const std::uint32_t*>(v->data)[i]); break;
+        default: throw RunError("The text '" + path + "' is stored in a way this host cannot read.");
+      }
+    }
+    return out;
+  }
+  if (static_cast<std::size_t>(v->data_size) != size)
+    throw RunError("The variable '" + path + "' is stored in a way this host cannot read.");
+  if (complex) {
+    const auto* parts = static_cast<const mat_complex_split_t*>(v->data);
+    std::memcpy(mxGetData(out.get()), parts->Re, n * size);
+    std::memcpy(mxGetImagData(out.get()), parts->Im, n * size);
+  } else if (v->isComplex != 0) {
+    std::memcpy(mxGetData(out.get()), static_cast<const mat_complex_split_t*>(v->data)->Re, n * size);
+  } else {
+    std::memcpy(mxGetData(out.get()), v->data, n * size);
+  }
+  return out;
+}
+
+ArrayPtr from_file(matvar_t* v, const std::string& path) {
+  Dims dims(v->dims, v->dims + v->rank);
+  if (dims.size() < 2) dims.resize(2, 1);
+  std::size_t n = 1;
+  for (std::size_t d : dims) n *= d;
+  switch (v->class_type) {
+    case MAT_C_CELL: {
+      ArrayPtr out = make_array(mxCELL_CLASS, dims);
+      for (std::size_t i = 0; i < n; ++i) {
+        matvar_t* e = Mat_VarGetCell(v, static_cast<int>(i));
+        mxSetCell_730(out.get(), i,
+                      e == nullptr ? mxCreateDoubleMatrix_730(0, 0, mxREAL)
+                                   : from_file(e, path + "{" + std::to_string(i + 1) + "}").release());
+      }
+      return out;
+    }
+    case MAT_C_STRUCT: {
+      const unsigned fields = Mat_VarGetNumberOfFields(v);
+      char* const* names = Mat_VarGetStructFieldnames(v);
+      std::vector<const char*> field_names(names, names + fields);
+      ArrayPtr out(mxCreateStructArray_730(dims.size(), dims.data(), static_cast<int>(fields), field_names.data()));
+      for (std::size_t i = 0; i < n; ++i)
+        for (unsigned f = 0; f < fields; ++f) {
+          matvar_t* e = Mat_VarGetStructFieldByIndex(v, f, i);
+          const std::string where = path + (n == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." + names[f];
+          mxSetFieldByNumber_730(out.get(), i, static_cast<int>(f),
+                                 e == nullptr ? mxCreateDoubleMatrix_730(0, 0, mxREAL) : from_file(e, where).release());
+        }
+      return out;
+    }
+    case MAT_C_EMPTY: return ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL));
+    case MAT_C_CHAR: return numeric_from_file(v, mxCHAR_CLASS, dims, path);
+    default: break;
+  }
+  for (const ClassPair& p : kClasses)
+    if (p.file_class == v->class_type && p.host != mxCHAR_CLASS) {
+      if (v->isLogical != 0) return numeric_from_file(v, mxLOGICAL_CLASS, dims, path);
+      if (p.host != mxLOGICAL_CLASS) return numeric_from_file(v, p.host, dims, path);
+    }
+  const char* kind = v->class_type == MAT_C_SPARSE     ? "a sparse matrix"
+                     : v->class_type == MAT_C_FUNCTION ? "a function handle"
+                                                       : "an object";
+  throw RunError("The variable '" + path + "' is " + kind + ", which this host cannot read from a data file.");
+}
+
+std::string system_reason() { return std::strerror(errno); }
+
+}  // namespace
+
+void write_mat_file(const std::string& file, const NamedValues& variables, MatVersion version) {
+  std::vector<VarPtr> prepared;
+  for (const auto& [name, value] : variables) prepared.push_back(to_file(name, value.get(), name));
+  // Written beside the file, then put in its place.
+  const std::filesystem::path target(file);
+  const std::filesystem::path partial = target.string() + ".partial";
+  std::error_code error;
+  std::filesystem::remove(partial, error);
+  {
+    FilePtr out(Mat_CreateVer(partial.c_str(), "MAT-file written by mexhost",
+                              version == MatVersion::v73 ? MAT_FT_MAT73 : MAT_FT_MAT5));
+    if (!out) throw RunError("Cannot write " + file + ": " + system_reason() + ".");
+    for (VarPtr& v : prepared)
+      if (Mat_VarWrite(out.get(), v.get(), version == MatVersion::v7 ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE) !=
+          0) {
+        out.reset();
+        std::filesystem::remove(partial, error);
+        throw RunError("Cannot write the variable '" + std::string(v->name) + "' to " + file + ".");
+      }
+  }
+  std::filesystem::rename(partial, target, error);
+  if (error) {
+    std::filesystem::remove(partial, error);
+    throw RunError("Cannot write " + file + ": " + error.message() + ".");
+  }
+}
+
+NamedValues read_mat_file(const std::string& file, const std::vector<std::string>& names) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) throw RunError("Cannot read " + file + ": there is no such file.");
+  if (std::filesystem::is_directory(file, error)) throw RunError("Cannot read " + file + ": it is a folder.");
+  FilePtr in(Mat_Open(file.c_str(), MAT_ACC_RDONLY));
+  if (!in) throw RunError("Cannot read " + file + ": it is not a data file of version 5, 7 or 7.3.");
+  NamedValues values;
+  while (VarPtr v{Mat_VarReadNext(in.get())}) {
+    const std::string name = v->name == nullptr ? "" : v->name;
+    if (!names.empty() && std::find(names.begin(), names.end(), name) == names.end()) continue;
+    values.emplace_back(name, share(from_file(v.get(), name)));
+  }
+  return values;
+}
+
+}  // namespace mexhost::lang

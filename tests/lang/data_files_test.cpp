@@ -1,0 +1,182 @@
+// Data files: every class the host has written in each version and read
+// back, by the host and by independent readers (matio's matdump; SciPy and
+// h5py where installed); the command forms; and the refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "program_run.h"
+#include "statement_case.h"
+
+namespace mexhost::testing {
+namespace {
+
+// One variable of each class, some of them empty, nested or complex.
+constexpr const char* kEveryClass =
+    "d = [1.5 -2; 3 1e300]; e = zeros(0, 3); f = single([pi 2]); i8 = int8([-128 127]); u16 = uint16(65535); "
+    "i32 = int32([1; -2]); u32 = uint32(7); i64 = int64(-9007199254740992) - 1; u64 = uint64(18446744073709551615); "
+    "u8 = uint8(1:3); i16 = int16(-3); t = [true false; false true]; y = 'h\u00e9llo'; m = ['ab'; 'cd']; "
+    "z = [1+2i, 3-4i]; zs = single(1i); c = {1, 'two', {int8(3), []}}; s = struct('a', {1, 'x'}, 'b', {{}, [1 2]}); "
+    "n = struct(); p = ones(2, 3, 2); ";
+
+constexpr const char* kCheckEveryClass =
+    "ok = isequal(S.d, [1.5 -2; 3 1e300]) && isequal(size(S.e), [0 3]) && isa(S.f, 'single') && "
+    "isequal(S.f, single([pi 2])) && isequal(S.i8, int8([-128 127])) && isa(S.u16, 'uint16') && "
+    "S.u16 == 65535 && isa(S.i32, 'int32') && isequal(S.i32, int32([1; -2])) && isa(S.u32, 'uint32') && "
+    "isequal(S.i64, int64(-9007199254740992) - 1) && isequal(S.u64, uint64(18446744073709551615)) && "
+    "isa(S.u8, 'uint8') && isa(S.i16, 'int16') && islogical(S.t) && isequal(S.t, [true false; false true]) && "
+    "ischar(S.y) && isequal(S.y, 'h\u00e9llo') && isequal(S.m, ['ab'; 'cd']) && isequal(S.z, [1+2i, 3-4i]) && "
+    "isa(S.zs, 'single') && ~isreal(S.zs) && iscell(S.c) && isequal(S.c{2}, 'two') && isa(S.c{3}{1}, 'int8') && "
+    "isequal(size(S.s), [1 2]) && isequal(S.s(2).a, 'x') && isequal(S.s(2).b, [1 2]) && iscell(S.s(1).b) && "
+    "isstruct(S.n) && isempty(fieldnames(S.n)) && isequal(S.p, ones(2, 3, 2)) && numel(fieldnames(S)) == 20";
+
+class EveryClass : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryClass, ComesBackWithItsClassSizeAndValue) {
+  TempFolder folder(std::string("round-trip") + GetParam());
+  const std::string file = (folder.path() / "all.mat").string();
+  ProgramRun run = run_statements(std::string(kEveryClass) + "save('" + file + "', '" + GetParam() +
+                                  "'); clear; S = load('" + file + "'); " + kCheckEveryClass + "; disp(ok)");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "1\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// "-v7.3" as V73, for the test's name.
+std::string version_name(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = "V";
+  for (const char* c = info.param + 2; *c != '\0'; ++c)
+    if (*c != '.') name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EveryClass, ::testing::Values("-v6", "-v7", "-v7.3"), version_name);
+
+constexpr const char* kMatdump = "/usr/bin/matdump";  // of Debian's matio-tools
+
+// The same file read by matio's own reader: names, sizes, classes and values.
+class Matdump : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Matdump, ReadsWhatTheHostWrote) {
+  TempFolder folder(std::string("matdump") + GetParam());
+  const std::string file = (folder.path() / "all.mat").string();
+  ASSERT_EQ(run_statements(std::string(kEveryClass) + "save('" + file + "', '" + GetParam() + "')").status, 0);
+  ProgramRun whos = run_program(kMatdump, {"-f", "whos", file});
+  ASSERT_EQ(whos.status, 0) << whos.err;
+  for (const char* line :
+       {"d                          2x2                  32  mxDOUBLE_CLASS",
+        "e                          0x3                   0  mxDOUBLE_CLASS",
+        "f                          1x2                   8  mxSINGLE_CLASS",
+        "i64                        1x1                   8  mxINT64_CLASS",
+        "u64                        1x1                   8  mxUINT64_CLASS",
+        "t                          2x2                   4  mxUINT8_CLASS",
+        "y                          1x5                  10  mxCHAR_CLASS",
+        "m                          2x2                   8  mxCHAR_CLASS",
+        "z                          1x2                  32  mxDOUBLE_CLASS", "c                          1x3",
+        "s                          1x2", "p                          2x3x2                96  mxDOUBLE_CLASS"})
+    EXPECT_NE(whos.out.find(line), std::string::npos) << line << "\n" << whos.out;
+  ProgramRun values = run_program(kMatdump, {"-d", file, "d", "i8", "u64", "z", "y"});
+  ASSERT_EQ(values.status, 0) << values.err;
+  for (const char* text :
+       {"1.5 -2 \n3 1e+300 \n", "-128 127 \n", "18446744073709551615 \n", "1 + 2i 3 + -4i \n", "h\u00e9llo\n"})
+    EXPECT_NE(values.out.find(text), std::string::npos) << text << "\n" << values.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Matdump, ::testing::Values("-v6", "-v7", "-v7.3"), version_name);
+
+// The system's Python, which has SciPy and h5py when they are installed.
+std::string system_python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+TEST(DataFiles, SciPyReadsVersionsFiveAndSevenAndH5pyReadsSevenThree) {
+  if (run_program(system_python(), {"-c", "import scipy.io, h5py"}).status != 0)
+    GTEST_SKIP() << "SciPy or h5py is not installed";
+  TempFolder folder("python-readers");
+  const std::string v6 = (folder.path() / "v6.mat").string(), v7 = (folder.path() / "v7.mat").string(),
+                    v73 = (folder.path() / "v73.mat").string();
+  ASSERT_EQ(run_statements(std::string(kEveryClass) + "save('" + v6 + "', '-v6'); save('" + v7 + "'); save('" + v73 +
+                           "', '-v7.3')")
+                .status,
+            0);
+  const std::string script = R"(
+import sys, numpy as np, scipy.io as sio, h5py
+for name in sys.argv[1:3]:
+    m = sio.loadmat(name, uint16_codec='utf_16_le')  # the codes of char arrays
+    assert m['d'].dtype == np.float64 and m['d'].tolist() == [[1.5, -2], [3, 1e300]]
+    assert m['e'].shape == (0, 3)
+    assert m['f'].dtype == np.float32 and m['i8'].dtype == np.int8 and m['i8'].tolist() == [[-128, 127]]
+    assert m['u16'].dtype == np.uint16 and m['i64'].dtype == np.int64 and m['i64'][0, 0] == -9007199254740993
+    assert m['u64'].dtype == np.uint64 and m['u64'][0, 0] == 18446744073709551615
+    assert m['t'].tolist() == [[1, 0], [0, 1]]  # SciPy gives logical arrays as uint8
+    assert m['y'][0] == 'h\u00e9llo' and m['m'].tolist() == ['ab', 'cd']
+    assert m['z'].dtype == np.complex128 and m['z'].tolist() == [[1+2j, 3-4j]] and m['zs'].dtype == np.complex64
+    assert m['c'].shape == (1, 3) and m['c'][0, 1][0] == 'two' and m['c'][0, 2][0, 0].dtype == np.int8
+    assert m['s'].shape == (1, 2) and m['s'][0, 1]['a'][0] == 'x' and m['s'][0, 1]['b'].tolist() == [[1, 2]]
+    assert m['p'].shape == (2, 3, 2)
+f = h5py.File(sys.argv[3], 'r')
+cls = lambda k: f[k].attrs['MATLAB_class'].decode()
+assert cls('d') == 'double' and f['d'][()].T.tolist() == [[1.5, -2], [3, 1e300]]
+assert cls('t') == 'logical' and cls('i64') == 'int64' and f['i64'][()][0, 0] == -9007199254740993
+assert cls('f') == 'single' and cls('u16') == 'uint16' and cls('y') == 'char'
+assert ''.join(map(chr, f['y'][()].T[0])) == 'h\u00e9llo'
+assert cls('c') == 'cell' and cls('s') == 'struct' and f['p'][()].shape == (2, 3, 2)
+z = f['z'][()].T[0]
+assert [complex(v['real'], v['imag']) for v in z] == [1+2j, 3-4j]
+print('read')
+)";
+  ProgramRun read = run_program(system_python(), {"-c", script, v6, v7, v73});
+  EXPECT_EQ(read.err, "");
+  EXPECT_EQ(read.out, "read\n");
+}
+
+class DataFileForms : public ::testing::TestWithParam<Case> {};
+
+// In a folder of their own, so that relative names land there.
+TEST_P(DataFileForms, ShowExactlyThis) {
+  const Case& c = GetParam();
+  TempFolder folder(std::string("forms-") + c.name);
+  std::filesystem::create_directories(folder.path() / "sub");
+  std::ofstream(folder.path() / "notes.txt") << "not a data file\n";
+  ProgramRun run = run_mexhost({"-e", c.statements}, "", {{"COLUMNS", "80"}}, folder.path());
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandsAndCalls, DataFileForms,
+    ::testing::Values(
+        Case{"CommandSyntaxTakesDotsAndSlashes",
+             "x = 1; y = 'b'; save sub/data.mat x y -v7.3\nclear\nload ./sub/data.mat\nx, y", "x = 1\ny = 'b'\n"},
+        Case{"ExtensionAddedWhenMissing", "x = 2; save data\nclear\nload data\nx, exist('data.mat', 'file')",
+             "x = 2\nans = 2\n"},
+        Case{"SomeVariablesByNameOrPattern", "a1 = 1; a2 = 2; b = 3; save('d.mat', 'a*'); clear; load d; who",
+             "Your variables are:\na1  a2\n"},
+        Case{"LoadSomeIntoAStruct", "a = 1; b = 2; save d a b; clear; S = load('d.mat', 'b')",
+             "S =\n  struct with fields:\n    b: 2\n"},
+        Case{"WhosOfAFile", "x = int8([1 2 3]); w = 1i; save d; clear; whos('-file', 'd.mat'), who",
+             "  Name  Size            Bytes  Class     Attributes\n  w     1x1                16  double    complex\n"
+             "  x     1x3                 3  int8\n"},
+        Case{"ALaterSaveReplacesTheFile", "x = 1; save d; clear; y = 2; save d; clear; load d; who",
+             "Your variables are:\ny\n"},
+        Case{"InsideAFunctionTheFunctionsVariables",
+             "function keep(v)\n  w = v * 2;\n  save('d.mat');\nend\nkeep(4); S = load('d.mat'); [S.v S.w]",
+             "ans =\n   4   8\n"},
+        Case{"MissingVariableToSaveRefused", "x = 1; save d y", "", "Error using save\nVariable 'y' not found.\n", 1},
+        Case{"MissingVariableToLoadWarns", "x = 1; save d; clear; load d x q; x",
+             "Warning: Variable 'q' not found in d.mat.\nx = 1\n"},
+        Case{"OptionNotSupportedNamed", "x = 1; save d x -append", "",
+             "Error using save\nsave takes the options -v7.3, -v7, -v6 and -mat; -append is not supported.\n", 1},
+        Case{"NoSuchFile", "load nothing.mat", "",
+             "Error using load\nCannot read nothing.mat: there is no such file.\n", 1},
+        Case{"NotADataFile", "load notes.txt", "",
+             "Error using load\nCannot read notes.txt: it is not a data file of version 5, 7 or 7.3.\n", 1},
+        Case{"FolderRefused", "load sub", "", "Error using load\nCannot read sub.mat: there is no such file.\n", 1},
+        Case{"UnwritableFolderRefused", "x = 1; save nosuch/d.mat", "",
+             "Error using save\nCannot write nosuch/d.mat: No such file or directory.\n", 1},
+        Case{"CommandSyntaxKeepsExpressionsOfVariables", "x = 3; x -1, x /3", "ans = 2\nans = 1\n"}),
+    case_name);
+
+}  // namespace
+}  // namespace mexhost::testing
