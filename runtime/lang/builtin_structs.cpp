@@ -1,9 +1,11 @@
 // Built-ins that build and inspect structs: struct, fieldnames, isfield.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "builtins.h"
 #include "errors.h"
+#include "fields.h"
 #include "mx_host.h"
 
 namespace mexhost::lang {
@@ -20,7 +22,11 @@ std::vector<Value> make_struct(Workspace&, std::span<const Value> args, int) {
   Dims dims{1, 1};
   for (std::size_t k = 0; k < args.size(); k += 2) {
     if (!mxIsChar(args[k].get())) throw RunError("A field name must be text.");
-    names.push_back(text_of(args[k].get()));
+    const std::string name = text_of(args[k].get());
+    check_field_name(name);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      throw RunError("The field name '" + name + "' is given twice.");
+    names.push_back(name);
     const mxArray* v = args[k + 1].get();
     if (mxIsCell(v) && mxGetNumberOfElements(v) != 1) {
       const Dims shape = dims_of(v);

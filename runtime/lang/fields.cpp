@@ -29,6 +29,10 @@ bool is_valid_name(const std::string& name) {
 
 }  // namespace
 
+void check_field_name(const std::string& name) {
+  if (!is_valid_name(name)) throw RunError("'" + name + "' is not a field name: a letter, then letters, digits or _.");
+}
+
 Value field_of(const Value& s, const std::string& name) {
   check_one_struct(s.get());
   if (mxGetFieldNumber(s.get(), name.c_str()) < 0) throw RunError("This struct has no field '" + name + "'.");
@@ -42,7 +46,7 @@ bool has_field(const Value& s, const std::string& name) {
 }
 
 Value with_field(const Value& s, const std::string& name, const Value& v) {
-  if (!is_valid_name(name)) throw RunError("'" + name + "' is not a field name: a letter, then letters, digits or _.");
+  check_field_name(name);
   ArrayPtr copy(mxDuplicateArray(v.get()));  // before s changes: running out of memory leaves it as it was
   ArrayPtr made;
   mxArray* target = nullptr;

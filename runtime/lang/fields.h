@@ -9,6 +9,10 @@
 
 namespace mexhost::lang {
 
+// Throws RunError unless name is a field name: a letter, then letters,
+// digits or _, at most 63 characters.
+void check_field_name(const std::string& name);
+
 // s.name of a struct with one element; throws for anything else or no such field.
 Value field_of(const Value& s, const std::string& name);
 bool has_field(const Value& s, const std::string& name);

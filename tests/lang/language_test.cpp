@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NestedStructParts", "s.f(2) = 5; s.g{2} = 'x'; s.f, s.g, t(2).x = 7; size(t), t(2).x",
              "ans =\n   0   5\nans =\n    {0x0 double}    {'x'}\nans =\n   1   2\nans = 7\n"},
         Case{"DynamicFieldName", "n = 'speed'; s.(n) = 3; s.speed", "ans = 3\n"},
+        // struct's field names were judged by the array library, whose message named its function.
+        Case{"StructRefusesBadFieldNamesInItsOwnWords",
+             "try, struct('', 1); catch e, disp(e.message), end\nstruct('a', 1, 'a', 2)",
+             "'' is not a field name: a letter, then letters, digits or _.\n",
+             "Error using struct\nThe field name 'a' is given twice.\n", 1},
         Case{"MultipleTargetsTakeParts", "x = zeros(1, 2); [x(1), c{2}] = size(ones(3, 4)); x, c",
              "x =\n   3   0\nc =\n    {0x0 double}    {[4]}\n"},
         Case{"ResultsLeftOutWithTilde", "[~, k] = max([3 9 2])", "k = 2\n"},
