@@ -47,7 +47,7 @@ mexhost::PluginPath plugin_path() { return mexhost::PluginPath({MEXHOST_PLUGIN_D
 // Room for a child's data beyond what it holds when it starts: plenty for
 // small values, so that a statement asking for gigabytes (repmat(x, 'text'))
 // is refused by the host (out of memory) at once instead of running on.
-constexpr rlim_t kDataHeadroom = rlim_t{1} << 30;
+constexpr rlim_t kDataHeadroom = rlim_t{256} << 20;
 
 // The process's data size now, in bytes (VmData of /proc/self/status): the
 // sanitizers' own mappings count, and they differ from build to build.
