@@ -23,6 +23,11 @@ namespace {
 // and reported. Generous, for the sanitizers' slower code.
 constexpr auto kStatementBudget = std::chrono::seconds(10);
 
+// A statement showing more than this (a value of millions of elements made
+// from small ones, as repmat(x, 'text') does) is stopped as Ctrl-C would:
+// not a fault, and what it assigned before it showed stays.
+constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
+
 std::atomic<std::int64_t> statement_deadline{0};  // steady-clock ticks; 0 while none runs
 
 std::int64_t now_ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
@@ -139,7 +144,15 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
   start_watchdog();
   std::vector<std::string> findings;
   std::string console;
-  const ConsoleSink previous = set_console_sink([&console](std::string_view bytes) { console.append(bytes); });
+  bool cut = false;  // the statement's output reached the limit
+  const ConsoleSink previous = set_console_sink([&console, &cut](std::string_view bytes) {
+    if (console.size() < kOutputLimit) {
+      console.append(bytes);
+    } else if (!cut) {
+      cut = true;
+      request_interrupt();
+    }
+  });
   {
     lang::Interpreter interpreter(loader);
     for (std::size_t k = 0; k < program.size(); ++k) {
@@ -150,7 +163,9 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
       };
       const Hashes before = variable_hashes(interpreter.workspace());
       console.clear();
+      cut = false;
       bool failed = false;
+      std::string message;  // of the error, when it failed
       statement_deadline =
           now_ticks() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStatementBudget).count();
       try {
@@ -160,8 +175,8 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
         failed = true;
       } catch (const lang::RunError& error) {
         failed = true;
-        const std::string message = lang::describe(error);
-        if (error.interrupted()) fail("still running after the time allowed");
+        message = lang::describe(error);
+        if (error.interrupted() && !cut) fail("still running after the time allowed");
         const std::string internal = internal_text(message);
         if (!internal.empty() && !names_fixture_plugin(s.text)) fail("message shows \"" + internal + "\": " + message);
         if (s.property == Property::succeeds) fail("failed: " + message);
@@ -174,12 +189,17 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
       }
       statement_deadline = 0;
       take_interrupt();
+      if (cut) continue;
       const std::string shown = internal_text(console);
       if (!shown.empty() && !names_fixture_plugin(s.text)) fail("output shows \"" + shown + "\": " + console);
       const Hashes after = variable_hashes(interpreter.workspace());
       switch (s.property) {
         case Property::unchanged_on_failure:
-          if (failed && before != after) fail("failed, yet changed" + changes(before, after));
+          // Showing a value of millions of elements may run out of memory
+          // after the value was assigned; an array that cannot be made says
+          // "Out of memory: cannot create ...".
+          if (message == "Error: Out of memory.\n") break;
+          if (failed && before != after) fail("failed, yet changed" + changes(before, after) + ": " + message);
           break;
         case Property::keeps_variable: {
           auto old = before.find(s.variable);

@@ -67,48 +67,21 @@ class Writer {
   }
 
   std::string numeric_literal() {
-    return pick({"0",
-                 "1",
-                 "2",
-                 "3",
-                 "-1",
-                 "0.5",
-                 "NaN",
-                 "Inf",
-                 "-0",
-                 "[]",
-                 "[1 2 3]",
-                 "[3; 1; 2]",
-                 "[1 2; 3 4]",
-                 "(1:4)",
-                 "(5:-1:1)",
-                 "zeros(2, 3)",
-                 "ones(1, 0)",
-                 "zeros(0, 3)",
-                 "eye(3)",
-                 "int8([1 -2 3])",
-                 "uint8(200)",
-                 "int16([7; -7])",
-                 "uint64(18446744073709551615)",
-                 "single([1.5 2])",
-                 "true",
-                 "[true false true]",
-                 "'abc'",
-                 "['ab'; 'cd']",
-                 "''",
-                 "2i",
-                 "[1+2i 3]",
-                 "reshape(1:8, 2, 2, 2)",
-                 "reshape(1:6, 1, 2, 3)",
-                 "logical([0 1])",
-                 "1e3",
-                 "[0.25 NaN -Inf]",
-                 "cell(0, 1)"});
+    return pick({"0", "1", "2", "3", "-1", "0.5", "NaN", "Inf", "-0", "[]", "[1 2 3]", "[3; 1; 2]", "[1 2; 3 4]",
+                 "(1:4)", "(5:-1:1)", "zeros(2, 3)", "ones(1, 0)", "zeros(0, 3)", "eye(3)", "int8([1 -2 3])",
+                 "uint8(200)", "int16([7; -7])", "uint64(18446744073709551615)", "single([1.5 2])", "true",
+                 "[true false true]", "'abc'", "['ab'; 'cd']", "''", "2i", "[1+2i 3]", "reshape(1:8, 2, 2, 2)",
+                 "reshape(1:6, 1, 2, 3)", "logical([0 1])", "1e3", "[0.25 NaN -Inf]", "cell(0, 1)",
+                 // Values whose display takes a scale, exponents, columns or pages.
+                 "[1e10 1]", "[1e-5 1]", "1e-320", "1/3", "(1:25)", "[pi; exp(1)] * 1e5", "int64(-9223372036854775808)",
+                 "single(pi)", "zeros(3, 0, 2)", "[1e5+1i, 2]", "-[0.5 2]", "uint8([])", "char([72 105; 33 33])",
+                 "[NaN; -Inf]"});
   }
 
   std::string cell_literal() {
     return pick({"{}", "{1}", "{1, 'two'}", "{1, 'two'; [3 4], {}}", "{[1 2 3], {4, {5}}}", "cell(2)", "cell(1, 3)",
-                 "{struct('a', 1)}", "{int8(1), true, 'x'}", "{[]; 2}"});
+                 "{struct('a', 1)}", "{int8(1), true, 'x'}", "{[]; 2}", "cell(2, 2, 2)", "{1e10, -0.5; 2i, ''}", "{{}}",
+                 "{zeros(0, 3), struct('a', {})}"});
   }
 
   std::string struct_literal() {
@@ -356,7 +329,12 @@ class Writer {
       case 7: {
         const std::string f = field();
         const std::string i = index(s);
-        return {pick({s + "." + f + " = " + s + "." + f, s + "(" + i + ") = " + s + "(" + i + ")"}),
+        const std::string j = index(s + "." + f);
+        const std::string k = index(c);
+        return {pick({s + "." + f + " = " + s + "." + f, s + "(" + i + ") = " + s + "(" + i + ")",
+                      s + "(" + i + ")." + f + " = " + s + "(" + i + ")." + f,
+                      s + "." + f + "(" + j + ") = " + s + "." + f + "(" + j + ")",
+                      c + "{" + k + "}(" + j + ") = " + c + "{" + k + "}(" + j + ")"}),
                 Property::changes_nothing,
                 {}};
       }
