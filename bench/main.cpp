@@ -4,7 +4,7 @@
 //
 // Usage: mexhost_bench RESULTS_JSON [--smoke] [benchmark flags...]
 // --smoke runs every benchmark once, to show that all of them still run; its
-// figures mean nothing.
+// figures mean nothing, so it prints one line and writes the table only.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -30,11 +30,17 @@ namespace {
 // others.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
+  // Without show (a smoke run), Google Benchmark's own lines are left out and
+  // only failed runs are told.
+  CollectingReporter(OutputOptions options, bool show) : ConsoleReporter(options), show_(show) {}
+  bool ReportContext(const Context& context) override { return !show_ || ConsoleReporter::ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    if (show_) ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      ++count;
       if (run.error_occurred) ++errors;
+      if (run.error_occurred && !show_)
+        std::fprintf(stderr, "%s failed: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const std::string& name = run.run_name.function_name;
       if (auto rate = run.counters.find("rate"); rate != run.counters.end())
@@ -47,7 +53,11 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> rates;   // per second, the best
   std::map<std::string, double> faults;  // page faults per call, the fewest
+  int count = 0;
   int errors = 0;
+
+ private:
+  bool show_;
 };
 
 std::string cpu_model() {
@@ -76,9 +86,9 @@ class Table {
  public:
   void add(Row row) { rows_.push_back(std::move(row)); }
 
-  // A smoke run's figures mean nothing: they are shown, not held to targets.
-  // The names' column is as wide as the longest name.
-  void print(bool with_targets) const {
+  // Each figure with its ratios and the targets they are held to; the
+  // names' column as wide as the longest name.
+  void print() const {
     int width = 0;
     for (const Row& r : rows_) width = std::max(width, static_cast<int>(r.name.size()));
     for (const Row& r : rows_) {
@@ -86,7 +96,7 @@ class Table {
       for (std::size_t i = 0; i < r.ratios.size(); ++i) {
         const Ratio& ratio = r.ratios[i];
         std::printf("%s%.3f %s", i == 0 ? "  " : " | ", ratio.value, ratio.label.c_str());
-        if (with_targets && ratio.target > 0)
+        if (ratio.target > 0)
           std::printf(" (target %.2f%s)", ratio.target, ratio.value >= ratio.target ? "" : ", missed");
       }
       std::printf("\n");
@@ -175,8 +185,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   register_benchmarks(MEXHOST_PLUGIN_DIR, MEXHOST_BENCH_PLUGIN_DIR, smoke);
   // Colour only on a terminal: a log keeps plain text.
-  CollectingReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                    : benchmark::ConsoleReporter::OO_Tabular);
+  CollectingReporter reporter(
+      isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular,
+      !smoke);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.errors > 0) {
     std::fprintf(stderr, "%d benchmark runs failed\n", reporter.errors);
@@ -264,9 +275,13 @@ int main(int argc, char** argv) {
   table.add({"lang/plain_assignment", plain, "M/s", {}});
 
   const int core = sched_getcpu();
-  std::printf("\n%s, widest unit %s, on core %d%s\n", cpu_model().c_str(), set.c_str(), core,
-              smoke ? "; a smoke run: the figures mean nothing" : "");
-  table.print(!smoke);
+  // A smoke run's figures mean nothing: its table goes to the file only.
+  if (smoke) {
+    std::printf("%d benchmark runs, every benchmark once, all ran; their figures mean nothing\n", reporter.count);
+  } else {
+    std::printf("\n%s, widest unit %s, on core %d\n", cpu_model().c_str(), set.c_str(), core);
+    table.print();
+  }
   std::ofstream out(results_file);
   table.write_json(out, "  \"cpu\": \"" + cpu_model() + "\",\n  \"instruction_set\": \"" + set + "\",\n  \"core\": " +
                             std::to_string(core) + ",\n  \"smoke\": " + (smoke ? "true" : "false") + ",\n");
