@@ -177,20 +177,23 @@ std::vector<Value> sprintf_text(Workspace&, std::span<const Value> args, int) {
 }
 
 // fprintf(format, ...) to the console; fprintf(1, ...) likewise,
-// fprintf(2, ...) to standard error.
-std::vector<Value> fprintf_text(Workspace&, std::span<const Value> args, int nlhs) {
+// fprintf(2, ...) to standard error, fprintf(fid, ...) to a file fopen opened.
+std::vector<Value> fprintf_text(Workspace& ws, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
   int destination = 1;
+  std::FILE* file = nullptr;
   if (mxGetClassID(args[0].get()) != mxCHAR_CLASS) {
     const double fid = real_scalar_of(args[0].get(), "The file identifier");
-    if (fid != 1 && fid != 2) throw RunError("Only 1 (standard output) and 2 (standard error) can be written to.");
+    if (fid != 1 && fid != 2) file = file_stream(ws, args[0]);
     destination = static_cast<int>(fid);
     args = args.subspan(1);
     check_arg_count(args, 1, static_cast<std::size_t>(-1));
   }
   const std::string format = with_escapes(text_argument(args[0], "The format"));
   const std::string text = format_values(format, args.subspan(1));
-  if (destination == 1) {
+  if (file != nullptr) {
+    std::fwrite(text.data(), 1, text.size(), file);
+  } else if (destination == 1) {
     console_write(text);
   } else {
     std::fflush(stdout);
@@ -206,7 +209,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"mat2str", mat2str, 1, "mat2str(x), mat2str(x, digits): a matrix as the text that makes it, '[1 2;3 4]'"},
     {"sprintf", sprintf_text, 1, "sprintf(format, ...): the format applied to the values, as text"},
     {"fprintf", fprintf_text, 1,
-     "fprintf(format, ...), fprintf(fid, format, ...): the same, shown (1) or to standard error (2)"},
+     "fprintf(format, ...), fprintf(fid, format, ...): the same, shown (1), to standard error (2) or to a file"},
 };
 
 }  // namespace

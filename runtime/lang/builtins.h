@@ -1,6 +1,7 @@
 // The functions built into the language, found by name before plug-ins.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ mxClassID class_named(const mxArray* text);
 std::string text_argument(const Value& v, const std::string& what);
 // A data file's name as given, with ".mat" added when it has no extension.
 std::string data_file_name(const std::string& given);
+// The stream of a file fopen opened, by its identifier; throws for any other.
+std::FILE* file_stream(Workspace& ws, const Value& fid);
 // A dimension number from 1, as a zero-based index.
 std::size_t dimension_argument(const Value& v);
 
@@ -53,6 +56,7 @@ std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprin
 std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
 std::span<const BuiltinEntry> regexp_builtins();      // regexp, regexpi, regexprep
 std::span<const BuiltinEntry> data_file_builtins();   // save, load
+std::span<const BuiltinEntry> text_file_builtins();   // fopen, fclose, fgetl, fread, fwrite, fileread, cd, dir, ...
 std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
 std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
 std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants

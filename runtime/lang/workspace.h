@@ -1,6 +1,7 @@
 // What a session keeps between statements, and what the built-ins see of
 // it: the variables of the session and of each function call running, the
-// functions defined, the display format, the random numbers and the timer.
+// functions defined, the display format, the random numbers, the timer and
+// the open files.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "display.h"
 #include "loader.h"
+#include "open_files.h"
 #include "syntax_tree.h"
 #include "value.h"
 
@@ -45,6 +47,7 @@ struct Workspace {
   std::mt19937_64 random{kDefaultSeed};
   std::optional<std::chrono::steady_clock::time_point> timer;  // started by tic
   bool warnings = true;                                        // warning('off') turns them off
+  OpenFiles files;                                             // those fopen opened
 };
 
 }  // namespace mexhost::lang

@@ -178,5 +178,42 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CommandSyntaxKeepsExpressionsOfVariables", "x = 3; x -1, x /3", "ans = 2\nans = 1\n"}),
     case_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    TextFiles, DataFileForms,
+    ::testing::Values(
+        Case{"WriteLinesThenReadThemBack",
+             "f = fopen('out.txt', 'w'); fprintf(f, '%d,%s\\n', 1, 'a'); n = fprintf(f, 'v %d\\n', [2 3]); fclose(f);\n"
+             "f = fopen('out.txt'); while ~feof(f), disp(fgetl(f)), end, fgetl(f), fclose(f), n",
+             "1,a\nv 2\nv 3\nans = -1\nans = 0\nn = 8\n"},
+        Case{"FgetsKeepsTheLineBreakAndFreadGivesBytes",
+             "f = fopen('notes.txt', 'r'); double(fgets(f)), frewind(f); [b, n] = fread(f, 3); b', n, fclose(f);",
+             "ans =\n  Columns 1 through 13\n   110   111   116    32    97    32   100    97   116    97    32   102  "
+             " 105\n"
+             "  Columns 14 through 16\n   108   101    10\nans =\n   110   111   116\nn = 3\n"},
+        Case{"FwriteThenFreadAsText",
+             "f = fopen('b.bin', 'w'); c = fwrite(f, [72 105 300]); fclose(f); f = fopen('b.bin'); t = fread(f, Inf, "
+             "'*char')', "
+             "fclose(f); c",
+             "t = 'Hi\u00ff'\nc = 3\n"},
+        Case{"AppendKeepsWhatIsThere",
+             "f = fopen('notes.txt', 'a'); fprintf(f, 'more\\n'); fclose(f); fileread('notes.txt')",
+             "ans = 'not a data file\nmore\n'\n"},
+        Case{"FailureGivesMinusOneAndWhy",
+             "[f, why] = fopen('nosuch/x.txt', 'w'), [g, why] = fopen('sub'), h = fopen('nosuch.txt')",
+             "f = -1\nwhy = 'No such file or directory'\ng = -1\nwhy = 'Is a directory'\nh = -1\n"},
+        Case{"DeleteAndExist",
+             "exist('notes.txt', 'file'), delete notes.txt\nexist('notes.txt', 'file'), delete('notes.txt')",
+             "ans = 2\nans = 0\nWarning: File 'notes.txt' not found.\n"},
+        Case{"FolderOfTheSession",
+             "here = pwd; cd sub\nstrcmp(pwd, [here '/sub']), cd ..\nstrcmp(pwd, here), dir, d = dir('.'); d(1).name, "
+             "d(2).isdir",
+             "ans =\n  logical\n   1\nans =\n  logical\n   1\nnotes.txt\nsub/\nans = 'notes.txt'\nans =\n  logical\n   "
+             "1\n"},
+        Case{"ClosedFileRefused", "f = fopen('notes.txt'); fclose(f); fgetl(f)", "",
+             "Error using fgetl\nInvalid file identifier. Use fopen to open a file.\n", 1},
+        Case{"BadModeRefused", "fopen('notes.txt', 'rw')", "",
+             "Error using fopen\nThe mode is one of 'r', 'w', 'a', 'r+', 'w+' and 'a+'; 'rw' is not.\n", 1}),
+    case_name);
+
 }  // namespace
 }  // namespace mexhost::testing

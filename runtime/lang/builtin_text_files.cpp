@@ -1,0 +1,288 @@
+// Files and folders: fopen, fclose, fgetl, fgets, fread, fwrite, feof,
+// frewind, fileread, delete, pwd, cd, dir, ls. Paths are the user's own,
+// used as given: the file system's permissions decide what opens.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builtins.h"
+#include "errors.h"
+#include "mex_host.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+int fid_number(const Value& fid) {
+  const double f = real_scalar_of(fid.get(), "The file identifier");
+  if (f != std::floor(f) || f < 0 || f > 1e9) throw RunError("The file identifier must be a whole number from 0.");
+  return static_cast<int>(f);
+}
+
+OpenFile& open_file(Workspace& ws, const Value& fid) {
+  const auto it = ws.files.by_id.find(fid_number(fid));
+  if (it == ws.files.by_id.end()) throw RunError("Invalid file identifier. Use fopen to open a file.");
+  return it->second;
+}
+
+// "r", "w", "a", "r+", "w+", "a+", each with "b" or "t" added (files are bytes either way).
+bool valid_mode(const std::string& mode) {
+  std::string m = mode;
+  std::erase_if(m, [](char c) { return c == 'b' || c == 't'; });
+  return m == "r" || m == "w" || m == "a" || m == "r+" || m == "w+" || m == "a+";
+}
+
+// fid = fopen(name), fopen(name, mode); [fid, message] = fopen(...): fid is
+// -1 and the message says why when the file cannot be opened.
+std::vector<Value> fopen(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 1, 3);
+  const std::string name = text_argument(args[0], "The file name");
+  const std::string mode = args.size() >= 2 ? text_argument(args[1], "The mode") : "r";
+  if (!valid_mode(mode))
+    throw RunError("The mode is one of 'r', 'w', 'a', 'r+', 'w+' and 'a+'; '" + mode + "' is not.");
+  std::string open_mode = mode;
+  std::erase(open_mode, 't');
+  if (open_mode.find('b') == std::string::npos) open_mode += 'b';
+  std::error_code error;
+  std::FILE* stream =
+      std::filesystem::is_directory(name, error) ? nullptr : std::fopen(name.c_str(), open_mode.c_str());
+  if (stream == nullptr) {
+    const std::string message = std::filesystem::is_directory(name, error) ? "Is a directory" : std::strerror(errno);
+    if (nlhs < 2) return {double_scalar(-1)};
+    return {double_scalar(-1), text_row(message)};
+  }
+  const int fid = ws.files.next++;
+  ws.files.by_id[fid] = OpenFile{std::unique_ptr<std::FILE, StreamClose>(stream), name, mode};
+  if (nlhs < 2) return {double_scalar(fid)};
+  return {double_scalar(fid), text_row("")};
+}
+
+// fclose(fid), fclose('all'): 0 once closed.
+std::vector<Value> fclose(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  if (mxGetClassID(args[0].get()) == mxCHAR_CLASS) {
+    if (text_of(args[0].get()) != "all") throw RunError("fclose takes a file identifier or 'all'.");
+    ws.files.by_id.clear();
+    return {double_scalar(0)};
+  }
+  OpenFile& f = open_file(ws, args[0]);
+  const bool failed = std::fclose(f.stream.release()) != 0;
+  ws.files.by_id.erase(fid_number(args[0]));
+  return {double_scalar(failed ? -1 : 0)};
+}
+
+// fgetl(fid), fgets(fid): the next line without (fgetl) or with (fgets) its
+// line break; -1 at the end of the file.
+template <bool keep_break>
+std::vector<Value> get_line(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  std::FILE* f = open_file(ws, args[0]).stream.get();
+  std::string line;
+  int c = 0;
+  while ((c = std::fgetc(f)) != EOF) {
+    line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (line.empty() && c == EOF) return {double_scalar(-1)};
+  if (!keep_break && !line.empty() && line.back() == '\n') line.pop_back();
+  return {text_row(line)};
+}
+
+// fread(fid), fread(fid, count), fread(fid, count, 'uint8' | 'char' |
+// '*char' | 'uint8=>char' | '*uint8'): the bytes as a column of doubles, or
+// as char or uint8; [A, count] = fread(...).
+std::vector<Value> fread(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 1, 3);
+  std::FILE* f = open_file(ws, args[0]).stream.get();
+  std::size_t limit = static_cast<std::size_t>(-1);
+  if (args.size() >= 2 && mxGetNumberOfElements(args[1].get()) != 0) {
+    const double n = real_scalar_of(args[1].get(), "The count");
+    if (!(n >= 0)) throw RunError("The count must be a number from 0, or Inf.");
+    if (n < 1e15) limit = static_cast<std::size_t>(n);
+  }
+  mxClassID c = mxDOUBLE_CLASS;
+  if (args.size() == 3) {
+    const std::string precision = text_argument(args[2], "The precision");
+    if (precision == "*char" || precision == "uint8=>char" || precision == "char=>char")
+      c = mxCHAR_CLASS;
+    else if (precision == "*uint8" || precision == "uint8=>uint8")
+      c = mxUINT8_CLASS;
+    else if (precision != "uint8" && precision != "uchar" && precision != "char")
+      throw RunError("fread reads bytes: 'uint8', 'char', '*uint8' or '*char'; '" + precision + "' is not supported.");
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+    const std::size_t got = std::fread(buffer, 1, want, f);
+    bytes.append(buffer, got);
+    if (got < want) break;
+  }
+  const std::size_t dims[2] = {bytes.size(), 1};
+  ArrayPtr out = make_array(c, dims);
+  for (std::size_t i = 0; i < bytes.size(); ++i) set_element(out.get(), i, static_cast<unsigned char>(bytes[i]));
+  std::vector<Value> results = {share(std::move(out))};
+  if (nlhs > 1) results.push_back(double_scalar(static_cast<double>(bytes.size())));
+  return results;
+}
+
+// fwrite(fid, A): A's elements as bytes (uint8, saturated), in column
+// order; fwrite(fid, A, 'uint8' | 'char'); the count written.
+std::vector<Value> fwrite(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 2, 3);
+  std::FILE* f = open_file(ws, args[0]).stream.get();
+  const mxArray* a = args[1].get();
+  if (!is_numeric_like(mxGetClassID(a)) || mxIsComplex(a))
+    throw RunError(std::string("fwrite writes real numbers and text; this is a ") + class_name_of(a) + " value.");
+  if (args.size() == 3) {
+    const std::string precision = text_argument(args[2], "The precision");
+    if (precision != "uint8" && precision != "uchar" && precision != "char")
+      throw RunError("fwrite writes bytes: 'uint8' or 'char'; '" + precision + "' is not supported.");
+  }
+  const Value bytes = converted(args[1], mxUINT8_CLASS);
+  const std::size_t n = mxGetNumberOfElements(bytes.get());
+  const std::size_t written = n == 0 ? 0 : std::fwrite(mxGetData(bytes.get()), 1, n, f);
+  return {double_scalar(static_cast<double>(written))};
+}
+
+std::vector<Value> feof(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  std::FILE* f = open_file(ws, args[0]).stream.get();
+  // At the end once nothing is left to read, as a loop of fgetl expects.
+  const int c = std::fgetc(f);
+  if (c != EOF) std::ungetc(c, f);
+  return {logical_scalar(c == EOF)};
+}
+
+std::vector<Value> frewind(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  std::rewind(open_file(ws, args[0]).stream.get());
+  return {};
+}
+
+// fileread(name): the whole file as text, read as UTF-8.
+std::vector<Value> fileread(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const std::string name = text_argument(args[0], "The file name");
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) throw RunError("Cannot read " + name + ": it is a folder.");
+  std::unique_ptr<std::FILE, StreamClose> f(std::fopen(name.c_str(), "rb"));
+  if (!f) throw RunError("Cannot read " + name + ": " + std::strerror(errno) + ".");
+  std::string text;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) text.append(buffer, got);
+  return {text_row(text)};
+}
+
+// delete(name), delete name: removes a file (not a folder).
+std::vector<Value> delete_file(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const std::string name = text_argument(args[0], "The file name");
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) throw RunError("delete removes files; " + name + " is a folder.");
+  if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+    warn("File '" + name + "' not found.");
+    return {};
+  }
+  if (!std::filesystem::remove(name, error) || error)
+    throw RunError("Cannot delete " + name + ": " + error.message() + ".");
+  return {};
+}
+
+std::vector<Value> pwd(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 0);
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) throw RunError("The current folder cannot be read: " + error.message() + ".");
+  return {text_row(here.string())};
+}
+
+// cd: shows the current folder; cd(folder), cd folder: makes it the current one.
+std::vector<Value> cd(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 0, 1);
+  if (args.empty()) {
+    const Value here = pwd(ws, args, 1)[0];
+    if (nlhs == 1) return {here};
+    console_write(text_of(here.get()) + "\n");
+    return {};
+  }
+  const std::string folder = text_argument(args[0], "The folder");
+  std::error_code error;
+  std::filesystem::current_path(folder, error);
+  if (error) throw RunError("Cannot change the current folder to " + folder + ": " + error.message() + ".");
+  return {};
+}
+
+// The entries of a folder (or the one file named), sorted by name.
+std::vector<std::filesystem::directory_entry> entries_of(const std::string& where) {
+  std::error_code error;
+  std::vector<std::filesystem::directory_entry> entries;
+  if (!std::filesystem::is_directory(where, error)) {
+    if (!std::filesystem::exists(where, error)) return entries;
+    entries.emplace_back(where);
+    return entries;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(where, error)) entries.push_back(e);
+  if (error) throw RunError("Cannot list " + where + ": " + error.message() + ".");
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return entries;
+}
+
+// dir, dir(folder), ls: the names in a folder, shown; d = dir(...): a
+// struct array with name, folder, bytes and isdir.
+std::vector<Value> dir(Workspace&, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 0, 1);
+  const std::string where = args.empty() ? "." : text_argument(args[0], "The folder");
+  const std::vector<std::filesystem::directory_entry> entries = entries_of(where);
+  if (nlhs == 0) {
+    std::string text;
+    for (const auto& e : entries) text += e.path().filename().string() + (e.is_directory() ? "/" : "") + "\n";
+    if (entries.empty()) warn("Nothing matches " + where + ".");
+    console_write(text);
+    return {};
+  }
+  const char* fields[] = {"name", "folder", "bytes", "isdir"};
+  ArrayPtr out(mxCreateStructMatrix_730(entries.size(), 1, 4, fields));
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const auto& e = entries[k];
+    std::error_code error;
+    const bool folder = e.is_directory(error);
+    const std::uintmax_t bytes = folder ? 0 : e.file_size(error);
+    mxSetFieldByNumber_730(out.get(), k, 0, mxCreateString(e.path().filename().string().c_str()));
+    mxSetFieldByNumber_730(out.get(), k, 1,
+                           mxCreateString(std::filesystem::absolute(e.path(), error).parent_path().string().c_str()));
+    mxSetFieldByNumber_730(out.get(), k, 2, mxCreateDoubleScalar(error ? 0 : static_cast<double>(bytes)));
+    mxSetFieldByNumber_730(out.get(), k, 3, mxCreateLogicalScalar(folder));
+  }
+  return {share(std::move(out))};
+}
+
+constexpr BuiltinEntry kEntries[] = {
+    {"fopen", fopen, 2,
+     "fid = fopen(name, mode), [fid, message] = fopen(...): opens a file; -1 and why when it cannot"},
+    {"fclose", fclose, 1, "fclose(fid), fclose('all'): closes files"},
+    {"fgetl", get_line<false>, 1, "fgetl(fid): the next line without its line break; -1 at the end"},
+    {"fgets", get_line<true>, 1, "fgets(fid): the next line with its line break; -1 at the end"},
+    {"fread", fread, 2, "fread(fid), fread(fid, n), fread(fid, n, '*char'): the bytes, as a column"},
+    {"fwrite", fwrite, 1, "fwrite(fid, A), fwrite(fid, A, 'uint8'): A's elements as bytes; the count written"},
+    {"feof", feof, 1, "feof(fid): whether nothing is left to read"},
+    {"frewind", frewind, 0, "frewind(fid): back to the start of the file"},
+    {"fileread", fileread, 1, "fileread(name): the whole file as text"},
+    {"delete", delete_file, 0, "delete(name), delete name: removes a file"},
+    {"pwd", pwd, 1, "pwd: the current folder"},
+    {"cd", cd, 1, "cd: the current folder; cd(folder): makes folder the current one"},
+    {"dir", dir, 1, "dir, dir(folder): the names in a folder; d = dir(...): name, folder, bytes, isdir of each"},
+    {"ls", dir, 1, "ls, ls(folder): the names in a folder"},
+};
+
+}  // namespace
+
+std::FILE* file_stream(Workspace& ws, const Value& fid) { return open_file(ws, fid).stream.get(); }
+
+std::span<const BuiltinEntry> text_file_builtins() { return kEntries; }
+
+}  // namespace mexhost::lang
