@@ -57,6 +57,12 @@ std::vector<std::filesystem::path> default_folders() {
 Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
     : loader_(path_of(folders), strict), interpreter_(loader_) {}
 
+Session::~Session() {
+  HostWork work;
+  lang::HostBridge bridge(interpreter_);
+  loader_.unload_all();
+}
+
 std::vector<std::string> Session::path() const {
   std::vector<std::string> folders;
   for (const std::filesystem::path& f : loader_.path().folders()) folders.push_back(f.string());

@@ -22,6 +22,9 @@ class Session {
   Session(const std::vector<std::filesystem::path>& folders, bool strict);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+  // Unloads the plug-ins while this session's language is the one they
+  // reach: their exit handlers may call into it.
+  ~Session();
 
   // The plug-in's results: None or the answer for nargout 0, the one
   // result for 1, a tuple of them for more.
