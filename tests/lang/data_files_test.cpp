@@ -215,5 +215,32 @@ INSTANTIATE_TEST_SUITE_P(
              "Error using fopen\nThe mode is one of 'r', 'w', 'a', 'r+', 'w+' and 'a+'; 'rw' is not.\n", 1}),
     case_name);
 
+// The data demo as a user runs it: in the folder of a data file the test
+// makes, under strict mode; its results read back by matdump and the host.
+TEST(DataDemo, LoadsTheFileRunsEveryModuleChecksEachAndSavesTheResults) {
+  TempFolder folder("data-demo");
+  ProgramRun made = run_mexhost(
+      {"-e",
+       "rand('seed', 7); A = floor(rand(5, 4) * 10); B = rand(4, 3); grid = {1, 'two', [3 4]; {5}, int8(6), []}; "
+       "pages = rand(3, 4, 2); block = ['abc'; 'def']; labels = {' beta', 'alpha ', 'gamma'}; "
+       "save measurements.mat"},
+      "", {}, folder.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  ProgramRun run = run_mexhost({"--strict", MEXHOST_DATA_SCRIPT}, "", {}, folder.path());
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "All 7 checks passed; the results are in results.mat.\n");
+  EXPECT_EQ(run.status, 0);
+  ProgramRun whos = run_program(kMatdump, {"-f", "whos", (folder.path() / "results.mat").string()});
+  for (const char* line :
+       {"C                          5x3                 120  mxDOUBLE_CLASS",
+        "turned                     4x3x2               192  mxDOUBLE_CLASS", "summary                    1x1"})
+    EXPECT_NE(whos.out.find(line), std::string::npos) << line << "\n" << whos.out;
+  ProgramRun check = run_mexhost({"-e",
+                                  "m = load('measurements.mat'); r = load('results.mat'); "
+                                  "disp(isequal(r.C, m.A * m.B)), disp(r.summary.labels)"},
+                                 "", {}, folder.path());
+  EXPECT_EQ(check.out, "1\nALPHA, BETA, GAMMA\n");
+}
+
 }  // namespace
 }  // namespace mexhost::testing
