@@ -62,8 +62,10 @@ void check_reallocated(CallContext& c) {
 
 // Ends the call; report_leak: it returned, so what it left undone is misuse.
 std::vector<std::string> close(CallContext& c, bool report_leak) {
-  if (report_leak) check_reallocated(c);
-  c.reallocated.clear();
+  if (!c.reallocated.empty()) {  // rare: the common call pays one test
+    if (report_leak) check_reallocated(c);
+    c.reallocated.clear();
+  }
   destroy_owned(c);
   c.scratch.release_all(c.findings, report_leak);
   c.open = false;
