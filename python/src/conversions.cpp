@@ -240,8 +240,9 @@ ArrayPtr char_from_texts(const py::array& a) {
 }
 
 ArrayPtr from_array(py::array a) {
-  if (!a.dtype().attr("isnative").cast<bool>()) a = a.attr("astype")(a.dtype().attr("newbyteorder")("="));
-  if (!a.dtype().attr("names").is_none()) return struct_from_records(a);
+  // '>' on this little-endian machine: bytes swapped, once, into native order.
+  if (a.dtype().byteorder() == '>') a = a.attr("astype")(a.dtype().attr("newbyteorder")("="));
+  if (a.dtype().has_fields()) return struct_from_records(a);
   if (a.dtype().kind() == 'O') return cell_from_objects(a);
   if (a.dtype().kind() == 'U') return char_from_texts(a);
   return numeric_from_array(a);

@@ -42,6 +42,8 @@ CASES = [
     *[(numbers(dtype, shape), (HOST_CLASS.get(np.dtype(dtype).name, np.dtype(dtype).name), shape), numbers)
       for dtype, shape in NUMERIC],
     (np.arange(5.0), ("double", (1, 5)), np.arange(5.0).reshape(1, 5)),
+    (np.arange(6.0, dtype=">f8").reshape(2, 3), ("double", (2, 3)), np.arange(6.0).reshape(2, 3)),
+    (np.arange(4, dtype=">i2"), ("int16", (1, 4)), np.arange(4, dtype=np.int16).reshape(1, 4)),
     (np.array(2.5), ("double", (1, 1)), np.array([[2.5]])),
     (np.float32(1.5), ("single", (1, 1)), np.array([[1.5]], dtype=np.float32)),
     (np.ones((2, 3, 1, 1)), ("double", (2, 3)), np.ones((2, 3))),
