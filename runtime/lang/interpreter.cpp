@@ -74,6 +74,10 @@ bool is_deletion(const Statement& s) {
 
 // c{...} as the last step on a variable: a list of values.
 bool ends_in_brace(const Expr& e) { return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::brace; }
+bool ends_in_field(const Expr& e) {
+  return e.kind == ExprKind::postfix &&
+         (e.steps.back().kind == StepKind::field || e.steps.back().kind == StepKind::dynamic_field);
+}
 
 }  // namespace
 
@@ -227,13 +231,13 @@ void Interpreter::execute_multi_assign(const Statement& s) {
   if (is_call(e)) {
     results = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args),
                    static_cast<int>(wanted));
-  } else if (ends_in_brace(e)) {
+  } else if (ends_in_brace(e) || ends_in_field(e)) {
     results = evaluate_list(e);
     if (results.size() < wanted)
-      throw RunError("The cell gives " + std::to_string(results.size()) + " values for " + std::to_string(wanted) +
-                     " names.");
+      throw RunError(std::string(ends_in_brace(e) ? "The cell" : "The struct array") + " gives " +
+                     std::to_string(results.size()) + " values for " + std::to_string(wanted) + " names.");
   } else {
-    throw RunError("Only a function call, or c{...}, can give several results.");
+    throw RunError("Only a function call, c{...} or s.f of a struct array can give several results.");
   }
   for (std::size_t k = 0; k < wanted; ++k) {
     const Target& t = s.targets[k];
@@ -327,9 +331,22 @@ std::vector<Value> Interpreter::matrix_items(const std::vector<ExprPtr>& row) {
 }
 
 std::vector<Value> Interpreter::evaluate_list(const Expr& e) {
-  if (!ends_in_brace(e) || kind_of(e.operands[0]->text) != NameKind::variable) return {evaluate(e)};
+  const bool field = ends_in_field(e);
+  if ((!ends_in_brace(e) && !field) || kind_of(e.operands[0]->text) != NameKind::variable) return {evaluate(e)};
   Value base = apply_steps(workspace_.variables().at(e.operands[0]->text), e.steps, 0, e.steps.size() - 1);
-  return cell_elements(base, subscripts(e.steps.back(), base.get()));
+  if (!field) return cell_elements(base, subscripts(e.steps.back(), base.get()));
+  // s.f of a struct array: the field of each element in turn, as in [s.f] and {s.f}.
+  const Step& last = e.steps.back();
+  const std::string name = last.kind == StepKind::field ? last.field : field_name(evaluate(*last.args[0]));
+  if (mxGetClassID(base.get()) != mxSTRUCT_CLASS || mxGetNumberOfElements(base.get()) == 1)
+    return {field_of(base, name)};
+  if (mxGetFieldNumber(base.get(), name.c_str()) < 0) throw RunError("This struct has no field '" + name + "'.");
+  std::vector<Value> values;
+  for (std::size_t k = 0; k < mxGetNumberOfElements(base.get()); ++k) {
+    const mxArray* f = mxGetField_730(base.get(), k, name.c_str());
+    values.push_back(f == nullptr ? empty_double() : share(ArrayPtr(mxDuplicateArray(f))));
+  }
+  return values;
 }
 
 std::vector<Value> Interpreter::arguments(const std::vector<ExprPtr>& exprs) {

@@ -362,5 +362,22 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 // clang-format on
 
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    FieldsOfStructArrays, Language,
+    ::testing::Values(
+        Case{"JoinedAndGathered", "s = struct('a', {1, 2, 3}, 'b', {'x', 'yy', 'z'}); [s.a], {s.b}, numel({s(2:3).a})",
+             "ans =\n   1   2   3\nans =\n    {'x'}    {'yy'}    {'z'}\nans = 2\n"},
+        Case{"AsArgumentsAndSeveralResults", "s = struct('a', {4, 'two'}); [p, q] = s.a; disp(p), disp(q), "
+                                             "isequal({s.a}, {4, 'two'})",
+             "4\ntwo\n" TRUE_ANS},
+        Case{"EachShownAsAns", "s = struct('a', {1, 2}); s.a", "ans = 1\nans = 2\n"},
+        Case{"EmptyFieldsAreEmpty", "t(3).f = 5; [t.f], size({t.f})", "ans = 5\nans =\n   1   3\n"},
+        Case{"TooFewValuesRefused", "s = struct('a', {1, 2}); [p, q, r] = s.a", "",
+             "Error: The struct array gives 2 values for 3 names.\n", 1},
+        Case{"NoSuchFieldRefused", "s = struct('a', {1, 2}); [s.b]", "", "Error: This struct has no field 'b'.\n", 1}),
+    case_name);
+// clang-format on
+
 }  // namespace
 }  // namespace mexhost::testing
