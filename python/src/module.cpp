@@ -6,10 +6,12 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "failures.h"
+#include "host_lock.h"
 #include "interrupts.h"
 #include "mex_host.h"
 #include "plugin_path.h"
@@ -97,8 +99,11 @@ PYBIND11_MODULE(_mexhost, m) {
 Host(path=[], strict=True): plug-ins are found in the folders of path, then
 beside the package, then in the ':'-separated folders of MEXHOST_PATH. In
 strict mode a call that misuses the host raises StrictError.)")
-      .def(py::init<const std::vector<std::filesystem::path>&, bool>(), "path"_a = std::vector<std::filesystem::path>{},
-           "strict"_a = true)
+      .def(py::init([](const std::vector<std::filesystem::path>& path, bool strict) {
+             HostLock lock;
+             return std::make_unique<Session>(path, strict);
+           }),
+           "path"_a = std::vector<std::filesystem::path>{}, "strict"_a = true)
       .def("call", &Session::call, "name"_a, "nargout"_a = 1,
            "call(name, *args, nargout=1): the plug-in's result; None or its answer for nargout=0, a tuple for more.")
       .def("eval", &Session::eval, "statements"_a, "Runs statements of the host language in the session's workspace.")

@@ -10,6 +10,7 @@
 #include "failures.h"
 #include "figure_export.h"
 #include "host_bridge.h"
+#include "host_lock.h"
 #include "interrupts.h"
 #include "plugin_path.h"
 
@@ -58,9 +59,15 @@ Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
     : loader_(path_of(folders), strict), interpreter_(loader_) {}
 
 Session::~Session() {
+  HostLock lock;
   HostWork work;
   lang::HostBridge bridge(interpreter_);
   loader_.unload_all();
+}
+
+std::vector<std::string> Session::loaded() const {
+  HostLock lock;
+  return loader_.loaded();
 }
 
 std::vector<std::string> Session::path() const {
@@ -70,6 +77,7 @@ std::vector<std::string> Session::path() const {
 }
 
 py::object Session::call(const std::string& name, const py::args& args, int nargout) {
+  HostLock lock;
   if (nargout < 0) throw py::value_error("nargout cannot be negative.");
   std::vector<ArrayPtr> owned;
   std::vector<const mxArray*> handles;
@@ -98,6 +106,7 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
 }
 
 void Session::eval(const std::string& statements) {
+  HostLock lock;
   HostWork work;
   lang::HostBridge bridge(interpreter_);
   try {
@@ -112,6 +121,7 @@ void Session::eval(const std::string& statements) {
 }
 
 py::object Session::get(const std::string& name) {
+  HostLock lock;
   const lang::Variables& variables = interpreter_.workspace().frames.front().variables;
   auto found = variables.find(name);
   if (found == variables.end()) throw py::key_error("No variable \"" + name + "\" in the host's workspace.");
@@ -119,12 +129,14 @@ py::object Session::get(const std::string& name) {
 }
 
 void Session::put(const std::string& name, py::handle value) {
+  HostLock lock;
   check_variable_name(name);
   lang::Value converted = lang::share(to_host(value));
   interpreter_.workspace().frames.front().variables[name] = std::move(converted);
 }
 
 std::vector<std::string> Session::export_figures(const std::filesystem::path& folder, double resolution) {
+  HostLock lock;
   graphics::ExportOptions options;
   options.resolution = resolution;
   std::vector<std::string> files;
@@ -137,6 +149,7 @@ std::vector<std::string> Session::export_figures(const std::filesystem::path& fo
 }
 
 void Session::clear(const std::optional<std::string>& name) {
+  HostLock lock;
   lang::Workspace& ws = interpreter_.workspace();
   std::vector<std::string> messages;
   {

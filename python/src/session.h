@@ -18,7 +18,7 @@ namespace mexhost::python {
 class Session {
  public:
   // Plug-ins are found in folders first, then beside the package, then in
-  // the ':'-separated folders of MEXHOST_PATH.
+  // the ':'-separated folders of MEXHOST_PATH. Made under the host lock.
   Session(const std::vector<std::filesystem::path>& folders, bool strict);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -37,7 +37,7 @@ class Session {
   // Forgets the variable and unloads the plug-in of that name, so that its
   // next call loads a rebuilt file; none: everything, as "clear all".
   void clear(const std::optional<std::string>& name);
-  std::vector<std::string> loaded() const { return loader_.loaded(); }
+  std::vector<std::string> loaded() const;
 
   bool can_find(const std::string& name) const { return loader_.can_find(name); }
   bool strict() const { return loader_.strict(); }

@@ -3,6 +3,8 @@ plug-ins on one workspace, and 100,000 calls that leave the memory flat."""
 import os
 import pathlib
 import subprocess
+import sys
+import threading
 
 import numpy as np
 import pytest
@@ -102,3 +104,30 @@ def test_clear_of_a_locked_plugin_warns_that_it_stays_loaded(host):
     host.interface_probe("unlock")
     host.clear("interface_probe")
     assert "interface_probe" not in host.loaded()
+
+
+def test_threads_take_turns_in_the_host(host, tmp_path, monkeypatch):
+    # A file, not pytest's capture: writing it lets another thread run Python,
+    # which then calls the host while the first is still inside it.
+    out = open(tmp_path / "out.txt", "w", buffering=1)
+    monkeypatch.setattr(sys, "stdout", out)
+    errors = []
+
+    def work(k):
+        try:
+            a = np.full((3, 3), float(k))
+            for i in range(1000):
+                host.echotext(f"thread {k} line {i}", nargout=0)
+                assert host.matmul(a, a)[0, 0] == 3 * k * k
+        except Exception as error:  # reported below, with the thread's own words
+            errors.append(repr(error))
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    out.close()
+    assert errors == []
+    lines = (tmp_path / "out.txt").read_text().splitlines()
+    assert sorted(lines) == sorted(f"thread {k} line {i}" for k in range(4) for i in range(1000))
