@@ -106,7 +106,10 @@ std::vector<Value> extreme(Workspace&, std::span<const Value> args, int nlhs) {
   const mxClassID c = mxGetClassID(x);
   const mxClassID result = c == mxCHAR_CLASS || c == mxLOGICAL_CLASS ? mxDOUBLE_CLASS : c;
   Dims dims = a.dims;
-  if (a.length == 0) dims[a.k] = 0;  // nothing to choose from
+  if (a.length == 0) {  // nothing to choose from; k may be past the dimensions a.dims keeps
+    dims.resize(std::max(dims.size(), a.k + 1), 1);
+    dims[a.k] = 0;
+  }
   ArrayPtr out = make_array(result, dims);
   ArrayPtr where = make_array(mxDOUBLE_CLASS, dims);
   const std::size_t count = a.length == 0 ? 0 : a.outer * a.inner;

@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnderdeterminedRefused", "[1 2] \\ 3", "",
              "Error: Operator '\\' solves square and overdetermined systems; this one has fewer rows than columns.\n",
              1},
+        // The result's shape was written one dimension past its end (a heap overflow).
+        Case{"ExtremesOfAnEmptyTrailingDimension", "[m, k] = min(zeros(1, 1, 0)), max(zeros(3, 0, 2), [], 2)",
+             "m = 1x1x0 empty double\nk = 1x1x0 empty double\nans = 3x0x2 empty double\n"},
         // Right division was refused in the words of '\\', with the shapes of the transposes.
         Case{"RightDivisionRefusedInItsOwnTerms",
              "try, [1 2] / [1 2 3]; catch e, disp(e.message), end\n"
