@@ -277,7 +277,9 @@ class Writer {
         return "misbehaves('" +
                pick({"return_arg", "set_arg_cell", "share_element", "same_twice", "leak", "leak_then_fail",
                      "unassigned", "throw", "raise_empty", "temporaries", "fine"}) +
-               "', " + value(1) + ")";
+               // One argument after the mode, never a list of none (c{[]}): the
+               // plug-in reads it unchecked.
+               "', " + pick({numeric_literal(), cell_literal(), struct_literal(), any_name()}) + ")";
       case 17: return "assert(" + numeric(1) + ")";
       case 18: return x + "(" + subscripts(x) + ")";
       case 19: return "numel(" + value(1) + ", " + index(x) + ")";
@@ -308,7 +310,7 @@ class Writer {
     const std::string x = numeric_name();
     const std::string s = struct_name();
     const std::string c = cell_name();
-    switch (below(14)) {
+    switch (below(15)) {
       case 0: return {"y2 = " + x + "; y2(" + subscripts(x) + ") = " + numeric(1), Property::keeps_variable, x};
       case 1: return {"y2 = " + x + "; y2(" + subscripts(x) + ") = []", Property::keeps_variable, x};
       case 2:
@@ -358,6 +360,22 @@ class Writer {
         const std::string text = pick({"'abc'", "['ab'; 'cd']", "''", "'x'"});
         return {"assert(isequal(charrows(" + text + "), " + text + "))", Property::succeeds, {}};
       }
+      case 13: {
+        const std::string a = integer_matrix(below(4), below(4));
+        const std::string t = pick({"'a,b,,c'", "'abc'", "''", "'x y'", "'A,B'"});
+        return {pick({"assert(isequal(fliplr(fliplr(" + a + ")), " + a + "))",
+                      "assert(isequal(flipud(flipud(" + a + ")), " + a + "))",
+                      "assert(isequal(sort(sort(" + a + ")), sort(" + a + ")))",
+                      "assert(isequal(unique(unique(" + a + ")), unique(" + a + ")))",
+                      "assert(isequal(circshift(circshift(" + a + ", 1), -1), " + a + "))",
+                      "assert(isequal(strjoin(strsplit(" + t + ", ',', 'CollapseDelimiters', false), ','), " + t + "))",
+                      "assert(isequal(strrep(" + t + ", 'a', 'a'), " + t + "))",
+                      "assert(isequal(regexprep(" + t + ", 'b', 'b'), " + t + "))",
+                      "assert(isequal(upper(lower(" + t + ")), upper(" + t + ")))",
+                      "assert(isequal(str2double(int2str(" + number(-50, 50) + ")) * 0, 0))"}),
+                Property::succeeds,
+                {}};
+      }
       case 12: {
         const std::string a = integer_matrix(below(4), below(4));
         return {pick({"assert(isequal((" + a + ").'.', " + a + "))",
@@ -383,13 +401,35 @@ class Writer {
 
   // A simple statement: an assignment or a call, never a block.
   std::string simple() {
-    switch (below(6)) {
+    switch (below(7)) {
       case 0:
       case 1: return assignment();
       case 2: return shape_change();
       case 3: return text_call();
       case 4: return computation();
+      case 5: return library_call();
       default: return call_statement();
+    }
+  }
+
+  // The data and text functions, with arguments of any kind.
+  std::string library_call() {
+    const std::string f = pick(
+        {"mean",      "median",   "std",        "var",      "diff",   "sort",    "unique",    "fliplr",   "flipud",
+         "circshift", "magic",    "kron",       "trace",    "dot",    "cross",   "norm",      "det",      "inv",
+         "rank",      "strcmpi",  "strncmp",    "strncmpi", "upper",  "lower",   "strtrim",   "strsplit", "strjoin",
+         "strcat",    "strrep",   "str2double", "int2str",  "regexp", "regexpi", "regexprep", "isrow",    "iscolumn",
+         "isvector",  "isscalar", "isa",        "ceil",     "sin",    "log",     "exist"});
+    switch (below(5)) {
+      case 0: return f + "(" + value(1) + ")";
+      case 1: return f + "(" + value(1) + ", " + value(0) + ")";
+      case 2: return f + "(" + value(0) + ", " + value(0) + ", " + value(0) + ")";
+      case 3:
+        return f + "(" + pick({"'a,b,,c'", "'  padded  '", "'MiXeD'", "''", "{'ab', 'c'}", "['ab'; 'cd']", "'12.5'"}) +
+               pick({"", ", ','", ", 'b'", ", 'a', 'z'", ", '[a-z]+'", ", '(\\w)(\\w)', '$2$1'", ", 2", ", 'once'",
+                     ", 'match'", ", 'tokens'", ", '('"}) +
+               ")";
+      default: return "[" + pick({"u, k", "u, k, n", "m, k"}) + "] = " + f + "(" + value(1) + ")";
     }
   }
 
