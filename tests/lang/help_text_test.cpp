@@ -3,9 +3,9 @@
 // and usage errors are one line with status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,16 +44,32 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
   return found;
 }
 
-// An option line's names and value ("-h, --help", "--path DIR"): what comes
-// before the two spaces that start its description.
+// An option line's names and value ("-h, --help", "--path DIR"): an
+// indented line that starts with '-', up to the two spaces that start its
+// description. (No std::regex: GCC 12 warns inside it in sanitized builds.)
 std::set<std::string> option_signatures(const std::vector<std::string>& lines) {
   std::set<std::string> signatures;
-  const std::regex option(R"(^ +(-[-a-zA-Z]+(?:, -[-a-zA-Z]+)*(?: [A-Z]+)?)(?:  .*)?$)");
   for (const std::string& line : lines) {
-    std::smatch match;
-    if (std::regex_match(line, match, option)) signatures.insert(match[1]);
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == 0 || start == std::string::npos || line[start] != '-') continue;
+    const std::size_t end = line.find("  ", start);
+    signatures.insert(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
   }
   return signatures;
+}
+
+bool is_lowercase_word(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < 'a' || c > 'z') return false;
+  return true;
+}
+
+// The lowercase word at the start of text, or "" when it starts with none.
+std::string leading_word(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+  return text.substr(0, end);
 }
 
 // Shell words of an example: spaces split, single quotes hold text as is.
@@ -101,7 +117,9 @@ TEST(MexhostHelp, EveryListedOptionIsTakenAndNoOther) {
   ScratchFolder scratch;
   for (const std::string& signature : options) {
     // "-h, --help": each name; "--path DIR": the name and a folder.
-    std::vector<std::string> words = shell_words(std::regex_replace(signature, std::regex(","), ""));
+    std::string names = signature;
+    names.erase(std::remove(names.begin(), names.end(), ','), names.end());
+    std::vector<std::string> words = shell_words(names);
     const bool takes_folder = words.back() == "DIR";
     if (takes_folder) words.pop_back();
     for (const std::string& name : words) {
@@ -207,10 +225,10 @@ ProgramRun run_script(const std::vector<std::string>& args) {
 // space or the end.
 std::set<std::string> listed_commands(const std::string& help) {
   std::set<std::string> commands;
-  const std::regex command(R"(^  ([a-z]+)( .*)?$)");
   for (const std::string& line : lines_of(help)) {
-    std::smatch match;
-    if (std::regex_match(line, match, command)) commands.insert(match[1]);
+    if (line.rfind("  ", 0) != 0) continue;
+    const std::string word = leading_word(line.substr(2));
+    if (!word.empty() && (line.size() == 2 + word.size() || line[2 + word.size()] == ' ')) commands.insert(word);
   }
   return commands;
 }
@@ -220,11 +238,12 @@ TEST(RunScript, HelpListsExactlyTheCommandsItRuns) {
   ASSERT_EQ(help.status, 0) << help.err;
   // The dispatcher's branches: "  name)" at the outer case's indentation.
   std::set<std::string> branches;
-  const std::regex branch(R"(^  ([a-z]+)\)$)");
   for (const std::string& line : lines_of(read_file(kSource / "run"))) {
-    std::smatch match;
-    if (std::regex_match(line, match, branch)) branches.insert(match[1]);
+    if (line.size() > 3 && line.rfind("  ", 0) == 0 && line.back() == ')' &&
+        is_lowercase_word(line.substr(2, line.size() - 3)))
+      branches.insert(line.substr(2, line.size() - 3));
   }
+  ASSERT_FALSE(branches.empty());
   EXPECT_EQ(listed_commands(help.out), branches) << help.out;
   // Each option shown beside a command ("test --sanitize") is one the script
   // reads, outside its usage text.
@@ -232,21 +251,24 @@ TEST(RunScript, HelpListsExactlyTheCommandsItRuns) {
   const std::size_t usage = script.find("<<'USAGE'"), usage_end = script.find("\nUSAGE\n");
   ASSERT_LT(usage, usage_end);
   script.erase(usage, usage_end - usage);
-  const std::regex variant(R"(^  [a-z]+ (--[a-z]+)$)");
   for (const std::string& line : lines_of(help.out)) {
-    std::smatch match;
-    if (std::regex_match(line, match, variant)) {
-      EXPECT_NE(script.find(match[1]), std::string::npos) << line;
-    }
+    if (line.rfind("  ", 0) != 0) continue;
+    const std::string command = leading_word(line.substr(2));
+    const std::string rest = line.substr(2 + command.size());
+    if (command.empty() || rest.rfind(" --", 0) != 0 || !is_lowercase_word(rest.substr(3))) continue;
+    EXPECT_NE(script.find(rest.substr(1)), std::string::npos) << line;
   }
 }
 
 TEST(RunScript, ReadmeNamesOnlyItsCommands) {
   const std::set<std::string> commands = listed_commands(run_script({"--help"}).out);
   const std::string readme = read_file(kSource / "README.md");
-  const std::regex mention(R"(\./run ([a-z]+))");
-  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), mention); it != std::sregex_iterator(); ++it)
-    EXPECT_TRUE(commands.count((*it)[1])) << (*it)[0];
+  for (std::size_t at = readme.find("./run "); at != std::string::npos; at = readme.find("./run ", at + 1)) {
+    const std::string command = leading_word(readme.substr(at + 6, 40));
+    if (!command.empty()) {
+      EXPECT_TRUE(commands.count(command)) << "./run " << command;
+    }
+  }
 }
 
 TEST(RunScript, UsageErrorsAreOneLineWithStatusTwo) {
