@@ -117,6 +117,13 @@ strict mode a call that misuses the host raises StrictError.)")
       .def("loaded", &Session::loaded, "The names of the plug-ins loaded now, sorted.")
       .def_property_readonly("strict", &Session::strict)
       .def_property_readonly("path", &Session::path, "The folders searched for plug-ins, in order.")
+      .def("__dir__",
+           [](const py::object& self) {
+             // The class's own names, and the plug-ins, so that completion offers h.NAME.
+             py::list names = py::module_::import("builtins").attr("object").attr("__dir__")(self);
+             for (const std::string& name : session_of(self).plugins_on_path()) names.append(py::str(name));
+             return names;
+           })
       .def("__getattr__", [](const py::object& self, const std::string& name) {
         if (name.empty() || name[0] == '_' || !mexhost::is_module_name(name) || !session_of(self).can_find(name))
           throw py::attribute_error("Host has no attribute \"" + name + "\", nor a plug-in of that name on its path.");

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -68,6 +69,18 @@ Session::~Session() {
 std::vector<std::string> Session::loaded() const {
   HostLock lock;
   return loader_.loaded();
+}
+
+std::vector<std::string> Session::plugins_on_path() const {
+  std::set<std::string> names;
+  for (const std::filesystem::path& folder : loader_.path().folders()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::filesystem::path& file = entry.path();
+      if (file.extension() == kPluginExtension && is_module_name(file.stem().string())) names.insert(file.stem());
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 std::vector<std::string> Session::path() const {

@@ -40,6 +40,8 @@ class Session {
   std::vector<std::string> loaded() const;
 
   bool can_find(const std::string& name) const { return loader_.can_find(name); }
+  // The names of the plug-ins in the path's folders, sorted, each once.
+  std::vector<std::string> plugins_on_path() const;
   bool strict() const { return loader_.strict(); }
   std::vector<std::string> path() const;
 

@@ -42,6 +42,9 @@ def test_the_shorthand_names_only_plugins_on_the_path(host):
     assert host.matmul.name == "matmul"
     for name in ("nosuch", "_private", "__len__"):
         assert not hasattr(host, name)
+    names = dir(host)
+    assert {"matmul", "pageflip", "misbehaves", "call", "eval"} <= set(names)
+    assert "nosuch" not in names
 
 
 @pytest.mark.parametrize("mode, args, finding", [
