@@ -364,9 +364,10 @@ int main(int argc, char** argv) {
         },
         show_figures);
   } else {
+    // Piped statements run as a script does, their errors naming the line.
     std::ostringstream text;
     text << std::cin.rdbuf();
-    outcome = run_reported(interpreter, text.str());
+    outcome = run_reported(interpreter, text.str(), "standard input");
   }
 
   if (options.figures) {

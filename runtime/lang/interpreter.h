@@ -35,7 +35,8 @@ class Interpreter {
 
   // The names that begin with prefix, sorted, each once: variables,
   // functions defined in the session, built-ins and the plug-ins in the
-  // path's folders. For completion at the prompt.
+  // path's folders; after "s." (or "s.inner."), the struct's fields. For
+  // completion at the prompt.
   std::vector<std::string> completions(std::string_view prefix) const;
 
  private:

@@ -361,11 +361,16 @@ TEST(CommandLine, ScriptThatSucceedsExitsWithZero) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST(CommandLine, StatementsComeFromStandardInputWhenItIsNoTerminal) {
+TEST(CommandLine, StatementsComeFromStandardInputWhenItIsNoTerminalTheirErrorsNamingTheLine) {
   ProgramRun run = run_mexhost({}, "x = 2\ny = [x x]\nnosuch\n");
   EXPECT_EQ(run.out, "x = 2\ny =\n   2   2\n");
-  EXPECT_THAT(run.err, ::testing::HasSubstr("Unknown name 'nosuch'"));
+  EXPECT_EQ(run.err,
+            "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
+            "path.\nError in standard input (line 3)\n");
   EXPECT_EQ(run.status, 1);
+  ProgramRun unread = run_mexhost({}, "x = 2\ny = [x\n");
+  EXPECT_EQ(unread.out, "");
+  EXPECT_THAT(unread.err, ::testing::EndsWith("Error in standard input (line 2)\n"));
 }
 
 // exit and quit end the session with their status, whatever runs them and

@@ -255,7 +255,7 @@ TEST(Terminal, ContinuedLinesAndHistoryAcrossTwoSessionsEachLineOnceWithoutTheLa
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
 
-TEST(Terminal, TabCompletesNamesAndFileNamesInQuotes) {
+TEST(Terminal, TabCompletesNamesFieldsAndFileNamesInQuotes) {
   Home home;
   std::ofstream(home.path() / "measurements.txt") << "1 2 3\n";
   Terminal t(home);
@@ -264,6 +264,10 @@ TEST(Terminal, TabCompletesNamesAndFileNamesInQuotes) {
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
   t.type("speed_o\t\r");  // a variable
   ASSERT_TRUE(t.wait_for("speed_of_light = 3\n")) << t.shown();
+  t.type("run.settings.tolerance = 0.5; run.name = 'a';\r");
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  t.type("run.settings.tol\t\r");  // a field of a struct within a struct
+  ASSERT_TRUE(t.wait_for("ans = 0.5000\n")) << t.shown();
   t.type("hello_\t\r");  // a plug-in on the path
   ASSERT_TRUE(t.wait_for("ans = 'hello'\n")) << t.shown();
   t.type("exist('" + (home.path() / "measur").string() + "\t)\r");  // a file name, its quote closed
