@@ -56,10 +56,14 @@ std::vector<Value> save(Workspace& ws, std::span<const Value> args, int) {
       patterns.push_back(word);
   }
   NamedValues chosen;
-  for (const auto& [name, value] : ws.variables())
+  // A named variable, not a structured binding: clang's fuzz build refuses
+  // one captured by a lambda.
+  for (const auto& variable : ws.variables()) {
+    const std::string& name = variable.first;
     if (patterns.empty() ||
         std::any_of(patterns.begin(), patterns.end(), [&](const auto& p) { return matches(p, name); }))
-      chosen.emplace_back(name, value);
+      chosen.emplace_back(name, variable.second);
+  }
   for (const std::string& p : patterns)
     if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& c) { return matches(p, c.first); }))
       throw RunError("Variable '" + p + "' not found.");

@@ -26,8 +26,9 @@ std::vector<Value> size(Workspace&, std::span<const Value> args, int nlhs) {
   if (args.size() == 2) {
     double k = real_scalar_of(args[1].get(), "The dimension");
     if (!(k >= 1) || k != std::floor(k)) throw RunError("The dimension must be a whole number from 1.");
-    std::size_t index = static_cast<std::size_t>(k) - 1;
-    return {double_scalar(index < dims.size() ? static_cast<double>(dims[index]) : 1.0)};
+    // Compared as a double: a dimension past every size_t (1e20, Inf) is 1 too.
+    if (k > static_cast<double>(dims.size())) return {double_scalar(1.0)};
+    return {double_scalar(static_cast<double>(dims[static_cast<std::size_t>(k) - 1]))};
   }
   if (nlhs <= 1) return {row_of(dims)};
   std::vector<Value> results;

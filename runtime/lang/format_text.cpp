@@ -159,7 +159,9 @@ std::string format_values(std::string_view format, std::span<const Value> args) 
         if (j < format.size() && format[j] == '*') {
           ++j;
           if (elements.done()) return false;
-          part = std::to_string(static_cast<long long>(std::fabs(elements.take_number())) % 100000);
+          // Below 100000 as a written width must be; NaN and infinity give 0.
+          const double width = std::fmod(std::fabs(elements.take_number()), 100000.0);
+          part = std::to_string(std::isnan(width) ? 0 : static_cast<long long>(width));
           return true;
         }
         while (j < format.size() && format[j] >= '0' && format[j] <= '9') part += format[j++];

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The result's shape was written one dimension past its end (a heap overflow).
         Case{"ExtremesOfAnEmptyTrailingDimension", "[m, k] = min(zeros(1, 1, 0)), max(zeros(3, 0, 2), [], 2)",
              "m = 1x1x0 empty double\nk = 1x1x0 empty double\nans = 3x0x2 empty double\n"},
+        // Dimension numbers and * widths past every integer were converted to one
+        // (undefined behaviour, which clang's sanitizer reports).
+        Case{"NumbersPastEveryIntegerAsSizes", "size(1, Inf), size(ones(2, 3), 1e20), sprintf('%*d|', Inf, 5)",
+             "ans = 1\nans = 1\nans = '5|'\n"},
         // Right division was refused in the words of '\\', with the shapes of the transposes.
         Case{"RightDivisionRefusedInItsOwnTerms",
              "try, [1 2] / [1 2 3]; catch e, disp(e.message), end\n"
