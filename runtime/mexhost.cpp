@@ -18,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -257,6 +258,10 @@ Outcome run_reported(mexhost::lang::Interpreter& interpreter, const std::string&
     if (!script.empty())
       text += "Error in " + script + (error.line() > 0 ? " (line " + std::to_string(error.line()) + ")" : "") + "\n";
     report(text);
+  } catch (const std::bad_alloc&) {
+    report("Error: Out of memory.\n");
+  } catch (...) {  // the language lets nothing else out; the session goes on all the same
+    report("Error: The host failed to run these statements: a fault of the host; please report it.\n");
   }
   return {false, std::nullopt};
 }
@@ -354,7 +359,18 @@ int main(int argc, char** argv) {
   } else if (isatty(STDIN_FILENO)) {
     std::unique_ptr<mexhost::graphics::FigureWindows> windows = open_windows(options);
     std::function<void()> show_figures;
-    if (windows) show_figures = [&] { windows->refresh(); };
+    // Windows that fail are closed; the session goes on without them.
+    if (windows)
+      show_figures = [&] {
+        if (!windows) return;
+        try {
+          windows->refresh();
+        } catch (const std::exception& error) {
+          report(std::string("mexhost: the figure windows failed (") + error.what() +
+                 "); figures are no longer shown.\n");
+          windows.reset();
+        }
+      };
     mexhost::interactive_session(
         interpreter,
         [&](const std::string& statement) {

@@ -35,11 +35,14 @@ struct Session {
 Session session;
 
 // A statement is incomplete while a bracket, a block or a "..." line is open.
+// Readline calls back through C, which no exception may cross: any other
+// failure is the statement's to report when it runs.
 bool is_incomplete(const std::string& text) {
   try {
     lang::parse(text);
   } catch (const lang::SyntaxError& error) {
     return error.incomplete();
+  } catch (...) {
   }
   return false;
 }
@@ -111,8 +114,12 @@ char* next_name(const char* text, int state) {
   static std::vector<std::string> names;
   static std::size_t next = 0;
   if (state == 0) {
-    names = session.interpreter->completions(text);
     next = 0;
+    try {
+      names = session.interpreter->completions(text);
+    } catch (...) {  // no exception crosses readline's C frames: nothing is offered
+      names.clear();
+    }
   }
   return next < names.size() ? strdup(names[next++].c_str()) : nullptr;
 }

@@ -87,7 +87,11 @@ void check_options(const ExportOptions& options) {
 
 std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir, const ExportOptions& options) {
   check_options(options);
-  std::filesystem::create_directories(dir);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) throw std::runtime_error("Cannot make the folder " + dir.string() + ": " + error.message() + ".");
+  if (!std::filesystem::is_directory(dir, error))
+    throw std::runtime_error("Cannot write figures into " + dir.string() + ": it is not a folder.");
   std::vector<std::filesystem::path> written;
   for (const auto& [number, figure] : open_figures()) {
     const std::string stem = "figure" + std::to_string(number);

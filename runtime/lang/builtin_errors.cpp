@@ -1,4 +1,5 @@
-// Raising errors and warnings from a script: error, warning, assert.
+// Raising errors and warnings from a script, and the latest of each: error,
+// warning, assert, lasterr, lastwarn.
 #include <cctype>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "format_text.h"
+#include "mex_host.h"
 
 namespace mexhost::lang {
 
@@ -68,7 +70,7 @@ std::vector<Value> warning(Workspace& ws, std::span<const Value> args, int) {
     return {};
   }
   const Message m = message_of(args);
-  if (ws.warnings && !m.text.empty()) warn(m.text);
+  if (ws.warnings && !m.text.empty()) warn(m.text, m.identifier);
   return {};
 }
 
@@ -85,10 +87,37 @@ std::vector<Value> assert_that(Workspace& ws, std::span<const Value> args, int) 
   throw ScriptError(origin(ws), m.text, m.identifier);
 }
 
+// [message, identifier] = lastwarn or lasterr: the latest; with arguments
+// (message, identifier), they become the latest, and the former ones are
+// given.
+std::vector<Value> latest(std::span<const Value> args, std::string& message, std::string& identifier) {
+  check_arg_count(args, 0, 2);
+  std::vector<Value> former = {text_row(message), text_row(identifier)};
+  if (!args.empty()) {
+    message = text_argument(args[0], "The message");
+    identifier = args.size() == 2 ? text_argument(args[1], "The identifier") : "";
+  }
+  return former;
+}
+
+std::vector<Value> lastwarn(Workspace&, std::span<const Value> args, int) {
+  Warning warning = last_warning();
+  std::vector<Value> former = latest(args, warning.message, warning.identifier);
+  set_last_warning(std::move(warning));
+  return former;
+}
+
+std::vector<Value> lasterr(Workspace& ws, std::span<const Value> args, int) {
+  return latest(args, ws.last_error, ws.last_error_identifier);
+}
+
 constexpr BuiltinEntry kEntries[] = {
     {"error", error, 0, "error(message), error(format, ...), error('id:part', format, ...): stops with an error"},
     {"warning", warning, 0, "warning(message, ...): shows a warning and goes on; warning('off'), warning('on')"},
     {"assert", assert_that, 0, "assert(condition, message, ...): an error unless every element is true"},
+    {"lasterr", lasterr, 2, "[message, identifier] = lasterr: the latest error; lasterr(message, identifier) sets it"},
+    {"lastwarn", lastwarn, 2,
+     "[message, identifier] = lastwarn: the latest warning; lastwarn(message, identifier) sets it"},
 };
 
 }  // namespace

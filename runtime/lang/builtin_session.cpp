@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "builtins.h"
@@ -127,7 +129,7 @@ std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
 }
 
 // help: the built-ins by name; help NAME: a built-in's forms, or where a
-// plug-in was loaded from, or where a function was defined.
+// plug-in was found on the path, or where a function was defined.
 std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 0, 1);
   if (args.empty()) {
@@ -157,8 +159,12 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
     console_write(name + " is a function of the host, which plug-ins may also call.\n");
     return {};
   }
-  if (ws.loader.can_find(name)) {
-    console_write(name + " is a plug-in, loaded from " + ws.loader.load(name).file().string() + "\n");
+  // Found, not loaded: help runs none of a plug-in's code, and tells where
+  // one that cannot be loaded is.
+  if (std::optional<std::filesystem::path> file = ws.loader.path().find(name)) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*file, error);
+    console_write(name + " is a plug-in, found at " + (error ? *file : absolute).string() + "\n");
     return {};
   }
   throw RunError("'" + name + "' is neither a function, a built-in nor a plug-in on the path.");

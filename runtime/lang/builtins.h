@@ -57,7 +57,7 @@ std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, 
 std::span<const BuiltinEntry> regexp_builtins();      // regexp, regexpi, regexprep
 std::span<const BuiltinEntry> data_file_builtins();   // save, load
 std::span<const BuiltinEntry> text_file_builtins();   // fopen, fclose, fgetl, fread, fwrite, fileread, cd, dir, ...
-std::span<const BuiltinEntry> error_builtins();       // error, warning, assert
+std::span<const BuiltinEntry> error_builtins();       // error, warning, assert, lasterr, lastwarn
 std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
 std::span<const BuiltinEntry> session_builtins();     // disp, clear, who, whos, help, format, tic, toc, constants
 

@@ -48,7 +48,7 @@ std::string describe(const SyntaxError& error, std::string_view source) {
   return text;
 }
 
-void warn(const std::string& message) { console_write("Warning: " + message + "\n"); }
+void warn(const std::string& message, const std::string& identifier) { show_warning(message, identifier); }
 
 void stop_if_interrupted() {
   if (take_interrupt()) throw Interrupted();

@@ -98,8 +98,9 @@ class InterruptPoll {
   unsigned count_ = 0;
 };
 
-// Shows "Warning: message" on the console; the statement goes on.
-void warn(const std::string& message);
+// Shows "Warning: message" on the console and keeps it as the latest
+// warning, for lastwarn; the statement goes on.
+void warn(const std::string& message, const std::string& identifier = "");
 
 // What a person reads on standard error, ending in a line break. A syntax
 // error shows the source line and a caret under the place.

@@ -45,7 +45,7 @@ HostBridge::HostBridge(Interpreter& in) {
     try {
       return in.call(name, values, nlhs);
     } catch (const RunError& error) {
-      raise(error.what());
+      raise_with_id(error.identifier(), error.what());
     } catch (const ExitRequest&) {
       raise(kExitFromPlugin);
     }
@@ -56,7 +56,7 @@ HostBridge::HostBridge(Interpreter& in) {
     } catch (const SyntaxError& error) {
       raise(error.what());
     } catch (const RunError& error) {
-      raise(error.what());
+      raise_with_id(error.identifier(), error.what());
     } catch (const ExitRequest&) {
       raise(kExitFromPlugin);
     }

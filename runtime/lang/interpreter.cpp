@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -40,6 +41,25 @@ std::size_t stack_allowance() {
 }
 
 const char* frame_address() { return static_cast<const char*>(__builtin_frame_address(0)); }
+
+// The array library refuses what it is given with a message that names its
+// function ("mxGetClassID was given ..."): a fault of the language, which is
+// told in the language's words. Its other refusals ("Out of memory: ...",
+// "Requested array is too large.") are plain and kept.
+bool names_a_host_function(const std::string& message) {
+  const std::string word = message.substr(0, message.find_first_of(" :"));
+  const bool library_prefix =
+      (word.rfind("mx", 0) == 0 && word.size() > 2 && std::isupper(static_cast<unsigned char>(word[2]))) ||
+      (word.rfind("mex", 0) == 0 && word.size() > 3 && std::isupper(static_cast<unsigned char>(word[3])));
+  return library_prefix || word.find('_') != std::string::npos;
+}
+
+constexpr const char* kHostFault =
+    "The host failed to carry out this statement: a fault of the host, not of the statement; please report it.";
+
+std::string plain_message(const CallError& error) {
+  return names_a_host_function(error.message()) ? kHostFault : error.message();
+}
 
 bool is_text(const mxArray* a) { return mxGetClassID(a) == mxCHAR_CLASS; }
 
@@ -96,9 +116,19 @@ void Interpreter::run(std::string_view source) {
     stack_allowance_ = stack_allowance();
     if (echo_) echoing_ = {&program.statements, source, 0};
   }
-  Flow flow = execute_block(program.statements);
-  if (flow == Flow::break_loop || flow == Flow::continue_loop)
-    throw RunError(std::string(flow == Flow::break_loop ? "break" : "continue") + " stands only inside a loop.");
+  try {
+    Flow flow = execute_block(program.statements);
+    if (flow == Flow::break_loop || flow == Flow::continue_loop)
+      throw RunError(std::string(flow == Flow::break_loop ? "break" : "continue") + " stands only inside a loop.");
+  } catch (const RunError& error) {
+    if (runs_ == 1 && !error.interrupted()) remember_error(error);
+    throw;
+  }
+}
+
+void Interpreter::remember_error(const RunError& error) {
+  workspace_.last_error = error.what();
+  workspace_.last_error_identifier = error.identifier();
 }
 
 void Interpreter::check_stack() const {
@@ -112,7 +142,9 @@ Interpreter::Flow Interpreter::execute_block(const Block& block) {
       console_write(echo_text(echoing_.source, block, &s - block.data(), echoing_.shown_lines));
     Flow flow = Flow::next;
     // The array library raises the host's error, and the standard library
-    // its own, when a value is too large to make.
+    // its own, when a value is too large to make. Nothing else but exit's
+    // request may leave a statement: whatever else is thrown is a fault of
+    // the host, reported as the statement's error so that the session goes on.
     try {
       stop_if_interrupted();
       check_stack();
@@ -121,7 +153,7 @@ Interpreter::Flow Interpreter::execute_block(const Block& block) {
       error.set_line(s.place.line);
       throw;
     } catch (const CallError& error) {
-      RunError converted(error.message());
+      RunError converted(plain_message(error));
       converted.set_line(s.place.line);
       throw converted;
     } catch (const std::bad_alloc&) {
@@ -130,6 +162,16 @@ Interpreter::Flow Interpreter::execute_block(const Block& block) {
       throw converted;
     } catch (const std::length_error&) {
       RunError converted("Out of memory.");
+      converted.set_line(s.place.line);
+      throw converted;
+    } catch (const ExitRequest&) {  // exit or quit: the session ends once every caller has unwound
+      throw;
+    } catch (const SyntaxError& error) {  // of text a statement runs
+      RunError converted(error.what());
+      converted.set_line(s.place.line);
+      throw converted;
+    } catch (...) {
+      RunError converted(kHostFault);
       converted.set_line(s.place.line);
       throw converted;
     }
@@ -314,6 +356,7 @@ Interpreter::Flow Interpreter::execute_try(const Statement& s) {
     return execute_block(s.body);
   } catch (const RunError& error) {
     if (error.interrupted()) throw;
+    remember_error(error);
     if (!s.name.empty()) workspace_.variables()[s.name] = error_value(error);
     return execute_block(s.handler);
   }
@@ -574,7 +617,9 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
     if (error.interrupted() || dynamic_cast<const ScriptError*>(&error) != nullptr) throw;
     throw RunError(error.origin().empty() ? name : error.origin(), error.what(), error.identifier());
   } catch (const CallError& error) {
-    throw RunError(name, error.message());
+    throw RunError(name, plain_message(error), error.identifier());
+  } catch (const PluginError& error) {
+    throw RunError(name, error.what(), error.identifier());
   }
   if (results.size() < static_cast<std::size_t>(nlhs)) throw RunError(name, "Too many output arguments.");
   return results;
@@ -590,7 +635,7 @@ std::vector<Value> Interpreter::call_host_function(const std::string& name, cons
     find_host_function(name)(nlhs, slots.data(), static_cast<int>(handles.size()), handles.data());
   } catch (const CallError& error) {
     for (mxArray* r : slots) destroy_array(r);
-    throw RunError(name, error.message());
+    throw RunError(name, plain_message(error), error.identifier());
   }
   std::vector<Value> results;
   for (mxArray* r : slots)
@@ -608,7 +653,7 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
   } catch (const PluginError& error) {
     // Ctrl-C that stopped the plug-in stops the statement too: no catch takes it.
     if (std::string_view(error.what()) == kInterruptedMessage) throw Interrupted(error.plugin());
-    throw RunError(error.plugin(), error.what());
+    throw RunError(error.plugin(), error.what(), error.identifier());
   }
   // A Ctrl-C the plug-in did not see (it made no call into the host after
   // it) stops the statement here: its results are dropped.
@@ -732,8 +777,8 @@ std::vector<std::string> Interpreter::completions(std::string_view prefix) const
   for (std::string_view name : builtin_names()) offer(name);
   for (const std::filesystem::path& folder : workspace_.loader.path().folders()) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      const std::filesystem::path file = entry.path();
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::filesystem::path file = it->path();
       if (file.extension() == kPluginExtension && is_module_name(file.stem().string())) offer(file.stem().string());
     }
   }

@@ -103,6 +103,9 @@ class Interpreter {
               const Value& v, bool deleting);
   void show(const std::string& name, const Value& v);
 
+  // The error becomes the latest, which lasterr gives.
+  void remember_error(const RunError& error);
+
   // Throws RunError when evaluation has used most of the stack.
   void check_stack() const;
 

@@ -1,7 +1,7 @@
 // What a session keeps between statements, and what the built-ins see of
 // it: the variables of the session and of each function call running, the
-// functions defined, the display format, the random numbers, the timer and
-// the open files.
+// functions defined, the display format, the random numbers, the timer, the
+// open files and the latest error.
 #pragma once
 
 #include <chrono>
@@ -48,6 +48,9 @@ struct Workspace {
   std::optional<std::chrono::steady_clock::time_point> timer;  // started by tic
   bool warnings = true;                                        // warning('off') turns them off
   OpenFiles files;                                             // those fopen opened
+  // The latest error of a statement, caught or not: what lasterr gives.
+  std::string last_error;
+  std::string last_error_identifier;
 };
 
 }  // namespace mexhost::lang

@@ -23,32 +23,38 @@ std::string joined(const std::vector<std::string>& findings) {
   return text;
 }
 
+// Why a call failed, with the identifier the plug-in's error gave, if any.
+struct Failure {
+  std::string message;
+  std::string identifier;
+};
+
 // The failure of the plug-in's entry, if any. A plug-in that raises with no
 // message still fails, with a message naming it.
-std::optional<std::string> entry_failure(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
-                                         std::span<const mxArray* const> args) {
+std::optional<Failure> entry_failure(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
+                                     std::span<const mxArray* const> args) {
   try {
     plugin.entry()(nlhs, slots.data(), static_cast<int>(args.size()), const_cast<const mxArray**>(args.data()));
     return std::nullopt;
   } catch (const CallError& error) {
-    if (!error.message().empty()) return error.message();
-    return "The plug-in \"" + plugin.name() + "\" raised an error without a message.";
+    if (!error.message().empty()) return Failure{error.message(), error.identifier()};
+    return Failure{"The plug-in \"" + plugin.name() + "\" raised an error without a message.", error.identifier()};
   } catch (const std::exception& error) {
-    return std::string("The plug-in let a C++ exception escape: ") + error.what();
+    return Failure{std::string("The plug-in let a C++ exception escape: ") + error.what(), ""};
   } catch (...) {
-    return "The plug-in let an unknown C++ exception escape.";
+    return Failure{"The plug-in let an unknown C++ exception escape.", ""};
   }
 }
 
 // Runs the plug-in's entry under the crash guard; gives its failure, if any,
 // and sets crash when a signal ended it.
-std::optional<std::string> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
-                                     std::span<const mxArray* const> args, std::optional<Crash>& crash) {
+std::optional<Failure> run_entry(const Plugin& plugin, int nlhs, std::span<mxArray*> slots,
+                                 std::span<const mxArray* const> args, std::optional<Crash>& crash) {
   struct Running {
     explicit Running(const std::string& name) { enter_plugin(name); }
     ~Running() { leave_plugin(); }
   } running(plugin.name());
-  std::optional<std::string> failure;
+  std::optional<Failure> failure;
   auto entry = [&] { failure = entry_failure(plugin, nlhs, slots, args); };
   crash = run_guarded(entry);
   return failure;
@@ -125,7 +131,7 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     throw PluginError(plugin.name(), error.message());
   }
   std::optional<Crash> crash;
-  std::optional<std::string> failure = run_entry(plugin, nlhs, slots, args, crash);
+  std::optional<Failure> failure = run_entry(plugin, nlhs, slots, args, crash);
   // What the call wrote where it may not is put right before anything reads it.
   std::vector<std::string> findings;
   if (strict_) findings = undo_misuse(snapshots, argument_prints, slots, fillable, args);
@@ -139,13 +145,13 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   }
   if (!failure) {
     std::string unreturnable = unreturnable_result(result_slots, nlhs);
-    if (!unreturnable.empty()) failure = std::move(unreturnable);
+    if (!unreturnable.empty()) failure = Failure{std::move(unreturnable), ""};
   }
   if (failure) {
     for (std::string& f : abort_call()) findings.push_back(std::move(f));
-    if (!strict_) throw PluginError(plugin.name(), *failure);
-    if (!findings.empty()) *failure += "\n" + joined(findings);
-    throw PluginError::with_findings(plugin.name(), *failure, std::move(findings), false);
+    if (!strict_) throw PluginError(plugin.name(), failure->message, failure->identifier);
+    if (!findings.empty()) failure->message += "\n" + joined(findings);
+    throw PluginError::with_findings(plugin.name(), failure->message, std::move(findings), false, failure->identifier);
   }
 
   for (std::string& f : end_call(result_slots)) findings.push_back(std::move(f));

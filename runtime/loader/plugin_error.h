@@ -8,11 +8,13 @@
 
 namespace mexhost {
 
+// identifier is the one the plug-in's mexErrMsgIdAndTxt gave, or empty.
 class PluginError : public std::runtime_error {
  public:
-  PluginError(std::string plugin, const std::string& message)
-      : std::runtime_error(message), plugin_(std::move(plugin)) {}
+  PluginError(std::string plugin, const std::string& message, std::string identifier = "")
+      : std::runtime_error(message), plugin_(std::move(plugin)), identifier_(std::move(identifier)) {}
   const std::string& plugin() const { return plugin_; }
+  const std::string& identifier() const { return identifier_; }
 
   // What the strict checks found in the call, each a sentence about the
   // plug-in ("changed argument 2, ..."); they are in the message too.
@@ -31,8 +33,8 @@ class PluginError : public std::runtime_error {
     return error;
   }
   static PluginError with_findings(std::string plugin, const std::string& message, std::vector<std::string> findings,
-                                   bool only_findings) {
-    PluginError error(std::move(plugin), message);
+                                   bool only_findings, std::string identifier = "") {
+    PluginError error(std::move(plugin), message, std::move(identifier));
     error.findings_ = std::move(findings);
     error.only_findings_ = only_findings;
     return error;
@@ -43,6 +45,7 @@ class PluginError : public std::runtime_error {
   std::vector<std::string> findings_;
   int signal_ = 0;
   bool only_findings_ = false;
+  std::string identifier_;
 };
 
 }  // namespace mexhost

@@ -1,4 +1,4 @@
-// The host console, and mexPrintf, which writes to it.
+// The host console, mexPrintf, which writes to it, and the latest warning shown there.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -18,6 +18,15 @@ void console_write(std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   }
 }
+
+void show_warning(const std::string& message, const std::string& identifier) {
+  console_write("Warning: " + message + "\n");
+  host_state().last_warning = {message, identifier};
+}
+
+Warning last_warning() { return host_state().last_warning; }
+
+void set_last_warning(Warning warning) { host_state().last_warning = std::move(warning); }
 
 }  // namespace mexhost
 

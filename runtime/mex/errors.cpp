@@ -21,17 +21,15 @@ void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
   mexhost::raise_with_id(identifier == nullptr ? "" : identifier, std::move(message));
 }
 
-void mexWarnMsgTxt(const char* message) {
-  mexhost::console_write("Warning: " + std::string(message == nullptr ? "" : message) + "\n");
-}
+void mexWarnMsgTxt(const char* message) { mexhost::show_warning(message == nullptr ? "" : message); }
 
+// The identifier is not shown; lastwarn gives it.
 void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
-  (void)identifier;  // the host shows no identifiers with warnings
   std::va_list args;
   va_start(args, format);
   std::string message = mexhost::format_text(format, args);
   va_end(args);
-  mexhost::console_write("Warning: " + message + "\n");
+  mexhost::show_warning(message, identifier == nullptr ? "" : identifier);
 }
 
 }  // extern "C"

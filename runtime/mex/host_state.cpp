@@ -7,6 +7,7 @@ namespace {
 void reset(HostState& state) {
   state.interrupt = false;
   state.console = {};
+  state.last_warning = {};
   state.host_functions.clear();
   state.plugins.clear();
   state.running.clear();

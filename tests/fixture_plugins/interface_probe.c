@@ -104,6 +104,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     mexWarnMsgIdAndTxt("probe:warn", "careful with %d", 3);
     mexWarnMsgTxt("and this");
     plhs[0] = mxCreateLogicalScalar(true);
+  } else if (strcmp(mode, "warn_with_id") == 0) {
+    mexWarnMsgIdAndTxt("probe:careful", "careful with %s", "this");
+    plhs[0] = mxCreateLogicalScalar(true);
   } else if (strcmp(mode, "assert") == 0) {
     mxAssert(nrhs == 5, "five arguments");
   } else if (strcmp(mode, "persist") == 0) {

@@ -206,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ErrorOfOneArgumentIsTakenAsWritten", "error('100%% sure\\n')", "", "Error: 100%% sure\\n\n", 1},
         Case{"Warnings", "warning('careful %d', 2); warning('off'); warning('hidden'); warning('on'); disp('after')",
              "Warning: careful 2\nafter\n"},
+        Case{"LatestErrorAndWarning", "warning('my:id', 'hello %d', 1); [m, id] = lastwarn, try, error('q:r', 'boom'), "
+                                      "catch, end, [m, id] = lasterr, old = lastwarn('set'), [m, id] = lastwarn",
+             "Warning: hello 1\nm = 'hello 1'\nid = 'my:id'\nm = 'boom'\nid = 'q:r'\nold = 'hello 1'\nm = 'set'\n"
+             "id = ''\n"},
         Case{"Assertions", "assert(true), assert(1 == 1, 'fine'), assert(1 == 2, 'Expected %d, got %d', 1, 2)", "",
              "Error: Expected 1, got 2\n", 1},
         Case{"AssertionOfAnArray", "assert([1 1 0])", "", "Error: Assertion failed.\n", 1},
@@ -315,6 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RefusedForItsOutputCountBeforeItActs", "x = 1; y = clear", "",
              "Error using clear\nIt gives no result to assign.\n", 1},
         Case{"DispRefusedBeforeItShows", "y = disp(7)", "", "Error using disp\nIt gives no result to assign.\n", 1},
+        Case{"FigureExportSaysWhichFolderFailed", "try, exportfigures('/proc/nope'), catch e, disp(e.message), end, "
+                                                  "exportfigures('/proc/version/x')",
+             "Cannot make the folder /proc/nope: No such file or directory.\n",
+             "Error using exportfigures\nCannot make the folder /proc/version/x: Not a directory.\n", 1},
         Case{"ClearKeepsTheWorkspaceWhenRefused", "x = 1; try, y = clear; catch, end, x", "x = 1\n"}),
     case_name);
 // clang-format on

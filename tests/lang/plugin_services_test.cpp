@@ -53,6 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
             "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
             "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  struct with no fields.\n",
             "", 0},
+        SessionCase{"IdentifiersReachTheLanguage",
+                    "try, interface_probe('nosuch'); catch e, disp(e.identifier), end, [m, id] = lasterr, "
+                    "try, misbehaves('leak_then_fail'); catch e, disp(isempty(e.identifier)), end, "
+                    "interface_probe('warn_with_id'); [m, id] = lastwarn, interface_probe('warn'); [m, id] = lastwarn",
+                    "probe:mode\nm = 'Unknown mode nosuch!'\nid = 'probe:mode'\n1\n"
+                    "Warning: careful with this\nm = 'careful with this'\nid = 'probe:careful'\n"
+                    "Warning: careful with 3\nWarning: and this\nm = 'and this'\nid = ''\n",
+                    "", 0},
+        SessionCase{"HelpSaysWhereAPluginIsEvenWhenItCannotLoad", "help needs_missing, help noentry, needs_missing",
+                    "needs_missing is a plug-in, found at " MEXHOST_TEST_PLUGIN_DIR "/needs_missing.mexa64\n"
+                    "noentry is a plug-in, found at " MEXHOST_TEST_PLUGIN_DIR "/noentry.mexa64\n",
+                    "Error using needs_missing\nCannot load plug-in \"needs_missing\": it needs 3 host functions "
+                    "that this host does not provide: mexMadeUpSecond, mxMadeUpFirst, mxMadeUpThird.\n",
+                    1},
         SessionCase{"ClearRunsExitHandlersAndKeepsLockedPlugins",
                     "interface_probe('persist'); interface_probe('lock'); clear interface_probe; "
                     "interface_probe('unlock'); clear mex; x = interface_probe('persist')",

@@ -5,8 +5,10 @@
 #include <functional>
 #include <ostream>
 
+#include "mex_host.h"
 #include "mx_host.h"
 #include "plugin_call.h"
+#include "plugin_error.h"
 
 namespace mexhost::testing {
 namespace {
@@ -124,6 +126,34 @@ TEST(Interface, WarningsPrintAndTheCallGoesOn) {
   ASSERT_TRUE(succeeded(out));
   EXPECT_EQ(out.console, "Warning: careful with 3\nWarning: and this\n");
   EXPECT_TRUE(mxIsLogicalScalarTrue(out.results.at(0).get()));
+  EXPECT_EQ(last_warning().message, "and this");
+  EXPECT_EQ(last_warning().identifier, "");
+  ASSERT_TRUE(succeeded(call_plugin("interface_probe", 1, {text("warn_with_id").get()})));
+  EXPECT_EQ(last_warning().message, "careful with this");
+  EXPECT_EQ(last_warning().identifier, "probe:careful");
+}
+
+// mexErrMsgIdAndTxt's identifier reaches the caller of the call; mexErrMsgTxt
+// gives none.
+TEST(Interface, AFailedCallCarriesThePluginsIdentifier) {
+  struct Failing {
+    const char* plugin;
+    const char* mode;
+    const char* identifier;
+  };
+  for (const Failing& f :
+       {Failing{"interface_probe", "nosuch", "probe:mode"}, Failing{"misbehaves", "leak_then_fail", ""}}) {
+    for (bool strict : {true, false}) {
+      ArrayPtr mode = text(f.mode);
+      const mxArray* args[] = {mode.get()};
+      try {
+        test_loader(strict).call(f.plugin, 0, args);
+        ADD_FAILURE() << f.mode << " returned";
+      } catch (const PluginError& error) {
+        EXPECT_EQ(error.identifier(), f.identifier) << f.mode << (strict ? " strict" : " lenient");
+      }
+    }
+  }
 }
 
 TEST(Interface, ErrorsCarryTheirIdentifierAndFormattedText) {

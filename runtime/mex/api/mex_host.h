@@ -23,6 +23,17 @@ using ConsoleSink = std::function<void(std::string_view bytes)>;
 MEXHOST_API ConsoleSink set_console_sink(ConsoleSink sink);
 MEXHOST_API void console_write(std::string_view bytes);
 
+// Warnings, a plug-in's and the language's: shown on the console as
+// "Warning: MESSAGE", the latest kept with its identifier (empty when it has
+// none), which lastwarn gives.
+struct Warning {
+  std::string message;
+  std::string identifier;
+};
+MEXHOST_API void show_warning(const std::string& message, const std::string& identifier = {});
+MEXHOST_API Warning last_warning();
+MEXHOST_API void set_last_warning(Warning warning);  // lastwarn(message, identifier)
+
 // A function plug-ins call by name through mexCallMATLAB. Same shape as a
 // plug-in's entry: fills plhs[0..max(nlhs,1)) as it can and raises on
 // failure. Arrays it creates belong to the calling plug-in's call.
@@ -75,7 +86,7 @@ MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one w
 
 // Puts the whole host back as a new process has it: no call open, the console
 // on standard output, the host-function table emptied, no interrupt pending,
-// no plug-in records, then every client's reset run (graphics: no figures, its
+// no plug-in records, no latest warning, then every client's reset run (graphics: no figures, its
 // host functions registered again); arrays the host holds and the language
 // bridge stay as they are. For tests.
 MEXHOST_API void reset_host_state();
