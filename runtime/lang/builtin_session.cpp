@@ -18,6 +18,7 @@
 #include "figure_export.h"
 #include "mat_files.h"
 #include "mex_host.h"
+#include "plugin_path.h"
 
 namespace mexhost::lang {
 
@@ -49,7 +50,10 @@ std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
       ws.variables().clear();
       ws.globals.clear();
     }
-    if (name == "all" || name == "functions") ws.functions.clear();
+    if (name == "all" || name == "functions") {
+      ws.functions.clear();
+      ws.persistents.clear();
+    }
     if (name == "all" || name == "functions" || name == "mex") {
       unload_plugins(ws, nullptr);
     } else {
@@ -237,6 +241,25 @@ std::vector<Value> exportfigures(Workspace&, std::span<const Value> args, int) {
   return {};
 }
 
+// global x y, persistent x y: the names share a value with every function
+// declaring them global (and with plug-ins, as the global workspace), or keep
+// theirs from one call of the function to the next; [] at first.
+template <bool persistent>
+std::vector<Value> declare_shared(Workspace& ws, std::span<const Value> args, int) {
+  const char* name = persistent ? "persistent" : "global";
+  if (persistent && ws.frame().function == nullptr) throw RunError("persistent stands only inside a function.");
+  const FunctionDefinition* owner = persistent ? ws.frame().function : nullptr;
+  for (const Value& a : args) {
+    const std::string variable = text_argument(a, std::string("A ") + name + " name");
+    if (!is_module_name(variable)) throw RunError("'" + variable + "' is not a variable name.");
+    Variables& store = ws.shared_store(owner);
+    if (store.count(variable) == 0) store[variable] = empty_double();
+    ws.frame().shared[variable] = owner;
+    ws.variables()[variable] = store[variable];
+  }
+  return {};
+}
+
 // exit, exit(status), quit, quit(status): ends the session with the status
 // (0 by default, from 0 to 255); the program then runs the plug-ins' exit
 // handlers and, at the prompt, writes the history.
@@ -293,6 +316,9 @@ constexpr BuiltinEntry kEntries[] = {
     {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes; whos('-file', FILE): a data file's"},
     {"help", help, 0, "help name: what a built-in does, or where a plug-in or function comes from"},
     {"format", format, 0, "format short, format long: 4 or 15 decimals in what values show"},
+    {"global", declare_shared<false>, 0, "global x y: the names share one value wherever they are declared global"},
+    {"persistent", declare_shared<true>, 0,
+     "persistent x: in a function, keeps x from one call to the next; [] at first"},
     {"exit", exit_session, 0, "exit, exit(status): ends the session with the status, 0 by default"},
     {"quit", exit_session, 0, "quit, quit(status): the same as exit"},
     {"clc", clc, 0, "clc: clears the terminal"},

@@ -148,6 +148,7 @@ Interpreter::Flow Interpreter::execute_block(const Block& block) {
     try {
       stop_if_interrupted();
       check_stack();
+      refresh_shared();
       flow = execute(s);
     } catch (RunError& error) {
       error.set_line(s.place.line);
@@ -178,6 +179,16 @@ Interpreter::Flow Interpreter::execute_block(const Block& block) {
     if (flow != Flow::next) return flow;
   }
   return Flow::next;
+}
+
+void Interpreter::refresh_shared() {
+  Frame& frame = workspace_.frame();
+  for (const auto& [name, owner] : frame.shared) {
+    Variables& store = workspace_.shared_store(owner);
+    auto it = store.find(name);
+    if (it == store.end()) it = store.emplace(name, empty_double()).first;
+    frame.variables[name] = it->second;
+  }
 }
 
 Interpreter::NameKind Interpreter::kind_of(const std::string& name) const {
@@ -666,6 +677,8 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
 
 void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
   if (t.steps.empty()) {
+    if (auto shared = workspace_.frame().shared.find(t.name); shared != workspace_.frame().shared.end())
+      workspace_.shared_store(shared->second)[t.name] = v;
     workspace_.variables()[t.name] = v;
     return;
   }
@@ -681,6 +694,8 @@ void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
   if (taken) found->second.reset();
   try {
     Value updated = store(std::move(old), t.steps, path, 0, v, deleting);
+    if (auto shared = workspace_.frame().shared.find(t.name); shared != workspace_.frame().shared.end())
+      workspace_.shared_store(shared->second)[t.name] = updated;
     workspace_.variables()[t.name] = std::move(updated);
   } catch (...) {
     if (taken) workspace_.variables()[t.name] = std::move(old);

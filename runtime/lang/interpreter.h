@@ -106,6 +106,10 @@ class Interpreter {
   // The error becomes the latest, which lasterr gives.
   void remember_error(const RunError& error);
 
+  // Copies the values of the names declared global or persistent into the
+  // frame running, as each statement starts.
+  void refresh_shared();
+
   // Throws RunError when evaluation has used most of the stack.
   void check_stack() const;
 

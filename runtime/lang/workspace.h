@@ -29,6 +29,10 @@ struct Frame {
   const FunctionDefinition* function = nullptr;  // null for the session
   int inputs = 0;                                // nargin
   int outputs = 0;                               // nargout
+  // The names declared global (null) or persistent (their function): their
+  // values live in the workspace's store, copied in before each statement
+  // and back on each assignment.
+  std::map<std::string, const FunctionDefinition*> shared;
 };
 
 struct Workspace {
@@ -51,6 +55,10 @@ struct Workspace {
   // The latest error of a statement, caught or not: what lasterr gives.
   std::string last_error;
   std::string last_error_identifier;
+  std::map<const FunctionDefinition*, Variables> persistents;  // each function's persistent variables
+
+  // Where a shared name's value lives: the globals, or a function's persistent variables.
+  Variables& shared_store(const FunctionDefinition* f) { return f == nullptr ? globals : persistents[f]; }
 };
 
 }  // namespace mexhost::lang

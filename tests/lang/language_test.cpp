@@ -394,5 +394,26 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 // clang-format on
 
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    GlobalAndPersistent, Language,
+    ::testing::Values(
+        Case{"GlobalIsOneValueWhereverDeclared",
+             "function bump()\n  global counter\n  counter = counter + 1;\nend\n"
+             "global counter\ncounter = 10; bump(); bump(); counter, counter(2) = 7; bump(); counter",
+             "counter = 12\ncounter =\n   13    8\n"},
+        Case{"GlobalStartsEmptyAndStaysLocalElsewhere",
+             "function show()\n  disp(exist('g'))\n  global g\n  disp(isempty(g))\nend\nshow(), g = 1; show()",
+             "0\n1\n0\n1\n"},
+        Case{"PersistentKeepsItsValueBetweenCalls",
+             "function n = calls()\n  persistent k\n  if isempty(k), k = 0; end\n  k = k + 1; n = k;\nend\n"
+             "function n = others()\n  persistent k\n  if isempty(k), k = 100; end\n  k = k + 1; n = k;\nend\n"
+             "calls(); others(); calls(), others()",
+             "ans = 2\nans = 102\n"},
+        Case{"PersistentOnlyInAFunction", "persistent k", "",
+             "Error using persistent\npersistent stands only inside a function.\n", 1}),
+    case_name);
+// clang-format on
+
 }  // namespace
 }  // namespace mexhost::testing
