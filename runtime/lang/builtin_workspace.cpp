@@ -1,0 +1,152 @@
+// Built-ins about the variables and what is loaded: clear, who, whos, global,
+// persistent.
+#include <algorithm>
+#include <string>
+
+#include "builtins.h"
+#include "display.h"
+#include "errors.h"
+#include "mat_files.h"
+#include "mex_host.h"
+#include "plugin_path.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+// Unloads plug-ins, so that a rebuilt one runs its new code at its next call;
+// says which stay loaded, and why.
+void unload_plugins(Workspace& ws, const std::string* name) {
+  std::vector<std::string> messages = name == nullptr ? ws.loader.unload_all() : std::vector{ws.loader.unload(*name)};
+  for (const std::string& m : messages)
+    if (!m.empty()) console_write("Warning: " + m + "\n");
+}
+
+// clear: every variable; clear('x', 'y'): those named, variables or plug-ins;
+// clear('functions') or clear('mex'): every plug-in (and, for functions,
+// those defined in the session); clear('all'): all of these, and the global
+// variables.
+std::vector<Value> clear(Workspace& ws, std::span<const Value> args, int) {
+  if (args.empty()) ws.variables().clear();
+  for (const Value& a : args) {
+    const std::string name = text_argument(a, "The names to clear");
+    if (name == "all") {
+      ws.variables().clear();
+      ws.globals.clear();
+    }
+    if (name == "all" || name == "functions") {
+      ws.functions.clear();
+      ws.persistents.clear();
+    }
+    if (name == "all" || name == "functions" || name == "mex") {
+      unload_plugins(ws, nullptr);
+    } else {
+      ws.variables().erase(name);
+      unload_plugins(ws, &name);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> variable_names(Workspace& ws) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : ws.variables()) names.push_back(name);
+  return names;
+}
+
+std::vector<Value> who(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 0, 0);
+  const std::vector<std::string> names = variable_names(ws);
+  if (nlhs == 1) {
+    const std::size_t dims[2] = {names.size(), 1};
+    ArrayPtr out = make_array(mxCELL_CLASS, dims);
+    for (std::size_t k = 0; k < names.size(); ++k) mxSetCell_730(out.get(), k, mxCreateString(names[k].c_str()));
+    return {share(std::move(out))};
+  }
+  if (names.empty()) return {};
+  std::string text = "Your variables are:\n";
+  for (const std::string& name : names) text += name + "  ";
+  while (text.back() == ' ') text.pop_back();
+  console_write(text + "\n");
+  return {};
+}
+
+std::size_t bytes_of(const mxArray* a) {
+  if (a == nullptr) return 0;
+  const std::size_t n = mxGetNumberOfElements(a);
+  if (mxGetClassID(a) != mxCELL_CLASS) return n * mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += bytes_of(mxGetCell_730(a, i));
+  return total;
+}
+
+std::string left(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+// whos: the variables with their sizes, bytes and classes; whos('-file',
+// FILE): those a data file holds, in its order.
+std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 0, 2);
+  NamedValues listed(ws.variables().begin(), ws.variables().end());
+  if (!args.empty()) {
+    if (args.size() != 2 || text_argument(args[0], "The option") != "-file")
+      throw RunError("whos takes no arguments, or '-file' and a data file's name.");
+    listed = read_mat_file(data_file_name(text_argument(args[1], "The file name")), {});
+  }
+  if (listed.empty()) return {};
+  std::size_t name_width = 4;
+  for (const auto& [name, value] : listed) name_width = std::max(name_width, name.size());
+  auto line = [&](const std::string& name, const std::string& size, const std::string& bytes, const std::string& c,
+                  const std::string& attributes) {
+    std::string text =
+        "  " + left(name, name_width) + "  " + left(size, 12) + right(bytes, 9) + "  " + left(c, 10) + attributes;
+    while (text.back() == ' ') text.pop_back();
+    return text + "\n";
+  };
+  std::string text = line("Name", "Size", "Bytes", "Class", "Attributes");
+  for (const auto& [name, value] : listed)
+    text += line(name, shape_text(value.get()), std::to_string(bytes_of(value.get())), class_name_of(value.get()),
+                 mxIsComplex(value.get()) ? "complex" : "");
+  console_write(text);
+  return {};
+}
+
+// global x y, persistent x y: the names share a value with every function
+// declaring them global (and with plug-ins, as the global workspace), or keep
+// theirs from one call of the function to the next; [] at first.
+template <bool persistent>
+std::vector<Value> declare_shared(Workspace& ws, std::span<const Value> args, int) {
+  const char* name = persistent ? "persistent" : "global";
+  if (persistent && ws.frame().function == nullptr) throw RunError("persistent stands only inside a function.");
+  const FunctionDefinition* owner = persistent ? ws.frame().function : nullptr;
+  for (const Value& a : args) {
+    const std::string variable = text_argument(a, std::string("A ") + name + " name");
+    if (!is_module_name(variable)) throw RunError("'" + variable + "' is not a variable name.");
+    Variables& store = ws.shared_store(owner);
+    if (store.count(variable) == 0) store[variable] = empty_double();
+    ws.frame().shared[variable] = owner;
+    ws.variables()[variable] = store[variable];
+  }
+  return {};
+}
+
+constexpr BuiltinEntry kEntries[] = {
+    {"clear", clear, 0, "clear, clear x y, clear('x'): removes variables; clear all: variables and functions too"},
+    {"who", who, 1, "who: the names of the variables; c = who gives them as a cell"},
+    {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes; whos('-file', FILE): a data file's"},
+    {"global", declare_shared<false>, 0, "global x y: the names share one value wherever they are declared global"},
+    {"persistent", declare_shared<true>, 0,
+     "persistent x: in a function, keeps x from one call to the next; [] at first"},
+};
+
+}  // namespace
+
+std::span<const BuiltinEntry> workspace_builtins() { return kEntries; }
+
+}  // namespace mexhost::lang
