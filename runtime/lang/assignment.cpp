@@ -167,7 +167,7 @@ void store_struct(const mxArray* v, std::size_t from, mxArray* to, std::size_t p
     const int in_v = mxGetFieldNumber(v, mxGetFieldNameByNumber(to, f));
     mxArray* old = mxGetFieldByNumber_730(to, position, f);
     mxSetFieldByNumber_730(to, position, f, in_v < 0 ? nullptr : copies[static_cast<std::size_t>(in_v)].release());
-    destroy_array(old);
+    destroy_host_array(old);
   }
 }
 
@@ -177,7 +177,7 @@ void store(const mxArray* v, std::size_t from, mxArray* to, std::size_t position
     mxArray* old = mxGetCell_730(to, position);
     const mxArray* element = mxGetCell_730(v, from);
     mxSetCell_730(to, position, element == nullptr ? nullptr : mxDuplicateArray(element));
-    destroy_array(old);
+    destroy_host_array(old);
     return;
   }
   set_element(to, position, real_at(v, from), imag_at(v, from));

@@ -65,7 +65,7 @@ Value with_field(const Value& s, const std::string& name, const Value& v) {
   const int field = mxAddField(target, name.c_str());
   mxArray* old = mxGetFieldByNumber_730(target, 0, field);
   mxSetFieldByNumber_730(target, 0, field, copy.release());
-  destroy_array(old);
+  destroy_host_array(old);
   return made ? share(std::move(made)) : s;
 }
 

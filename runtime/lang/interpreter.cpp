@@ -645,7 +645,7 @@ std::vector<Value> Interpreter::call_host_function(const std::string& name, cons
   try {
     find_host_function(name)(nlhs, slots.data(), static_cast<int>(handles.size()), handles.data());
   } catch (const CallError& error) {
-    for (mxArray* r : slots) destroy_array(r);
+    for (mxArray* r : slots) destroy_host_array(r);
     throw RunError(name, plain_message(error), error.identifier());
   }
   std::vector<Value> results;

@@ -154,7 +154,7 @@ void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j
   if (mxGetClassID(from) == mxCELL_CLASS) {
     mxArray* old = mxGetCell_730(to, j);
     mxSetCell_730(to, j, mxDuplicateArray(mxGetCell_730(from, i)));
-    destroy_array(old);
+    destroy_host_array(old);
     return;
   }
   if (mxGetClassID(from) == mxSTRUCT_CLASS) {
@@ -163,7 +163,7 @@ void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j
       const char* name = mxGetFieldNameByNumber(from, f);
       mxArray* old = mxGetField_730(to, j, name);
       mxSetField_730(to, j, name, mxDuplicateArray(mxGetFieldByNumber_730(from, i, f)));
-      destroy_array(old);
+      destroy_host_array(old);
     }
     return;
   }

@@ -31,7 +31,7 @@ void call_host_function(HostFunction function, int nlhs, mxArray* plhs[], int nr
   function(nlhs, slots, nrhs, prhs);
   // An unrequested answer made inside a plug-in call goes with the call's other
   // temporaries; outside one, nobody else would destroy it.
-  if (nlhs == 0 && spare != nullptr && !call_open()) destroy_array(spare);
+  if (nlhs == 0 && spare != nullptr && !call_open()) destroy_host_array(spare);
 }
 
 void call_language(const std::string& name, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {

@@ -61,9 +61,10 @@ inline mxArray** cell_slots(const mxArray* a) { return static_cast<mxArray**>(a-
 // Frees one data block as it was made: the array library's storage, or a scratch block handed over.
 void release_data_block(void* block, std::size_t capacity, bool from_scratch);
 
-// Destroys a and every array it holds, at once; inside a call they leave
-// its list of what it made.
-void destroy_now(mxArray* a);
+// Destroys a, an array the open call made (or a persistent one), and every
+// array it holds, at once; they leave the call's list of what it made.
+// destroy_host_array (mx_host.h) is the same for what the host owns.
+void destroy_call_array(mxArray* a);
 
 // Changes the bytes in use of a's data blocks, keeping their contents: all
 // of a block the plug-in installed (it owns them), the bytes in use of the

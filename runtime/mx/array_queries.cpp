@@ -5,12 +5,6 @@
 
 namespace mexhost {
 
-void destroy_array(mxArray* a) {
-  if (a == nullptr) return;
-  for (mxArray* e : element_slots(a)) destroy_array(e);
-  free_array_storage(a);
-}
-
 namespace {
 
 // 64-bit multiply-xorshift mixing; fast and well spread, not cryptographic.

@@ -10,9 +10,15 @@
 
 namespace mexhost {
 
-void destroy_now(mxArray* a) {
+void destroy_host_array(mxArray* a) {
+  if (a == nullptr) return;
+  for (mxArray* e : element_slots(a)) destroy_host_array(e);
+  free_array_storage(a);
+}
+
+void destroy_call_array(mxArray* a) {
   for (mxArray* e : element_slots(a))
-    if (e != nullptr) destroy_now(e);
+    if (e != nullptr) destroy_call_array(e);
   forget_created(a);
   free_array_storage(a);
 }
@@ -33,11 +39,11 @@ extern "C" void mxDestroyArray(mxArray* a) {
   if (a == nullptr) return;
   mxArray* x = mexhost::checked(a, "mxDestroyArray");
   if (!mexhost::call_open()) {
-    mexhost::destroy_array(x);
+    mexhost::destroy_host_array(x);
   } else if (x->placed) {
     mexhost::note_finding("destroyed an array stored in a cell or struct; it was left in place.");
   } else if (mexhost::created_in_call(x) || x->persistent) {
-    mexhost::destroy_now(x);
+    mexhost::destroy_call_array(x);
   } else {
     mexhost::note_finding(
         "destroyed an array it did not create (an argument, or one the host holds); it was left "

@@ -55,7 +55,7 @@ void place_element(mxArray* container, mxArray*& slot, mxArray* value, const cha
 void release_element(mxArray* element) {
   element->placed = false;
   if (!call_open()) {
-    destroy_array(element);
+    destroy_host_array(element);
   } else if (!created_in_call(element)) {
     give_to_call(element);
   }

@@ -164,7 +164,7 @@ TEST_F(HostFunctionCalls, ReachEveryAnnotationThroughMexCallMatlab) {
     mxArray* raw[] = {args.get()..., nullptr};
     mxArray* result = nullptr;
     mexCallMATLAB(0, &result, static_cast<int>(sizeof...(args)), raw, name);
-    destroy_array(result);
+    destroy_host_array(result);
   };
   call("plot", matrix({{1, 2, 3}}));
   call("title", text("T"));

@@ -70,11 +70,12 @@ MEXHOST_API void make_array_persistent(mxArray* a);
 // The open call's scratch block outlives the call, until mxFree in a later
 // one. Raises for a pointer that is not one of the call's blocks.
 MEXHOST_API void make_memory_persistent(void* block);
-// Destroys a host-owned array and all its elements; null is ignored.
-MEXHOST_API void destroy_array(mxArray* a);
+// Destroys an array the host owns (no plug-in call's) and all its elements;
+// null is ignored.
+MEXHOST_API void destroy_host_array(mxArray* a);
 
 struct ArrayDeleter {
-  void operator()(mxArray* a) const { destroy_array(a); }
+  void operator()(mxArray* a) const { destroy_host_array(a); }
 };
 using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
