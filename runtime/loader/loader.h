@@ -30,7 +30,6 @@ class Loader {
 
   const PluginPath& path() const { return path_; }
   bool strict() const { return strict_; }
-  void set_strict(bool strict) { strict_ = strict; }
 
   bool can_find(std::string_view name) const { return path_.find(name).has_value(); }
 
@@ -91,7 +90,7 @@ class Loader {
   };
 
   PluginPath path_;
-  bool strict_;
+  const bool strict_;
   std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;
   // Kept between calls so that a call allocates only what it needs.
   std::vector<mxArray*> slots_;
