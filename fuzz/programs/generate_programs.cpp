@@ -44,9 +44,10 @@ constexpr std::uint64_t kBatch = 500;  // programs a child process runs
 
 mexhost::PluginPath plugin_path() { return mexhost::PluginPath({MEXHOST_PLUGIN_DIR, MEXHOST_TEST_PLUGIN_DIR}); }
 
-// Room for a child's data beyond what it holds when it starts: plenty for
-// small values, so that a statement asking for gigabytes (repmat(x, 'text'))
-// is refused by the host (out of memory) at once instead of running on.
+// Room for a child's data beyond what it holds when it starts: enough for
+// the sanitizers' own records and arrays of millions of elements, so that a
+// statement asking for far more (repmat(x, 'text')) is refused by the host
+// (out of memory) at once.
 constexpr rlim_t kDataHeadroom = rlim_t{256} << 20;
 
 // The process's data size now, in bytes (VmData of /proc/self/status): the

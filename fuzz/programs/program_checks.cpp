@@ -1,5 +1,8 @@
 #include "program_checks.h"
 
+#include <malloc.h>
+#include <time.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -15,12 +18,15 @@
 #include "interpreter.h"
 #include "mex_host.h"
 
+// The sanitizers' count of the bytes allocated now; absent without them.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace mexhost::programs {
 namespace {
 
 // A statement of a generated program loops a few times over small values;
-// one still running after this long is stopped by the interrupt (Ctrl-C)
-// and reported. Generous, for the sanitizers' slower code.
+// one still running after this much processor time is stopped by the
+// interrupt (Ctrl-C) and reported. Generous, for the sanitizers' slower code.
 constexpr auto kStatementBudget = std::chrono::seconds(10);
 
 // A statement showing more than this (a value of millions of elements made
@@ -28,9 +34,27 @@ constexpr auto kStatementBudget = std::chrono::seconds(10);
 // not a fault, and what it assigned before it showed stays.
 constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
 
-std::atomic<std::int64_t> statement_deadline{0};  // steady-clock ticks; 0 while none runs
+// A statement still running when its time is up but holding this much more
+// memory than when it began works on millions of elements (small values
+// grow fast: repmat(x, 'abc')); it is stopped, and is no hang.
+constexpr std::int64_t kBigWork = std::int64_t{8} << 20;
 
-std::int64_t now_ticks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+std::atomic<std::int64_t> statement_deadline{0};   // in cpu_ticks(); 0 while none runs
+std::atomic<std::int64_t> memory_when_stopped{0};  // allocated_bytes() when the watchdog stopped it
+
+// Bytes the program has allocated and not freed.
+std::int64_t allocated_bytes() {
+  if (__sanitizer_get_current_allocated_bytes != nullptr)
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+  return static_cast<std::int64_t>(mallinfo2().uordblks + mallinfo2().hblkhd);
+}
+
+// Process CPU time in nanoseconds: the budget holds however loaded the machine is.
+std::int64_t cpu_ticks() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 void start_watchdog() {
   static std::once_flag started;
@@ -40,7 +64,10 @@ void start_watchdog() {
       for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::int64_t deadline = statement_deadline.load();
-        if (deadline != 0 && now_ticks() > deadline) request_interrupt();
+        if (deadline != 0 && cpu_ticks() > deadline) {
+          memory_when_stopped = allocated_bytes();
+          request_interrupt();
+        }
       }
     }).detach();
   });
@@ -144,7 +171,7 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
   start_watchdog();
   std::vector<std::string> findings;
   std::string console;
-  bool cut = false;  // the statement's output reached the limit
+  bool cut = false;  // stopped for its output or its size, as Ctrl-C would: no finding
   const ConsoleSink previous = set_console_sink([&console, &cut](std::string_view bytes) {
     if (console.size() < kOutputLimit) {
       console.append(bytes);
@@ -164,10 +191,11 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
       const Hashes before = variable_hashes(interpreter.workspace());
       console.clear();
       cut = false;
+      memory_when_stopped = 0;
+      const std::int64_t memory_before = allocated_bytes();
       bool failed = false;
       std::string message;  // of the error, when it failed
-      statement_deadline =
-          now_ticks() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStatementBudget).count();
+      statement_deadline = cpu_ticks() + std::chrono::nanoseconds(kStatementBudget).count();
       try {
         interpreter.run(s.text);
       } catch (const lang::SyntaxError& error) {
@@ -176,6 +204,7 @@ std::vector<std::string> check_program(Loader& loader, const Program& program, s
       } catch (const lang::RunError& error) {
         failed = true;
         message = lang::describe(error);
+        if (error.interrupted() && memory_when_stopped > memory_before + kBigWork) cut = true;
         if (error.interrupted() && !cut) fail("still running after the time allowed");
         const std::string internal = internal_text(message);
         if (!internal.empty() && !names_fixture_plugin(s.text)) fail("message shows \"" + internal + "\": " + message);

@@ -401,14 +401,48 @@ class Writer {
 
   // A simple statement: an assignment or a call, never a block.
   std::string simple() {
-    switch (below(7)) {
+    switch (below(8)) {
       case 0:
       case 1: return assignment();
       case 2: return shape_change();
       case 3: return text_call();
       case 4: return computation();
       case 5: return library_call();
+      case 6: return collection();
       default: return call_statement();
+    }
+  }
+
+  // Lists from cells and struct arrays, struct arrays growing and shrinking,
+  // text beyond ASCII.
+  std::string collection() {
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    const std::string x = numeric_name();
+    const std::string f = field();
+    switch (below(12)) {
+      case 0: {
+        const int bracket = below(3);
+        const char* open[] = {"[", "{", "numel("};
+        const char* close[] = {"]", "}", ")"};
+        return open[bracket] + c + "{" + pick({":", "1:end", "[]", "end:-1:1", "2:end"}) + "}" + close[bracket];
+      }
+      case 1: return chance(2) ? "[" + s + "." + f + "]" : "{" + s + "." + f + "}";
+      case 2: return x + " = [" + c + "{:}]";
+      case 3: return s + "(" + pick({"3", "end + 1", "end + 2"}) + ")." + f + " = " + numeric(0);
+      case 4: return s + "(" + pick({"1", "end", "[1 1]", ":", "[]"}) + ") = []";
+      case 5: return s + " = [" + s + ", " + s + "]";
+      case 6: return c + "(" + pick({"2, :", ":, 1", "end, :", ":, end"}) + ") = []";
+      case 7:
+        return x + " = " +
+               pick({"'\u00e9t\u00e9'", "char(955)", "double('\u20ac')", "upper('stra\u00dfe')", "['\u03bb', 'x']",
+                     "char([955 0 65])", "sprintf('%s', char(128512))"});
+      case 8: return x + "(end + 1:end + " + number(0, 3) + ") = " + pick({"1", "1:3", "[]", x + "(1)"});
+      case 9: return x + "(end:-1:1) = " + x;
+      case 10:
+        return pick({"clear all", "clear functions", "clear gen_f", "exist('gen_f')", "help gen_f",
+                     "[a1, b1] = gen_f(1)", "format long", "format short", "disp(" + s + ")", "disp(" + c + ")"});
+      default: return "[p1, p2] = gen_g(" + value(0) + ", " + value(0) + ")";
     }
   }
 
@@ -565,6 +599,7 @@ class Writer {
               "r = {a}; r{end + 1} = nargout;", "s.a = a; s.a(s.a > 1) = 0; r = s;", "r = a; r(r > 1) = [];",
               "r = gen_f(a);", "error('gen:inner', 'inner %d', nargin); r = 1;",
               "if nargin < 2, r = a; return; end; r = b;", "r = a; for k = 1:numel(r), r(k) = k; end"});
+    if (chance(4)) return "function varargout = gen_g(varargin), varargout = varargin(end:-1:1); end";
     return "function r = gen_f(a, b), " + body + " end";
   }
 
