@@ -260,8 +260,25 @@ class Writer {
       case 5: return "sprintf('%d,%s;', " + numeric(1) + ", " + value(0) + ")";
       case 6: return "isfield(" + struct_value(1) + ", '" + field() + "')";
       case 7:
-        return pick({"who", "whos", "lastwarn", "lasterr", "format long", "format short", "exist('x')",
-                     "exist('matmul')", "help matmul", "help sum", "help gridflip", "help nosuch", "help hello_c",
+        return pick({"who",
+                     "whos",
+                     "lastwarn",
+                     "lasterr",
+                     "format long",
+                     "format short",
+                     "exist('x')",
+                     "exist('matmul')",
+                     "help matmul",
+                     "help sum",
+                     "help gridflip",
+                     "help nosuch",
+                     "[w1, i1] = lastwarn",
+                     "lasterr('')",
+                     "lastwarn('set', 'gen:set')",
+                     "help needs_missing",
+                     "help noentry",
+                     "help oldversion",
+                     "help hello_c",
                      "help x"});
       case 8: return "clear " + any_name();
       case 9: return "warning('gen:warned', 'careful with %d', " + numeric(0) + ")";
