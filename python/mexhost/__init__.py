@@ -4,8 +4,8 @@
     h = mexhost.Host(path=["build/plugins"])
     C = h.matmul(np.eye(2), np.ones((2, 2)))
 """
-from ._mexhost import (Error, Host, LanguageError, PluginCrash, PluginError, PluginFunction,
-                       StrictError)
+from ._mexhost import (Error, Host, HostWarning, LanguageError, PluginCrash, PluginError,
+                       PluginFunction, StrictError)
 
 __all__ = ["Host", "Error", "PluginError", "StrictError", "PluginCrash", "LanguageError",
-           "PluginFunction"]
+           "HostWarning", "PluginFunction"]

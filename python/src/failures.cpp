@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <optional>
 #include <string>
 
 namespace py = pybind11;
@@ -17,8 +18,15 @@ struct ExceptionTypes {
   PyObject* strict_error = nullptr;
   PyObject* plugin_crash = nullptr;
   PyObject* language_error = nullptr;
+  PyObject* host_warning = nullptr;
 };
 ExceptionTypes types;
+
+// A warning turned into an error while the host worked; raised after.
+std::optional<py::error_already_set>& kept_failure() {
+  static auto* kept = new std::optional<py::error_already_set>;  // never destroyed: Python may have ended
+  return *kept;
+}
 
 PyObject* new_type(py::module_& module, const char* name, PyObject* base, const char* doc) {
   const std::string qualified = std::string("mexhost.") + name;
@@ -60,6 +68,9 @@ void add_exception_types(py::module_& module) {
   types.plugin_crash = new_type(module, "PluginCrash", types.error,
                                 "A plug-in's call ended by a signal the host contained: .plugin, .signal "
                                 "(such as 'SIGSEGV'), .message.");
+  types.host_warning = new_type(module, "HostWarning", PyExc_UserWarning,
+                                "A warning of a plug-in (mexWarnMsgTxt) or of the host language: .identifier "
+                                "(empty when it has none), .message.");
   types.language_error = new_type(module, "LanguageError", types.error,
                                   "A statement of the host language that failed: .origin (the function, or "
                                   "empty), .identifier, .message, .line.");
@@ -75,7 +86,7 @@ void raise_plugin_failure(const PluginError& error) {
     raise_instance(types.plugin_crash, error.what(), attributes);
   }
   if (error.only_findings()) raise_instance(types.strict_error, error.what(), attributes);
-  attributes["identifier"] = py::str("");
+  attributes["identifier"] = py::str(error.identifier());
   raise_instance(types.plugin_error, error.what(), attributes);
 }
 
@@ -104,6 +115,26 @@ void raise_syntax_failure(const lang::SyntaxError& error, std::string_view sourc
 void raise_host_failure(const std::string& message) {
   PyErr_SetString(types.error, message.c_str());
   throw py::error_already_set();
+}
+
+void warn_in_python(const std::string& message, const std::string& identifier) {
+  try {
+    py::object warning = py::reinterpret_borrow<py::object>(types.host_warning)(py::str(message));
+    warning.attr("identifier") = py::str(identifier);
+    warning.attr("message") = py::str(message);
+    py::module_::import("warnings").attr("warn")(warning, py::arg("stacklevel") = 1);
+  } catch (py::error_already_set& error) {
+    if (!kept_failure()) kept_failure() = std::move(error);
+  }
+}
+
+void forget_kept_failure() { kept_failure().reset(); }
+
+void raise_kept_failure() {
+  if (!kept_failure()) return;
+  py::error_already_set error = std::move(*kept_failure());
+  kept_failure().reset();
+  throw error;
 }
 
 void raise_keyboard_interrupt() {

@@ -20,6 +20,14 @@ void add_exception_types(pybind11::module_& module);
 [[noreturn]] void raise_language_failure(const lang::RunError& error);
 [[noreturn]] void raise_syntax_failure(const lang::SyntaxError& error, std::string_view source);
 [[noreturn]] void raise_host_failure(const std::string& message);  // mexhost.Error
+
+// A warning of a plug-in or the language as mexhost.HostWarning, through
+// Python's warnings. When the warnings filter makes it an error, the error
+// is kept (a plug-in call cannot be unwound from here) and raised by
+// raise_kept_failure once the host's work is done.
+void warn_in_python(const std::string& message, const std::string& identifier);
+void raise_kept_failure();
+void forget_kept_failure();  // one left by a call that failed otherwise
 // Python's KeyboardInterrupt, after the host has handled a Ctrl-C.
 [[noreturn]] void raise_keyboard_interrupt();
 

@@ -83,6 +83,10 @@ PYBIND11_MODULE(_mexhost, m) {
   add_exception_types(m);
   install_signal_handlers();
   mexhost::set_console_sink(write_to_python);
+  mexhost::set_warning_sink([](const mexhost::Warning& w) {
+    py::gil_scoped_acquire gil;
+    warn_in_python(w.message, w.identifier);
+  });
 
   py::class_<PluginFunction>(m, "PluginFunction", "A plug-in of a Host, called as a function.")
       .def(

@@ -101,6 +101,7 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
     handles.push_back(owned.back().get());
   }
   std::vector<ArrayPtr> results;
+  forget_kept_failure();
   {
     HostWork work;
     lang::HostBridge bridge(interpreter_);  // what the plug-in asks of the language
@@ -112,6 +113,7 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
     }
     if (work.interrupted()) raise_keyboard_interrupt();
   }
+  raise_kept_failure();
   if (nargout <= 1) return results.empty() ? py::none() : to_python(results.front().get());
   py::tuple out(results.size());
   for (std::size_t k = 0; k < results.size(); ++k) out[k] = to_python(results[k].get());
@@ -120,6 +122,7 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
 
 void Session::eval(const std::string& statements) {
   HostLock lock;
+  forget_kept_failure();
   HostWork work;
   lang::HostBridge bridge(interpreter_);
   try {
@@ -131,6 +134,7 @@ void Session::eval(const std::string& statements) {
     raise_language_failure(error);
   }
   if (work.interrupted()) raise_keyboard_interrupt();
+  raise_kept_failure();
 }
 
 py::object Session::get(const std::string& name) {

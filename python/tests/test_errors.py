@@ -4,6 +4,7 @@ import signal
 import subprocess
 import sys
 import textwrap
+import warnings
 
 import numpy as np
 import pytest
@@ -23,6 +24,33 @@ def test_a_plugins_error_is_a_plugin_error(host):
                                                                                 "", [])
     assert str(error) == "String input is required!"
     assert isinstance(error, mexhost.Error)
+    still_serves(host)
+
+
+def test_a_plugin_errors_identifier_reaches_python(host):
+    with pytest.raises(mexhost.PluginError) as raised:
+        host.interface_probe("no_such_mode")
+    assert (raised.value.identifier, raised.value.message) == ("probe:mode", "Unknown mode no_such_mode!")
+
+
+def test_warnings_go_through_pythons_warnings(host, capsys):
+    with pytest.warns(mexhost.HostWarning) as caught:
+        assert host.interface_probe("warn").tolist() == [[True]]
+        host.eval("warning('my:id', 'from the language %d', 4)")
+    seen = [(w.message.identifier, w.message.message) for w in caught]
+    assert seen == [("probe:warn", "careful with 3"), ("", "and this"), ("my:id", "from the language 4")]
+    assert caught[0].filename == __file__  # the line of Python that called the plug-in
+    assert capsys.readouterr().out == ""
+
+
+def test_a_warning_made_an_error_by_the_filter_is_raised_after_the_call(host):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", mexhost.HostWarning)
+        with pytest.raises(mexhost.HostWarning, match="careful with 3"):
+            host.interface_probe("warn")
+        still_serves(host)
+        with pytest.raises(mexhost.PluginError):  # the call's own error comes first
+            host.interface_probe("no_such_mode")
     still_serves(host)
 
 

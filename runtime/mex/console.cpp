@@ -20,9 +20,16 @@ void console_write(std::string_view bytes) {
 }
 
 void show_warning(const std::string& message, const std::string& identifier) {
-  console_write("Warning: " + message + "\n");
-  host_state().last_warning = {message, identifier};
+  HostState& state = host_state();
+  state.last_warning = {message, identifier};
+  if (state.warning_sink) {
+    state.warning_sink(state.last_warning);
+  } else {
+    console_write("Warning: " + message + "\n");
+  }
 }
+
+WarningSink set_warning_sink(WarningSink sink) { return std::exchange(host_state().warning_sink, std::move(sink)); }
 
 Warning last_warning() { return host_state().last_warning; }
 

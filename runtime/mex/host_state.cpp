@@ -8,6 +8,7 @@ void reset(HostState& state) {
   state.interrupt = false;
   state.console = {};
   state.last_warning = {};
+  state.warning_sink = {};
   state.host_functions.clear();
   state.plugins.clear();
   state.running.clear();

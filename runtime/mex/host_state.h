@@ -26,6 +26,7 @@ struct HostState {
   std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
   ConsoleSink console;                 // empty: standard output
   Warning last_warning;
+  WarningSink warning_sink;  // empty: warnings go to the console
   std::unordered_map<std::string, HostFunction> host_functions;
   std::vector<StateReset> client_resets;  // run by every reset, kept by it
   LanguageBridge language;

@@ -33,6 +33,11 @@ struct Warning {
 MEXHOST_API void show_warning(const std::string& message, const std::string& identifier = {});
 MEXHOST_API Warning last_warning();
 MEXHOST_API void set_last_warning(Warning warning);  // lastwarn(message, identifier)
+// Where warnings go instead of the console (a Python session: Python's
+// warnings); gives the sink it replaced. An empty sink restores the console.
+// The sink must not throw: it runs inside plug-in calls.
+using WarningSink = std::function<void(const Warning& warning)>;
+MEXHOST_API WarningSink set_warning_sink(WarningSink sink);
 
 // A function plug-ins call by name through mexCallMATLAB. Same shape as a
 // plug-in's entry: fills plhs[0..max(nlhs,1)) as it can and raises on
@@ -86,9 +91,9 @@ MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one w
 
 // Puts the whole host back as a new process has it: no call open, the console
 // on standard output, the host-function table emptied, no interrupt pending,
-// no plug-in records, no latest warning, then every client's reset run (graphics: no figures, its
-// host functions registered again); arrays the host holds and the language
-// bridge stay as they are. For tests.
+// no plug-in records, no latest warning and warnings on the console, then every client's reset run (graphics: no
+// figures, its host functions registered again); arrays the host holds and the language bridge stay as they are. For
+// tests.
 MEXHOST_API void reset_host_state();
 
 // A client of the services with state of its own (graphics) joins the host:
