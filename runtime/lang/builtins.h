@@ -57,15 +57,16 @@ std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, 
 std::span<const BuiltinEntry> regexp_builtins();      // regexp, regexpi, regexprep
 std::span<const BuiltinEntry> data_file_builtins();   // save, load
 std::span<const BuiltinEntry> text_file_builtins();   // fopen, fclose, fgetl, fread, fwrite, fileread, cd, dir, ...
-std::span<const BuiltinEntry> error_builtins();       // error, warning, assert, lasterr, lastwarn
-std::span<const BuiltinEntry> struct_builtins();      // struct, fieldnames, isfield
-std::span<const BuiltinEntry> display_builtins();     // disp, format, clc
-std::span<const BuiltinEntry> workspace_builtins();   // clear, who, whos, global, persistent
-std::span<const BuiltinEntry> help_builtins();        // help
-std::span<const BuiltinEntry> session_builtins();     // exit, quit
-std::span<const BuiltinEntry> timer_builtins();       // tic, toc
-std::span<const BuiltinEntry> argument_builtins();    // nargin, nargout
-std::span<const BuiltinEntry> figure_builtins();      // exportfigures
-std::span<const BuiltinEntry> constant_builtins();    // pi, Inf, NaN, i, j, true, false
+std::span<const BuiltinEntry> function_call_builtins();  // feval, cellfun, arrayfun
+std::span<const BuiltinEntry> error_builtins();          // error, warning, assert, lasterr, lastwarn
+std::span<const BuiltinEntry> struct_builtins();         // struct, fieldnames, isfield
+std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
+std::span<const BuiltinEntry> workspace_builtins();      // clear, who, whos, global, persistent
+std::span<const BuiltinEntry> help_builtins();           // help
+std::span<const BuiltinEntry> session_builtins();        // exit, quit
+std::span<const BuiltinEntry> timer_builtins();          // tic, toc
+std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout
+std::span<const BuiltinEntry> figure_builtins();         // exportfigures
+std::span<const BuiltinEntry> constant_builtins();       // pi, Inf, NaN, i, j, true, false
 
 }  // namespace mexhost::lang

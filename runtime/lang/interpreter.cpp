@@ -101,6 +101,13 @@ bool ends_in_field(const Expr& e) {
 
 }  // namespace
 
+Interpreter::Interpreter(Loader& loader) : workspace_(loader) {
+  // feval, cellfun and arrayfun call by name as a statement does.
+  workspace_.call_by_name = [this](const std::string& name, const std::vector<Value>& args, int nlhs) {
+    return call(name, args, nlhs);
+  };
+}
+
 void Interpreter::run(std::string_view source) {
   Program program = parse(source);
   for (auto& f : program.functions) workspace_.functions[f->name] = f;

@@ -20,7 +20,7 @@ namespace mexhost::lang {
 
 class Interpreter {
  public:
-  explicit Interpreter(Loader& loader) : workspace_(loader) {}
+  explicit Interpreter(Loader& loader);
 
   // Reads all of source, defines its functions, then runs its statements in
   // order. Throws SyntaxError before running any, or RunError from the

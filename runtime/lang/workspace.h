@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,8 @@ struct Workspace {
   std::string last_error;
   std::string last_error_identifier;
   std::map<const FunctionDefinition*, Variables> persistents;  // each function's persistent variables
+  // Calls a function by name as a statement would (nlhs results asked for).
+  std::function<std::vector<Value>(const std::string&, const std::vector<Value>&, int)> call_by_name;
 
   // Where a shared name's value lives: the globals, or a function's persistent variables.
   Variables& shared_store(const FunctionDefinition* f) { return f == nullptr ? globals : persistents[f]; }

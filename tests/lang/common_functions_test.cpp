@@ -217,5 +217,35 @@ INSTANTIATE_TEST_SUITE_P(
              1}),
     case_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    CallsByName, CommonFunctions,
+    ::testing::Values(
+        Case{"Feval", "feval('max', [3 9 2]), [m, k] = feval('max', [3 9 2])", "ans = 9\nm = 9\nk = 2\n"},
+        Case{"CellfunUniform", "cellfun('isempty', {1, [], 'a', ''}), cellfun('numel', {1:3, 'ab'; {}, 5})",
+             "ans =\n  1x4 logical array\n   0   1   0   1\nans =\n   3   2\n   0   1\n"},
+        Case{"CellfunIntoCells", "c = cellfun('upper', {'a', 'bc'}, 'UniformOutput', false)",
+             "c =\n    {'A'}    {'BC'}\n"},
+        Case{"ArrayfunWithSeveralResultsAndInputs",
+             "function [a, b] = pair(x, y)\n  a = x + y; b = x * y;\nend\n[s, p] = arrayfun('pair', [1 2 3], [4 5 6])",
+             "s =\n   5   7   9\np =\n    4   10   18\n"},
+        Case{"ComplexResultsWidenTheArray", "arrayfun('sqrt', [4 -1])",
+             "ans =\n   2.0000 + 0.0000i   0.0000 + 1.0000i\n"},
+        Case{"ErrorHandlerGivesTheResultInstead",
+             "function r = strict(x)\n  if ischar(x), error('my:text', 'no text'); end\n  r = x;\nend\n"
+             "function r = fallback(err, x)\n  disp(err.identifier), r = -err.index;\nend\n"
+             "cellfun('strict', {7, 'x', 8}, 'ErrorHandler', 'fallback')",
+             "my:text\nans =\n    7   -2    8\n"},
+        Case{"NonScalarResultNeedsCells", "cellfun('size', {1:3})", "",
+             "Error using cellfun\nThe result at 1 is not one value; give 'UniformOutput', false.\n", 1},
+        Case{"MixedClassesNeedCells", "cellfun('class', {1})", "",
+             "Error using cellfun\nThe result at 1 is not one value; give 'UniformOutput', false.\n", 1},
+        Case{"SizesMustAgree", "arrayfun('plus', [1 2], [1 2 3])", "",
+             "Error using arrayfun\narrayfun needs inputs of one size: 1x2 and 1x3.\n", 1},
+        Case{
+            "HandlesNotYet", "cellfun(1, {1})", "",
+            "Error using cellfun\ncellfun takes the function's name as text; function handles are not supported yet.\n",
+            1}),
+    case_name);
+
 }  // namespace
 }  // namespace mexhost::testing
