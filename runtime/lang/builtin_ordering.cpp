@@ -74,7 +74,9 @@ std::vector<Value> sort(Workspace&, std::span<const Value> args, int nlhs) {
   ArrayPtr out = make_like(x, dims);
   ArrayPtr where = make_array(mxDOUBLE_CLASS, dims);
   std::vector<std::size_t> order(a.length);
-  for (std::size_t r = 0; r < a.lines(); ++r) {
+  // An empty array may still count lines by the million million (1x0x25x...): none has an element.
+  const std::size_t lines = mxGetNumberOfElements(x) == 0 ? 0 : a.lines();
+  for (std::size_t r = 0; r < lines; ++r) {
     for (std::size_t l = 0; l < a.length; ++l) order[l] = a.start(r) + l * a.inner;
     // Descending keeps equal elements in their order too, NaN first.
     std::stable_sort(order.begin(), order.end(),
