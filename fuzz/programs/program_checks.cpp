@@ -147,10 +147,13 @@ bool names_fixture_plugin(const std::string& text) {
 
 }  // namespace
 
+// "a fault of the host" is how the language reports a fault of its own that
+// it caught: still a finding.
 std::string internal_text(const std::string& text) {
-  for (const char* shown : {"null array handle", "std::", "terminate called", "what():", "basic_string",
-                            "vector::", "filesystem error", "bad_alloc", "bad_function_call", "stoull", "stoi", "stod",
-                            "out_of_range", "invalid_argument", "PluginError", "CallError", "Assertion `"}) {
+  for (const char* shown :
+       {"null array handle", "std::", "terminate called", "what():", "basic_string", "vector::", "filesystem error",
+        "bad_alloc", "bad_function_call", "stoull", "stoi", "stod", "out_of_range", "invalid_argument", "PluginError",
+        "CallError", "Assertion `", "a fault of the host"}) {
     if (text.find(shown) != std::string::npos) return shown;
   }
   // An array-library or plug-in-interface function: mx or mex, then a capital.
