@@ -6,13 +6,15 @@
 #include "builtins.h"
 #include "errors.h"
 #include "mex_host.h"
+#include "name_resolver.h"
 
 namespace mexhost::lang {
 
 namespace {
 
-// help: the built-ins by name; help NAME: a built-in's forms, or where a
-// plug-in was found on the path, or where a function was defined.
+// help: the built-ins by name; help NAME: what the name is (name_resolver.h):
+// a variable, where a function was defined, a built-in's forms, a host
+// function, or where a plug-in was found on the path.
 std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 0, 1);
   if (args.empty()) {
@@ -29,26 +31,28 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
     return {};
   }
   const std::string name = text_argument(args[0], "The name");
-  if (auto f = ws.functions.find(name); f != ws.functions.end()) {
-    console_write(name + " is a function defined in this session, at line " + std::to_string(f->second->place.line) +
-                  ".\n");
-    return {};
-  }
-  if (const BuiltinEntry* entry = find_builtin(name)) {
-    console_write("  " + std::string(entry->help) + "\n  " + name + " is a built-in.\n");
-    return {};
-  }
-  if (mexhost::find_host_function(name) != nullptr) {
-    console_write(name + " is a function of the host, which plug-ins may also call.\n");
-    return {};
-  }
-  // Found, not loaded: help runs none of a plug-in's code, and tells where
-  // one that cannot be loaded is.
-  if (std::optional<std::filesystem::path> file = ws.loader.path().find(name)) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*file, error);
-    console_write(name + " is a plug-in, found at " + (error ? *file : absolute).string() + "\n");
-    return {};
+  switch (resolve_name(ws, name)) {
+    case NameKind::variable: console_write(name + " is a variable.\n"); return {};
+    case NameKind::function:
+      console_write(name + " is a function defined in this session, at line " +
+                    std::to_string(ws.functions.at(name)->place.line) + ".\n");
+      return {};
+    case NameKind::builtin:
+      console_write("  " + std::string(find_builtin(name)->help) + "\n  " + name + " is a built-in.\n");
+      return {};
+    case NameKind::host_function:
+      console_write(name + " is a function of the host, which plug-ins may also call.\n");
+      return {};
+    case NameKind::plugin: {
+      // Found, not loaded: help runs none of a plug-in's code, and tells where
+      // one that cannot be loaded is.
+      const std::filesystem::path file = *ws.loader.path().find(name);
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+      console_write(name + " is a plug-in, found at " + (error ? file : absolute).string() + "\n");
+      return {};
+    }
+    case NameKind::unknown: break;
   }
   throw RunError("'" + name + "' is neither a function, a built-in nor a plug-in on the path.");
 }

@@ -7,6 +7,7 @@
 #include "builtins.h"
 #include "errors.h"
 #include "mex_host.h"
+#include "name_resolver.h"
 
 namespace mexhost::lang {
 
@@ -142,13 +143,16 @@ std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
   const std::string kind = args.size() == 2 ? text_argument(args[1], "The kind") : "";
   if (!kind.empty() && kind != "var" && kind != "builtin" && kind != "file" && kind != "dir")
     throw RunError("The kind is one of 'var', 'builtin', 'file' and 'dir'.");
+  // The first meaning of the kind asked for, in the order of resolution.
+  for (NameKind meaning : meanings_of(ws, name)) {
+    if (meaning == NameKind::variable && (kind.empty() || kind == "var")) return {double_scalar(1)};
+    if ((meaning == NameKind::builtin || meaning == NameKind::host_function) && (kind.empty() || kind == "builtin"))
+      return {double_scalar(5)};
+    if (meaning == NameKind::function && (kind.empty() || kind == "file")) return {double_scalar(2)};
+    if (meaning == NameKind::plugin && (kind.empty() || kind == "file")) return {double_scalar(3)};
+  }
+  if (kind == "var" || kind == "builtin") return {double_scalar(0)};
   auto asked = [&](const char* k) { return kind.empty() || kind == k; };
-  if (asked("var") && ws.variables().count(name) != 0) return {double_scalar(1)};
-  if (kind == "var") return {double_scalar(0)};
-  if (asked("builtin") && (find_builtin(name) != nullptr || mexhost::find_host_function(name) != nullptr))
-    return {double_scalar(5)};
-  if (asked("file") && ws.loader.can_find(name)) return {double_scalar(3)};
-  if (asked("file") && ws.functions.count(name) != 0) return {double_scalar(2)};
   std::error_code error;
   if (asked("dir") && std::filesystem::is_directory(name, error)) return {double_scalar(7)};
   if (asked("file") && std::filesystem::exists(name, error)) return {double_scalar(2)};

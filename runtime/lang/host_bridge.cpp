@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "interpreter.h"
+#include "name_resolver.h"
 #include "plugin_path.h"
 
 namespace mexhost::lang {
@@ -36,10 +37,7 @@ HostBridge::HostBridge(Interpreter& in) {
   LanguageBridge bridge;
   bridge.call = [&in](const std::string& name, int nlhs,
                       std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
-    const Interpreter::NameKind kind = in.kind_of(name);
-    if (kind != Interpreter::NameKind::builtin && kind != Interpreter::NameKind::plugin &&
-        kind != Interpreter::NameKind::function)
-      return std::nullopt;
+    if (resolve_function(in.workspace_, name) == NameKind::unknown) return std::nullopt;
     std::vector<Value> values;
     for (const mxArray* a : args) values.push_back(borrowed(a));
     try {

@@ -198,15 +198,6 @@ void Interpreter::refresh_shared() {
   }
 }
 
-Interpreter::NameKind Interpreter::kind_of(const std::string& name) const {
-  if (workspace_.frames.back().variables.count(name) != 0) return NameKind::variable;
-  if (workspace_.functions.count(name) != 0) return NameKind::function;
-  if (find_builtin(name) != nullptr) return NameKind::builtin;
-  if (find_host_function(name) != nullptr) return NameKind::host_function;
-  if (workspace_.loader.can_find(name)) return NameKind::plugin;
-  return NameKind::unknown;
-}
-
 bool Interpreter::is_call(const Expr& e) const {
   if (e.kind == ExprKind::name) return kind_of(e.text) != NameKind::variable;
   return e.kind == ExprKind::postfix && e.steps.size() == 1 && e.steps[0].kind == StepKind::paren &&
@@ -543,7 +534,7 @@ Value Interpreter::evaluate(const Expr& e) {
 // ---- calls ----
 
 std::vector<Value> Interpreter::call(const std::string& name, const std::vector<Value>& args, int nlhs) {
-  switch (kind_of(name)) {
+  switch (resolve_function(workspace_, name)) {
     case NameKind::variable:
     case NameKind::unknown: break;
     case NameKind::function: {
@@ -794,16 +785,7 @@ std::vector<std::string> Interpreter::completions(std::string_view prefix) const
     for (int f = 0; f < mxGetNumberOfFields(s); ++f) offer(std::string(path) + "." + mxGetFieldNameByNumber(s, f));
     return {names.begin(), names.end()};
   }
-  for (const auto& [name, value] : workspace_.frames.back().variables) offer(name);
-  for (const auto& [name, f] : workspace_.functions) offer(name);
-  for (std::string_view name : builtin_names()) offer(name);
-  for (const std::filesystem::path& folder : workspace_.loader.path().folders()) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      const std::filesystem::path file = it->path();
-      if (file.extension() == kPluginExtension && is_module_name(file.stem().string())) offer(file.stem().string());
-    }
-  }
+  for (const VisibleName& visible : visible_names(workspace_)) offer(visible.name);
   return {names.begin(), names.end()};
 }
 

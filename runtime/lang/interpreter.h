@@ -1,8 +1,7 @@
 // Runs statements: evaluates them, keeps variables, calls functions defined
 // in the session, built-ins, the host's functions (plot, figure) and
-// plug-ins, and shows values through the host console. A name means, in
-// this order: a variable, a function defined in the session, a built-in, a
-// host function, a plug-in on the path.
+// plug-ins, and shows values through the host console. What a name means
+// name_resolver.h decides.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +12,7 @@
 #include "host_bridge.h"
 #include "indexing.h"
 #include "loader.h"
+#include "name_resolver.h"
 #include "syntax_tree.h"
 #include "workspace.h"
 
@@ -33,15 +33,14 @@ class Interpreter {
 
   Workspace& workspace() { return workspace_; }
 
-  // The names that begin with prefix, sorted, each once: variables,
-  // functions defined in the session, built-ins and the plug-ins in the
-  // path's folders; after "s." (or "s.inner."), the struct's fields. For
-  // completion at the prompt.
+  // The names that begin with prefix, sorted, each once: every visible name
+  // (name_resolver.h: variables, functions, built-ins, host functions,
+  // plug-ins on the path); after "s." (or "s.inner."), the struct's fields.
+  // For completion at the prompt.
   std::vector<std::string> completions(std::string_view prefix) const;
 
  private:
   friend class HostBridge;  // the host's services call into the language through it
-  enum class NameKind { variable, function, builtin, host_function, plugin, unknown };
   enum class Flow { next, break_loop, continue_loop, return_early };
 
   Flow execute_block(const Block& block);
@@ -62,7 +61,7 @@ class Interpreter {
   Flow execute_switch(const Statement& s);
   Flow execute_try(const Statement& s);
 
-  NameKind kind_of(const std::string& name) const;
+  NameKind kind_of(const std::string& name) const { return resolve_name(workspace_, name); }
   // A name, or name(...), naming no variable: a call, whose answer shows as ans.
   bool is_call(const Expr& e) const;
 

@@ -1,5 +1,6 @@
 #include "plugin_path.h"
 
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -28,6 +29,19 @@ std::optional<std::filesystem::path> PluginPath::find(std::string_view name) con
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> PluginPath::module_names() const {
+  std::set<std::string> names;
+  for (const std::filesystem::path& folder : folders_) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::filesystem::path file = it->path();
+      if (file.extension() == kPluginExtension && is_module_name(file.stem().string()))
+        names.insert(file.stem().string());
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 }  // namespace mexhost

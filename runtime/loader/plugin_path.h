@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ class PluginPath {
   // The first folder's NAME.mexa64 that is a regular file; none for an
   // invalid name or when no folder has it.
   std::optional<std::filesystem::path> find(std::string_view name) const;
+  // The module names of every NAME.mexa64 in the folders, sorted, each once;
+  // folders that cannot be read are passed over.
+  std::vector<std::string> module_names() const;
 
  private:
   std::vector<std::filesystem::path> folders_;

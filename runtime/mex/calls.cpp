@@ -1,5 +1,6 @@
-// Plug-ins calling the host by name: mexCallMATLAB (host functions first,
-// then the language's built-ins and plug-ins through the bridge),
+// Plug-ins calling the host by name: mexCallMATLAB (through the language's
+// bridge, whose resolver decides what the name is; host functions alone when
+// no language runs),
 // mexEvalString, the workspace functions, and their trapping variants.
 #include <string>
 #include <utility>
@@ -36,7 +37,7 @@ void call_host_function(HostFunction function, int nlhs, mxArray* plhs[], int nr
 
 void call_language(const std::string& name, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   std::optional<std::vector<SharedArray>> results;
-  if (bridge().call) {
+  {
     SuspendedCall suspended;
     results = bridge().call(name, nlhs, std::span<const mxArray* const>(prhs, static_cast<std::size_t>(nrhs)));
   }
@@ -94,10 +95,14 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
             " a handle to an array that does not exist.");
   }
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
-  if (mexhost::HostFunction function = mexhost::find_host_function(name)) {
+  // With a language, its resolver says what the name is (a host function
+  // among the rest); without one, only host functions answer.
+  if (mexhost::bridge().call) {
+    mexhost::call_language(name, nlhs, plhs, nrhs, prhs);
+  } else if (mexhost::HostFunction function = mexhost::find_host_function(name)) {
     mexhost::call_host_function(function, nlhs, plhs, nrhs, prhs);
   } else {
-    mexhost::call_language(name, nlhs, plhs, nrhs, prhs);
+    mexhost::raise("mexCallMATLAB: there is no host function named \"" + std::string(name) + "\".");
   }
   for (int i = 0; i < nlhs; ++i)
     if (plhs[i] == nullptr)

@@ -47,9 +47,10 @@ using HostFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs
 // Adds or replaces a host function under name.
 MEXHOST_API void register_host_function(const std::string& name, HostFunction function);
 MEXHOST_API HostFunction find_host_function(const std::string& name);  // null when unknown
+MEXHOST_API std::vector<std::string> host_function_names();            // every one registered, sorted
 
-// How the services reach the language (mexCallMATLAB of a built-in or a
-// plug-in, mexEvalString, the workspace functions); the interpreter installs
+// How the services reach the language (mexCallMATLAB of any function the
+// language knows, mexEvalString, the workspace functions); the interpreter installs
 // it. Each runs with the plug-in's call suspended, so that what it makes
 // belongs to the host, and raises CallError when it fails.
 enum class WorkspaceKind { caller, base, global };

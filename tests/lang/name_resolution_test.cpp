@@ -1,0 +1,148 @@
+// The five uses of a name agree on what it is: a call in the language, a
+// plug-in's call by name (mexCallMATLAB), exist, help and completion, for a
+// name that has two meanings at once, in each pair of the five kinds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interpreter.h"
+#include "loader.h"
+#include "mex.h"
+#include "mex_host.h"
+#include "name_resolver.h"
+#include "program_run.h"
+
+namespace mexhost::testing {
+namespace {
+
+using lang::NameKind;
+
+// What each kind of meaning answers, and how exist and help tell it.
+struct Meaning {
+  NameKind kind;
+  const char* answer;  // disp of what a call with no arguments gives
+  const char* exist;
+  const char* help;  // part of what help says
+};
+constexpr Meaning kMeanings[] = {
+    {NameKind::variable, "7\n", "1\n", "is a variable"},
+    {NameKind::function, "function\n", "2\n", "is a function defined in this session"},
+    {NameKind::builtin, "3.1416\n", "5\n", "is a built-in"},
+    {NameKind::host_function, "host\n", "5\n", "is a function of the host"},
+    {NameKind::plugin, "hello\n", "3\n", "is a plug-in"},
+};
+const Meaning& meaning(NameKind kind) {
+  for (const Meaning& m : kMeanings)
+    if (m.kind == kind) return m;
+  throw std::logic_error("no such kind");
+}
+
+void host_answer(int, mxArray* plhs[], int, mxArray*[]) { plhs[0] = mxCreateString("host"); }
+
+struct Shadowing {
+  NameKind first, second;  // first shadows second
+};
+std::string kind_text(NameKind kind) {
+  switch (kind) {
+    case NameKind::variable: return "Variable";
+    case NameKind::function: return "Function";
+    case NameKind::builtin: return "Builtin";
+    case NameKind::host_function: return "HostFunction";
+    case NameKind::plugin: return "Plugin";
+    case NameKind::unknown: break;
+  }
+  return "Unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, const Shadowing& s) {
+  return out << kind_text(s.first) << "Shadows" << kind_text(s.second);
+}
+
+class NameResolution : public ::testing::TestWithParam<Shadowing> {
+ protected:
+  void SetUp() override {
+    reset_host_state();
+    previous_sink_ = set_console_sink([this](std::string_view bytes) { out_.append(bytes); });
+  }
+  void TearDown() override {
+    set_console_sink(std::move(previous_sink_));
+    reset_host_state();
+  }
+
+  // What statements print.
+  std::string run(lang::Interpreter& in, const std::string& statements) {
+    out_.clear();
+    in.run(statements);
+    return out_;
+  }
+
+  std::string out_;
+  ConsoleSink previous_sink_;
+};
+
+TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
+  const auto [first, second] = GetParam();
+  // A built-in's name is fixed; the other kinds take whatever name is given.
+  const bool builtin = first == NameKind::builtin || second == NameKind::builtin;
+  const std::string name = builtin ? "pi" : "probe_name";
+  TempFolder folder("resolution");
+  Loader loader(PluginPath({folder.path()}));
+  lang::Interpreter in(loader);
+  for (NameKind kind : {first, second}) {
+    switch (kind) {
+      case NameKind::variable: run(in, name + " = 7;"); break;
+      case NameKind::function: run(in, "function r = " + name + "()\n  r = 'function';\nend\n"); break;
+      case NameKind::host_function: register_host_function(name, host_answer); break;
+      case NameKind::plugin:
+        std::filesystem::copy_file(std::filesystem::path(fixture_plugin_dir()) / "hello_c.mexa64",
+                                   folder.path() / (name + ".mexa64"));
+        break;
+      case NameKind::builtin:
+      case NameKind::unknown: break;
+    }
+  }
+  const Meaning& wins = meaning(first);
+  EXPECT_EQ(lang::resolve_name(in.workspace(), name), first);
+
+  EXPECT_EQ(run(in, "r = " + name + "(); disp(r)"), wins.answer) << "the language's call";
+  EXPECT_EQ(run(in, "disp(exist('" + name + "'))"), wins.exist) << "exist";
+  EXPECT_NE(run(in, "help " + name).find(name + " " + wins.help), std::string::npos) << "help says " << out_;
+
+  // A call by name runs functions: a variable is no function.
+  const Meaning& called = meaning(first == NameKind::variable ? second : first);
+  mxArray* result = nullptr;
+  ASSERT_EQ(mexCallMATLAB(1, &result, 0, nullptr, name.c_str()), 0);
+  lang::Workspace& ws = in.workspace();
+  ws.variables()["called"] = lang::share(ArrayPtr(result));
+  EXPECT_EQ(run(in, "disp(called)"), called.answer) << "mexCallMATLAB";
+
+  const std::vector<std::string> completed = in.completions(name.substr(0, 2));
+  EXPECT_NE(std::find(completed.begin(), completed.end(), name), completed.end()) << "completion";
+  bool listed = false;
+  for (const lang::VisibleName& visible : lang::visible_names(in.workspace()))
+    if (visible.name == name) listed = visible.kind == first;
+  EXPECT_TRUE(listed) << "the enumeration of visible names";
+}
+
+std::vector<Shadowing> every_pair() {
+  std::vector<Shadowing> pairs;
+  for (std::size_t a = 0; a < std::size(kMeanings); ++a)
+    for (std::size_t b = a + 1; b < std::size(kMeanings); ++b) pairs.push_back({kMeanings[a].kind, kMeanings[b].kind});
+  return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, NameResolution, ::testing::ValuesIn(every_pair()), [](const auto& info) {
+  std::ostringstream name;
+  name << info.param;
+  return name.str();
+});
+
+}  // namespace
+}  // namespace mexhost::testing
