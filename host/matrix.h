@@ -9,12 +9,39 @@
 #define HOST_MATRIX_H
 
 #include <stddef.h>
+/* Plug-ins call malloc, free, printf and the like through this header. */
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "mx.h"
+
+/* The interface version, for plug-ins that test it to support older hosts:
+ * from 0x07030000 on, the size types below exist. */
+#define MX_API_VER 0x07300000
 
 typedef size_t mwSize;           /* a size, a count or a dimension value */
 typedef size_t mwIndex;          /* an index from 0 */
 typedef ptrdiff_t mwSignedIndex; /* an index or difference that may be negative */
+
+/* The fixed-width type names plug-ins take from these headers. */
+typedef int8_t int8_T;
+typedef uint8_t uint8_T;
+typedef int16_t int16_T;
+typedef uint16_t uint16_T;
+typedef int32_t int32_T;
+typedef uint32_t uint32_T;
+typedef int64_t int64_T;
+typedef uint64_t uint64_T;
+typedef float real32_T;
+typedef double real64_T;
+typedef double real_T;
+typedef unsigned char boolean_T;
+typedef char char_T;
+typedef unsigned char uchar_T;
+typedef char byte_T;
+typedef int int_T;
+typedef unsigned int uint_T;
+typedef unsigned long ulong_T;
 
 #define mxCalcSingleSubscript mxCalcSingleSubscript_730
 #define mxCreateCellArray mxCreateCellArray_730

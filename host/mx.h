@@ -51,8 +51,24 @@ typedef enum {
   mxUINT32_CLASS = 13,
   mxINT64_CLASS = 14,
   mxUINT64_CLASS = 15,
-  mxFUNCTION_CLASS = 16
-} mxClassID; /* 32 bits */
+  mxFUNCTION_CLASS = 16,
+  mxOPAQUE_CLASS = 17,
+  mxOBJECT_CLASS = 18,
+  mxINDEX_CLASS = mxUINT64_CLASS, /* the class of size and index values */
+  mxSPARSE_CLASS = mxVOID_CLASS   /* an old name, kept for the plug-ins that use it */
+} mxClassID; /* 32 bits; this host makes arrays of cell, struct, logical, char and the numeric classes only */
+
+/* The element types of the typed data accessors below. */
+typedef double mxDouble;
+typedef float mxSingle;
+typedef int8_t mxInt8;
+typedef uint8_t mxUint8;
+typedef int16_t mxInt16;
+typedef uint16_t mxUint16;
+typedef int32_t mxInt32;
+typedef uint32_t mxUint32;
+typedef int64_t mxInt64;
+typedef uint64_t mxUint64;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity; /* 32 bits */
 
@@ -109,8 +125,9 @@ size_t mxCalcSingleSubscript_730(const mxArray *a, size_t nsubs, const size_t *s
 /* Data. A getter answers null for a class it does not fit; the pointer stays
  * valid until the array changes shape or dies, and is writable when the
  * call may change the array. */
-double *mxGetPr(const mxArray *a);     /* real part; null unless a is double */
-double *mxGetPi(const mxArray *a);     /* imaginary part; null unless a is complex double */
+double *mxGetPr(const mxArray *a); /* real data of any numeric, logical or char array, as double * whatever
+                                      the class; null for a cell, a struct or an empty array */
+double *mxGetPi(const mxArray *a); /* imaginary data of a complex numeric array, as mxGetPr; null else */
 void *mxGetData(const mxArray *a);     /* real data of any numeric, logical or char class; null else */
 void *mxGetImagData(const mxArray *a); /* imaginary data of a complex numeric array; null else */
 mxLogical *mxGetLogicals(const mxArray *a); /* null unless a is logical */
@@ -125,6 +142,29 @@ void mxSetPr(mxArray *a, double *pr);     /* a double */
 void mxSetPi(mxArray *a, double *pi);     /* a double; a becomes complex */
 void mxSetData(mxArray *a, void *data);   /* a numeric, logical or char */
 void mxSetImagData(mxArray *a, void *data); /* a numeric; a becomes complex */
+
+/* Typed real data: null (setters: 0, nothing changed) unless a is real and of
+ * the class named; the setters otherwise act as mxSetData and return 1. */
+mxDouble *mxGetDoubles(const mxArray *a);
+mxSingle *mxGetSingles(const mxArray *a);
+mxInt8 *mxGetInt8s(const mxArray *a);
+mxUint8 *mxGetUint8s(const mxArray *a);
+mxInt16 *mxGetInt16s(const mxArray *a);
+mxUint16 *mxGetUint16s(const mxArray *a);
+mxInt32 *mxGetInt32s(const mxArray *a);
+mxUint32 *mxGetUint32s(const mxArray *a);
+mxInt64 *mxGetInt64s(const mxArray *a);
+mxUint64 *mxGetUint64s(const mxArray *a);
+int mxSetDoubles(mxArray *a, mxDouble *data);
+int mxSetSingles(mxArray *a, mxSingle *data);
+int mxSetInt8s(mxArray *a, mxInt8 *data);
+int mxSetUint8s(mxArray *a, mxUint8 *data);
+int mxSetInt16s(mxArray *a, mxInt16 *data);
+int mxSetUint16s(mxArray *a, mxUint16 *data);
+int mxSetInt32s(mxArray *a, mxInt32 *data);
+int mxSetUint32s(mxArray *a, mxUint32 *data);
+int mxSetInt64s(mxArray *a, mxInt64 *data);
+int mxSetUint64s(mxArray *a, mxUint64 *data);
 
 /* Class, complexity, shape and value tests: true exactly when a is as named. */
 bool mxIsDouble(const mxArray *a);

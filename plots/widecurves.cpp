@@ -11,12 +11,12 @@ extern "C" void mexFunction(int result_count, mxArray* /*results*/[], int arg_co
   mxArray* lines[1] = {nullptr};
   mexCallMATLAB(1, lines, 2, samples.data(), "plot");
   // The first line's handle, if plot gave a double array holding one.
-  const double* handles = lines[0] != nullptr ? mxGetPr(lines[0]) : nullptr;
+  const double* handles = lines[0] != nullptr && mxIsDouble(lines[0]) ? mxGetPr(lines[0]) : nullptr;
   if (handles == nullptr || mxGetNumberOfElements(lines[0]) == 0) mexErrMsgTxt("Plot returned no line handles!");
   const double first_line = handles[0];
 
   const mxArray* width = mexGet(first_line, "LineWidth");
-  double* value = width != nullptr ? mxGetPr(width) : nullptr;
+  double* value = width != nullptr && mxIsDouble(width) ? mxGetPr(width) : nullptr;
   if (value == nullptr || mxGetNumberOfElements(width) == 0) mexErrMsgTxt("Line width could not be read!");
   value[0] = 10.0 * value[0];  // in the host's copy, which counts once it is set back
   mexSet(first_line, "LineWidth", const_cast<mxArray*>(width));

@@ -35,14 +35,16 @@ bool mxIsClass(const mxArray* a, const char* name) {
   return name != nullptr && std::strcmp(mexhost::class_name(x->class_id), name) == 0;
 }
 
+// The interface with separate complex parts hands out the data block of any
+// class through these two; plug-ins write integer results through them.
 double* mxGetPr(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPr");
-  return x->class_id == mxDOUBLE_CLASS ? static_cast<double*>(x->real) : nullptr;
+  return mexhost::holds_arrays(x) || x->count == 0 ? nullptr : static_cast<double*>(x->real);
 }
 
 double* mxGetPi(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPi");
-  return x->class_id == mxDOUBLE_CLASS ? static_cast<double*>(x->imag) : nullptr;
+  return x->count == 0 ? nullptr : static_cast<double*>(x->imag);
 }
 
 void* mxGetData(const mxArray* a) {

@@ -39,6 +39,8 @@ constexpr ClassInfo kClasses[] = {
     {mxINT64_CLASS, "int64", 8},
     {mxUINT64_CLASS, "uint64", 8},
     {mxFUNCTION_CLASS, "function_handle", 0},
+    {mxOPAQUE_CLASS, "opaque", 0},
+    {mxOBJECT_CLASS, "object", 0},
 };
 
 const ClassInfo* class_info(mxClassID class_id) {

@@ -35,8 +35,11 @@ mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag) {
 mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classid, mxComplexity flag) {
   const char* fn = "mxCreateNumericArray_730";
   bool complex = complexity_flag(flag, fn);
-  if (!mexhost::is_numeric_class(classid) && classid != mxLOGICAL_CLASS)
-    raise(std::string(fn) + " was given class " + std::to_string(classid) + ", which is not numeric.");
+  if (!mexhost::is_numeric_class(classid) && classid != mxLOGICAL_CLASS) {
+    const bool absent = classid == mxFUNCTION_CLASS || classid == mxOPAQUE_CLASS || classid == mxOBJECT_CLASS;
+    raise(std::string(fn) + " was given class " + std::to_string(classid) + " (" + mexhost::class_name(classid) +
+          (absent ? "), which this host does not have." : "), which is not numeric."));
+  }
   if (complex && classid == mxLOGICAL_CLASS) raise(std::string(fn) + ": a logical array cannot be complex.");
   return new_array(classid, complex, dims_span(ndim, dims, fn));
 }

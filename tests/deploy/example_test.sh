@@ -72,36 +72,6 @@ status=0
 grep -q "broken source.c:1:.*error" "$work/errors" || fail "mexhost-build hid the compiler's error: $(cat "$work/errors")"
 [ ! -e "$work/broken.mexa64" ] || fail "mexhost-build left a plug-in behind after an error"
 
-# mexhost-build --help says exactly what it takes: each option it lists is
-# read by its parser (not refused as unknown), each option its parser reads
-# is listed, and each example runs as printed, in a folder holding the
-# example's source, with the installation's programs on PATH.
-set -f # the options' patterns (-*, -I?*) are words here, not file names
-help=$("$prefix/bin/mexhost-build" --help)
-options=$(printf '%s\n' "$help" | sed -n '/^Options:/,/^$/p')
-for option in $(printf '%s\n' "$options" | grep -oE '^  (-[A-Za-z]|--[a-z]+)|, --[a-z]+' | tr -d ' ,'); do
-  status=0
-  case "$option" in
-    -h | --help) "$prefix/bin/mexhost-build" "$option" >/dev/null || status=$? ;;
-    *) "$prefix/bin/mexhost-build" "$option" x >/dev/null 2>"$work/errors" || status=$? ;;
-  esac
-  ! grep -q "unknown option" "$work/errors" 2>/dev/null || fail "mexhost-build --help lists $option, which it refuses"
-  rm -f "$work/errors"
-done
-parser=$(sed -n '/^while \[ \$# -gt 0 \]; do$/,/^done$/p' "$prefix/bin/mexhost-build")
-[ -n "$parser" ] || fail "mexhost-build's option parser was not found"
-for option in $(printf '%s\n' "$parser" | grep -oE '^    -[^)]*\)' | tr -d ')|'); do
-  case "$option" in *'?'* | *'*'*) continue ;; esac
-  printf '%s\n' "$options" | grep -qE -- "(^|[ ,;])$option" || fail "mexhost-build reads $option, which --help does not list"
-done
-set +f
-mkdir "$work/example"
-cp "$project/colsum.c" "$work/example/"
-printf '%s\n' "$help" | sed -n '/^Examples\{0,1\}:$/,/^$/p' | grep '^  ' >"$work/examples"
-[ -s "$work/examples" ] || fail "mexhost-build --help shows no example"
-while IFS= read -r example; do
-  (cd "$work/example" && PATH="$prefix/bin:$PATH" bash -c "$example") >"$work/out" 2>&1 ||
-    { cat "$work/out" >&2; fail "mexhost-build --help's example fails as printed: $example"; }
-done <"$work/examples"
-echo "examples: built through the CMake package, mexhost-build and pkg-config; the script passes in strict mode;"
-echo "mexhost-build --help lists what its parser reads, and its examples run as printed"
+echo "examples: built through the CMake package, mexhost-build and pkg-config; the script passes in strict mode"
+# mexhost-build --help is held to what the program does, option by option, and
+# its example run as printed, in build_command_test.sh.

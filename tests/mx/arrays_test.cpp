@@ -63,15 +63,76 @@ TEST(Arrays, EachClassAnswersItsOwnChecksOnly) {
     EXPECT_FALSE(mxIsChar(a.get()));
     EXPECT_FALSE(mxIsCell(a.get()));
     EXPECT_FALSE(mxIsSparse(a.get()));
-    EXPECT_EQ(mxGetPr(a.get()) != nullptr, c.is_double);
+    // Plug-ins write integer results through mxGetPr: it gives the data block of every class.
+    EXPECT_EQ(static_cast<void*>(mxGetPr(a.get())), mxGetData(a.get())) << class_name_of(a.get());
+    EXPECT_EQ(mxGetPi(a.get()), nullptr);
+    EXPECT_EQ(mxGetPr(numeric(c.id, {0, 3}).get()), nullptr) << class_name_of(a.get());
   }
   ArrayPtr c = text("x");
   EXPECT_TRUE(mxIsChar(c.get()));
   EXPECT_FALSE(mxIsNumeric(c.get()));
-  EXPECT_EQ(mxGetPr(c.get()), nullptr);
+  EXPECT_EQ(static_cast<void*>(mxGetPr(c.get())), mxGetChars(c.get()));
+  EXPECT_EQ(mxGetPr(ArrayPtr(mxCreateCellMatrix_730(1, 1)).get()), nullptr);
   ArrayPtr z = numeric(mxDOUBLE_CLASS, {1, 1}, true);
   EXPECT_TRUE(mxIsComplex(z.get()));
   EXPECT_NE(mxGetPi(z.get()), nullptr);
+  ArrayPtr zi = numeric(mxINT32_CLASS, {2, 1}, true);
+  EXPECT_EQ(static_cast<void*>(mxGetPi(zi.get())), mxGetImagData(zi.get()));
+}
+
+// Each typed accessor answers for a real array of its own class only; its
+// setter hands a scratch block over as mxSetData does, and changes nothing else.
+TEST(Arrays, TypedAccessorsAnswerForTheirOwnRealClassOnly) {
+  struct Typed {
+    mxClassID id;
+    void* (*get)(const mxArray*);
+    int (*set)(mxArray*, void*);
+  };
+#define TYPED(ID, NAME, TYPE)                                                        \
+  Typed {                                                                            \
+    ID, [](const mxArray* a) -> void* { return mxGet##NAME(a); },                    \
+        [](mxArray* a, void* p) { return mxSet##NAME(a, static_cast<TYPE*>(p)); }    \
+  }
+  const Typed kTyped[] = {
+      TYPED(mxDOUBLE_CLASS, Doubles, mxDouble), TYPED(mxSINGLE_CLASS, Singles, mxSingle),
+      TYPED(mxINT8_CLASS, Int8s, mxInt8),       TYPED(mxUINT8_CLASS, Uint8s, mxUint8),
+      TYPED(mxINT16_CLASS, Int16s, mxInt16),    TYPED(mxUINT16_CLASS, Uint16s, mxUint16),
+      TYPED(mxINT32_CLASS, Int32s, mxInt32),    TYPED(mxUINT32_CLASS, Uint32s, mxUint32),
+      TYPED(mxINT64_CLASS, Int64s, mxInt64),    TYPED(mxUINT64_CLASS, Uint64s, mxUint64)};
+#undef TYPED
+  for (const Typed& t : kTyped) {
+    ArrayPtr own = numeric(t.id, {2, 3});
+    EXPECT_EQ(t.get(own.get()), mxGetData(own.get())) << class_name(t.id);
+    EXPECT_EQ(t.get(numeric(t.id, {2, 3}, true).get()), nullptr) << class_name(t.id);
+    for (const Typed& other : kTyped) {
+      if (other.id == t.id) continue;
+      ArrayPtr a = numeric(other.id, {2, 3});
+      EXPECT_EQ(t.get(a.get()), nullptr) << class_name(t.id) << " of " << class_name(other.id);
+      void* block = mxMalloc(6 * 8);
+      void* before = mxGetData(a.get());
+      EXPECT_EQ(t.set(a.get(), block), 0);
+      EXPECT_EQ(mxGetData(a.get()), before);
+      mxFree(block);
+    }
+    EXPECT_EQ(t.get(text("x").get()), nullptr);
+    void* block = mxCalloc(6, mxGetElementSize(own.get()));
+    EXPECT_EQ(t.set(own.get(), block), 1);
+    EXPECT_EQ(t.get(own.get()), block);
+  }
+}
+
+TEST(Arrays, ClassesThisHostLacksAreRefusedByName) {
+  const std::size_t dims[2] = {1, 1};
+  for (mxClassID id : {mxFUNCTION_CLASS, mxOPAQUE_CLASS, mxOBJECT_CLASS}) {
+    try {
+      mxCreateNumericArray_730(2, dims, id, mxREAL);
+      ADD_FAILURE() << "class " << id << " was created";
+    } catch (const CallError& e) {
+      EXPECT_NE(e.message().find("which this host does not have"), std::string::npos) << e.message();
+      EXPECT_NE(e.message().find(class_name(id)), std::string::npos) << e.message();
+    }
+  }
+  EXPECT_EQ(mxINDEX_CLASS, mxUINT64_CLASS);
 }
 
 TEST(Arrays, CreationRefusesWhatCannotExist) {
