@@ -8,12 +8,10 @@
 typedef int mwSize; /* clashes with the interface's own when the guard is wrong */
 #endif
 
-static const mxClassID kClasses[] = {mxUNKNOWN_CLASS, mxCELL_CLASS,   mxSTRUCT_CLASS,   mxLOGICAL_CLASS,
-                                     mxCHAR_CLASS,    mxVOID_CLASS,   mxDOUBLE_CLASS,   mxSINGLE_CLASS,
-                                     mxINT8_CLASS,    mxUINT8_CLASS,  mxINT16_CLASS,    mxUINT16_CLASS,
-                                     mxINT32_CLASS,   mxUINT32_CLASS, mxINT64_CLASS,    mxUINT64_CLASS,
-                                     mxFUNCTION_CLASS, mxOPAQUE_CLASS, mxOBJECT_CLASS,  mxINDEX_CLASS,
-                                     mxSPARSE_CLASS};
+static const mxClassID kClasses[] = {
+    mxUNKNOWN_CLASS, mxCELL_CLASS,   mxSTRUCT_CLASS,   mxLOGICAL_CLASS, mxCHAR_CLASS,   mxVOID_CLASS,  mxDOUBLE_CLASS,
+    mxSINGLE_CLASS,  mxINT8_CLASS,   mxUINT8_CLASS,    mxINT16_CLASS,   mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
+    mxINT64_CLASS,   mxUINT64_CLASS, mxFUNCTION_CLASS, mxOPAQUE_CLASS,  mxOBJECT_CLASS, mxINDEX_CLASS, mxSPARSE_CLASS};
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   int8_T a = 1;

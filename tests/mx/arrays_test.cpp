@@ -88,17 +88,16 @@ TEST(Arrays, TypedAccessorsAnswerForTheirOwnRealClassOnly) {
     void* (*get)(const mxArray*);
     int (*set)(mxArray*, void*);
   };
-#define TYPED(ID, NAME, TYPE)                                                        \
-  Typed {                                                                            \
-    ID, [](const mxArray* a) -> void* { return mxGet##NAME(a); },                    \
-        [](mxArray* a, void* p) { return mxSet##NAME(a, static_cast<TYPE*>(p)); }    \
+#define TYPED(ID, NAME, TYPE)                                                     \
+  Typed {                                                                         \
+    ID, [](const mxArray* a) -> void* { return mxGet##NAME(a); },                 \
+        [](mxArray* a, void* p) { return mxSet##NAME(a, static_cast<TYPE*>(p)); } \
   }
-  const Typed kTyped[] = {
-      TYPED(mxDOUBLE_CLASS, Doubles, mxDouble), TYPED(mxSINGLE_CLASS, Singles, mxSingle),
-      TYPED(mxINT8_CLASS, Int8s, mxInt8),       TYPED(mxUINT8_CLASS, Uint8s, mxUint8),
-      TYPED(mxINT16_CLASS, Int16s, mxInt16),    TYPED(mxUINT16_CLASS, Uint16s, mxUint16),
-      TYPED(mxINT32_CLASS, Int32s, mxInt32),    TYPED(mxUINT32_CLASS, Uint32s, mxUint32),
-      TYPED(mxINT64_CLASS, Int64s, mxInt64),    TYPED(mxUINT64_CLASS, Uint64s, mxUint64)};
+  const Typed kTyped[] = {TYPED(mxDOUBLE_CLASS, Doubles, mxDouble), TYPED(mxSINGLE_CLASS, Singles, mxSingle),
+                          TYPED(mxINT8_CLASS, Int8s, mxInt8),       TYPED(mxUINT8_CLASS, Uint8s, mxUint8),
+                          TYPED(mxINT16_CLASS, Int16s, mxInt16),    TYPED(mxUINT16_CLASS, Uint16s, mxUint16),
+                          TYPED(mxINT32_CLASS, Int32s, mxInt32),    TYPED(mxUINT32_CLASS, Uint32s, mxUint32),
+                          TYPED(mxINT64_CLASS, Int64s, mxInt64),    TYPED(mxUINT64_CLASS, Uint64s, mxUint64)};
 #undef TYPED
   for (const Typed& t : kTyped) {
     ArrayPtr own = numeric(t.id, {2, 3});
