@@ -72,6 +72,6 @@ status=0
 grep -q "broken source.c:1:.*error" "$work/errors" || fail "mexhost-build hid the compiler's error: $(cat "$work/errors")"
 [ ! -e "$work/broken.mexa64" ] || fail "mexhost-build left a plug-in behind after an error"
 
-echo "examples: built through the CMake package, mexhost-build and pkg-config; the script passes in strict mode"
 # mexhost-build --help is held to what the program does, option by option, and
 # its example run as printed, in build_command_test.sh.
+echo "examples: built through the CMake package, mexhost-build and pkg-config; the script passes in strict mode"
