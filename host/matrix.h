@@ -53,6 +53,8 @@ typedef unsigned long ulong_T;
 #define mxCreateLogicalMatrix mxCreateLogicalMatrix_730
 #define mxCreateNumericArray mxCreateNumericArray_730
 #define mxCreateNumericMatrix mxCreateNumericMatrix_730
+#define mxCreateSparse mxCreateSparse_730
+#define mxCreateSparseLogicalMatrix mxCreateSparseLogicalMatrix_730
 #define mxCreateStringFromNChars mxCreateStringFromNChars_730
 #define mxCreateStructArray mxCreateStructArray_730
 #define mxCreateStructMatrix mxCreateStructMatrix_730
@@ -60,13 +62,19 @@ typedef unsigned long ulong_T;
 #define mxGetDimensions mxGetDimensions_730
 #define mxGetField mxGetField_730
 #define mxGetFieldByNumber mxGetFieldByNumber_730
+#define mxGetIr mxGetIr_730
+#define mxGetJc mxGetJc_730
+#define mxGetNzmax mxGetNzmax_730
 #define mxGetNumberOfDimensions mxGetNumberOfDimensions_730
 #define mxGetString mxGetString_730
 #define mxSetCell mxSetCell_730
 #define mxSetDimensions mxSetDimensions_730
 #define mxSetField mxSetField_730
 #define mxSetFieldByNumber mxSetFieldByNumber_730
+#define mxSetIr mxSetIr_730
+#define mxSetJc mxSetJc_730
 #define mxSetM mxSetM_730
 #define mxSetN mxSetN_730
+#define mxSetNzmax mxSetNzmax_730
 
 #endif

@@ -184,7 +184,7 @@ bool mxIsCell(const mxArray *a);
 bool mxIsStruct(const mxArray *a);
 bool mxIsFunctionHandle(const mxArray *a); /* this host makes none: always false */
 bool mxIsComplex(const mxArray *a);
-bool mxIsSparse(const mxArray *a); /* this host has no sparse arrays: always false */
+bool mxIsSparse(const mxArray *a);
 bool mxIsEmpty(const mxArray *a);  /* no elements */
 bool mxIsScalar(const mxArray *a); /* exactly one element */
 bool mxIsLogicalScalar(const mxArray *a);     /* a 1-by-1 logical */
@@ -195,6 +195,24 @@ bool mxIsNaN(double value);
 double mxGetNaN(void);
 double mxGetInf(void);
 double mxGetEps(void); /* the distance from 1 to the next larger double */
+
+/* Sparse matrices: double or logical, two dimensions, stored by columns. The
+ * data blocks (mxGetPr, mxGetPi, mxGetData, mxGetLogicals) hold the nonzero
+ * values, room for nzmax; ir holds their row indices from 0, increasing
+ * within each column; jc (n + 1 values) where each column's values start,
+ * jc[n] their number. A sparse array a call returns is checked before the
+ * host reads it: an ill-formed one is the call's error. */
+mxArray *mxCreateSparse_730(size_t m, size_t n, size_t nzmax, mxComplexity flag); /* m-by-n double, all zero,
+                                                                                  room for max(nzmax, 1) values */
+mxArray *mxCreateSparseLogicalMatrix_730(size_t m, size_t n, size_t nzmax);       /* the same, logical */
+size_t *mxGetIr_730(const mxArray *a);  /* row indices; null unless a is sparse */
+size_t *mxGetJc_730(const mxArray *a);  /* column starts; null unless a is sparse */
+size_t mxGetNzmax_730(const mxArray *a); /* room for values; for a full array its number of elements */
+void mxSetIr_730(mxArray *a, size_t *ir); /* hands over a block from mxMalloc/mxCalloc/mxRealloc of at least nzmax
+                                             indices, as mxSetData does; raises unless a is sparse */
+void mxSetJc_730(mxArray *a, size_t *jc); /* the same, of at least n + 1 */
+void mxSetNzmax_730(mxArray *a, size_t nzmax); /* room for max(nzmax, 1) values; values and row indices kept as far
+                                                 as they fit; raises unless a is sparse */
 
 /* Text. */
 int mxGetString_730(const mxArray *a, char *buf, size_t buflen); /* UTF-8 of a char array, zero-terminated;

@@ -130,10 +130,12 @@ FigureWindows::FigureWindows(const char* display_name) : display_(std::make_uniq
     throw std::runtime_error(std::string("cannot open the display \"") + name + "\"");
   }
   display_->protocols = XInternAtom(display_->x, "WM_PROTOCOLS", False);
+  figure_registry().windows = this;
   display_->delete_window = XInternAtom(display_->x, "WM_DELETE_WINDOW", False);
 }
 
 FigureWindows::~FigureWindows() {
+  if (figure_registry().windows == this) figure_registry().windows = nullptr;
   for (auto& [number, w] : display_->windows) display_->close(w);
   XCloseDisplay(display_->x);
 }

@@ -8,7 +8,7 @@ constexpr HostFunctionEntry kHostFunctions[] = {
     {"plot", plot},     {"figure", figure},    {"close", close},      {"clf", clf},     {"gcf", gcf},
     {"gca", gca},       {"get", get_function}, {"set", set_function}, {"title", title}, {"xlabel", xlabel},
     {"ylabel", ylabel}, {"legend", legend},    {"grid", grid},        {"hold", hold},   {"axis", axis},
-    {"xlim", xlim},     {"ylim", ylim},
+    {"xlim", xlim},     {"ylim", ylim},        {"drawnow", drawnow},  {"pause", pause},
 };
 
 }  // namespace

@@ -52,6 +52,13 @@ void axis(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void xlim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void ylim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// drawnow() brings the figure windows up to date (there are none without a
+// display); drawnow takes and ignores 'limitrate', 'nocallbacks', 'update'
+// and 'expose'. pause(seconds) waits that long (Inf: until Ctrl-C, which
+// ends any wait early), looking after the windows as it waits.
+void drawnow(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void pause(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 struct HostFunctionEntry {
   const char* name;
   HostFunction function;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "figure_windows.h"
 #include "graphics_objects.h"
 
 namespace mexhost::graphics {
@@ -13,7 +14,8 @@ struct FigureRegistry {
   std::map<int, Figure> figures;
   int current = 0;  // number of the current figure; 0 when none is open
   double next_serial = 1;
-  std::uint64_t revision = 0;  // counts changes
+  std::uint64_t revision = 0;        // counts changes
+  FigureWindows* windows = nullptr;  // the windows showing the figures, while there are
 };
 
 FigureRegistry& figure_registry();

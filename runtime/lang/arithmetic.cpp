@@ -160,7 +160,8 @@ bool truth_at(const mxArray* a, std::size_t i) {
 // Element i as a double, without the per-element class switch for doubles.
 class DoubleReader {
  public:
-  explicit DoubleReader(const mxArray* a) : a_(a), data_(mxGetClassID(a) == mxDOUBLE_CLASS ? mxGetPr(a) : nullptr) {}
+  explicit DoubleReader(const mxArray* a)
+      : a_(a), data_(mxGetClassID(a) == mxDOUBLE_CLASS && !mxIsSparse(a) ? mxGetPr(a) : nullptr) {}
   double operator()(std::size_t i) const { return data_ != nullptr ? data_[i] : static_cast<double>(real_at(a_, i)); }
 
  private:

@@ -138,11 +138,35 @@ bool is_scalar(const mxArray* a) { return mxGetNumberOfElements(a) == 1; }
 
 bool is_vector(const mxArray* a) { return mxGetNumberOfDimensions_730(a) == 2 && (mxGetM(a) == 1 || mxGetN(a) == 1); }
 
-long double real_at(const mxArray* a, std::size_t i) { return load_any(mxGetClassID(a), mxGetData(a), i); }
+namespace {
+
+constexpr std::size_t kZero = static_cast<std::size_t>(-1);
+
+// Where element i of the sparse array a sits among its values; kZero when it is not among them.
+std::size_t sparse_slot(const mxArray* a, std::size_t i) {
+  const std::size_t m = mxGetM(a);
+  const std::size_t* ir = mxGetIr_730(a);
+  const std::size_t* jc = mxGetJc_730(a);
+  const std::size_t* first = ir + jc[i / m];
+  const std::size_t* last = ir + jc[i / m + 1];
+  const std::size_t* found = std::lower_bound(first, last, i % m);
+  return found != last && *found == i % m ? static_cast<std::size_t>(found - ir) : kZero;
+}
+
+// Element i of a data block of a: a sparse array's by its indices.
+long double load_element(const mxArray* a, const void* data, std::size_t i) {
+  if (!mxIsSparse(a)) return load_any(mxGetClassID(a), data, i);
+  const std::size_t slot = sparse_slot(a, i);
+  return slot == kZero ? 0 : load_any(mxGetClassID(a), data, slot);
+}
+
+}  // namespace
+
+long double real_at(const mxArray* a, std::size_t i) { return load_element(a, mxGetData(a), i); }
 
 long double imag_at(const mxArray* a, std::size_t i) {
   const void* imag = imaginary_data(a);
-  return imag == nullptr ? 0 : load_any(mxGetClassID(a), imag, i);
+  return imag == nullptr ? 0 : load_element(a, imag, i);
 }
 
 void set_element(mxArray* a, std::size_t i, long double re, long double im) {
@@ -155,6 +179,10 @@ void copy_element(const mxArray* from, std::size_t i, mxArray* to, std::size_t j
     mxArray* old = mxGetCell_730(to, j);
     mxSetCell_730(to, j, mxDuplicateArray(mxGetCell_730(from, i)));
     destroy_host_array(old);
+    return;
+  }
+  if (mxIsSparse(from)) {
+    set_element(to, j, real_at(from, i), imag_at(from, i));
     return;
   }
   if (mxGetClassID(from) == mxSTRUCT_CLASS) {
@@ -187,7 +215,7 @@ Value converted(const Value& a, mxClassID class_id) {
 }
 
 Value without_zero_imaginary(Value a) {
-  if (!mxIsComplex(a.get())) return a;
+  if (!mxIsComplex(a.get()) || mxIsSparse(a.get())) return a;
   const std::size_t n = mxGetNumberOfElements(a.get());
   for (std::size_t i = 0; i < n; ++i)
     if (imag_at(a.get(), i) != 0) return a;

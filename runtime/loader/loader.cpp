@@ -98,6 +98,10 @@ std::string Loader::unreturnable_result(std::span<mxArray* const> slots, int nlh
       return which + " of the " + std::to_string(nlhs) + " requested was not assigned.";
     if (slot != nullptr && !is_live_array(slot))
       return which + " is a handle to an array that does not exist (destroyed, or not made by this host).";
+    if (slot != nullptr) {
+      const std::string fault = sparse_fault(slot);
+      if (!fault.empty()) return which + " is an ill-formed sparse array: " + fault + ".";
+    }
   }
   return {};
 }

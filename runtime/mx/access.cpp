@@ -143,10 +143,6 @@ bool mxIsCell(const mxArray* a) { return is_class(a, mxCELL_CLASS, "mxIsCell"); 
 bool mxIsStruct(const mxArray* a) { return is_class(a, mxSTRUCT_CLASS, "mxIsStruct"); }
 bool mxIsFunctionHandle(const mxArray* a) { return is_class(a, mxFUNCTION_CLASS, "mxIsFunctionHandle"); }
 bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; }
-bool mxIsSparse(const mxArray* a) {
-  checked(a, "mxIsSparse");
-  return false;  // this host has no sparse storage
-}
 bool mxIsEmpty(const mxArray* a) { return checked(a, "mxIsEmpty")->count == 0; }
 bool mxIsScalar(const mxArray* a) { return checked(a, "mxIsScalar")->count == 1; }
 bool mxIsLogicalScalar(const mxArray* a) {

@@ -124,8 +124,6 @@ void release_data_block(void* block, std::size_t capacity, bool from_scratch) {
   }
 }
 
-namespace {
-
 // One data block with bytes in use after holding used. Growing within its
 // capacity zero-fills a host block's tail, which may hold values of a larger
 // shape; an installed block's bytes are all the plug-in's. A block too small
@@ -149,8 +147,6 @@ void resize_block(void*& block, std::size_t& capacity, bool& from_scratch, std::
   from_scratch = false;
 }
 
-}  // namespace
-
 void resize_data(mxArray* a, std::size_t bytes) {
   resize_block(a->real, a->real_capacity, a->real_from_scratch, a->bytes, bytes);
   if (a->complex) resize_block(a->imag, a->imag_capacity, a->imag_from_scratch, a->bytes, bytes);
@@ -161,6 +157,9 @@ void free_array_storage(mxArray* a) {
   array_state().live_arrays.erase(a);
   release_data_block(a->real, a->real_capacity, a->real_from_scratch);
   release_data_block(a->imag, a->imag_capacity, a->imag_from_scratch);
+  release_data_block(a->ir, a->ir_capacity, a->ir_from_scratch);
+  release_data_block(a->jc, a->jc_capacity, a->jc_from_scratch);
+  a->ir = a->jc = nullptr;
   a->real = a->imag = nullptr;
   a->dims = {};
   a->fields = {};

@@ -28,6 +28,16 @@ struct mxArray_tag {
   const mexhost::CallContext* owner = nullptr;  // the plug-in call that made it and still owns it; null: the host
   bool persistent = false;                      // made persistent by its plug-in, which alone may destroy it
   bool placed = false;                          // sits in a cell or struct
+  // A sparse matrix (double or logical, 2-D): the data blocks hold nzmax
+  // values, ir their row indices, jc the start of each column (n + 1).
+  bool sparse = false;
+  std::size_t nzmax = 0;
+  void* ir = nullptr;
+  void* jc = nullptr;
+  std::size_t ir_capacity = 0;  // bytes each index block holds
+  std::size_t jc_capacity = 0;
+  bool ir_from_scratch = false;  // handed over by mxSetIr / mxSetJc
+  bool jc_from_scratch = false;
 };
 
 namespace mexhost {
@@ -65,6 +75,10 @@ void release_data_block(void* block, std::size_t capacity, bool from_scratch);
 // array it holds, at once; they leave the call's list of what it made.
 // destroy_host_array (mx_host.h) is the same for what the host owns.
 void destroy_call_array(mxArray* a);
+
+// One block with bytes in use after holding used, its contents kept; what
+// grows is zero-filled. Raises when memory runs out.
+void resize_block(void*& block, std::size_t& capacity, bool& from_scratch, std::size_t used, std::size_t bytes);
 
 // Changes the bytes in use of a's data blocks, keeping their contents: all
 // of a block the plug-in installed (it owns them), the bytes in use of the

@@ -43,6 +43,10 @@ std::uint64_t fingerprint(const mxArray* a) {
   }
   h = hash_bytes(h, a->real, a->bytes);
   if (a->complex) h = hash_bytes(h, a->imag, a->bytes);
+  if (a->sparse) {
+    h = hash_bytes(h, a->ir, a->nzmax * sizeof(std::size_t));
+    h = hash_bytes(h, a->jc, (a->dims[1] + 1) * sizeof(std::size_t));
+  }
   return h;
 }
 

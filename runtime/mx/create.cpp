@@ -6,6 +6,7 @@
 #include "checked.h"
 #include "mx.h"
 #include "mx_host.h"
+#include "sparse.h"
 
 using mexhost::new_array;
 using mexhost::raise;
@@ -86,6 +87,7 @@ mxArray* mxCreateLogicalScalar(bool value) {
 mxArray* mxDuplicateArray(const mxArray* a) {
   if (a == nullptr) return nullptr;
   mexhost::checked(a, "mxDuplicateArray");
+  if (a->sparse) return mexhost::duplicate_sparse(a);
   mxArray* copy = new_array(a->class_id, a->complex, a->dims, a->fields);
   if (mexhost::holds_arrays(a)) {
     std::span<mxArray*> from = mexhost::element_slots(a);

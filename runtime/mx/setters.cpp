@@ -11,6 +11,7 @@
 #include "checked.h"
 #include "mx.h"
 #include "placement.h"
+#include "sparse.h"
 
 using mexhost::raise;
 
@@ -35,6 +36,8 @@ void check_installed_block(const mxArray* x, bool imaginary, size_t bytes, const
 }
 
 void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
+  if (x->sparse)
+    raise(std::string(function) + " was given a sparse array; this host keeps a sparse array's shape as created.");
   dims = mexhost::normalized_dims(dims);
   const size_t bytes = mexhost::data_bytes(x->class_id, dims, x->fields.size());
   if (mexhost::holds_arrays(x)) {
@@ -92,6 +95,8 @@ mxArray* array_holding(const void* block) {
 
 void* reallocate_array_data(void* block, std::size_t n) {
   mxArray* x = array_holding(block);
+  if (x == nullptr)
+    if (void* moved = reallocate_sparse_index(block, n)) return moved;
   if (x == nullptr) raise("mxRealloc was given a pointer that mxMalloc, mxCalloc or mxRealloc did not hand out.");
   if (!writable_in_call(x))
     raise("mxRealloc was given the data of an array the call did not create; arguments are read-only.");

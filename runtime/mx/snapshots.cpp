@@ -22,6 +22,7 @@ struct ArrayCopy {
   std::vector<std::size_t> dims;
   std::vector<std::string> fields;
   std::vector<unsigned char> real, imag;  // the bytes in use; a cell's or struct's element handles
+  std::vector<unsigned char> ir, jc;      // a sparse array's indices
 };
 
 namespace {
@@ -47,6 +48,8 @@ void add_tree(std::vector<ArrayCopy>& copies, std::size_t& used, const mxArray* 
   c.fields = a->fields;
   copy_bytes(c.real, a->real, a->bytes);
   copy_bytes(c.imag, a->imag, a->imag != nullptr ? a->bytes : 0);
+  copy_bytes(c.ir, a->ir, a->sparse ? a->nzmax * sizeof(std::size_t) : 0);
+  copy_bytes(c.jc, a->jc, a->sparse ? (a->dims[1] + 1) * sizeof(std::size_t) : 0);
   for (mxArray* e : element_slots(a))
     if (e != nullptr) add_tree(copies, used, e, entry, held);
 }
@@ -84,12 +87,14 @@ std::vector<std::size_t> ArraySnapshots::restore_changed() {
     const bool header_same = std::memcmp(c.header, static_cast<const void*>(a), sizeof(mxArray)) == 0;
     if (!header_same) std::memcpy(static_cast<void*>(a), c.header, sizeof(mxArray));
     if (header_same && a->dims == c.dims && a->fields == c.fields && same_bytes(c.real, a->real) &&
-        same_bytes(c.imag, a->imag))
+        same_bytes(c.imag, a->imag) && same_bytes(c.ir, a->ir) && same_bytes(c.jc, a->jc))
       continue;
     std::copy(c.dims.begin(), c.dims.end(), a->dims.begin());
     for (std::size_t f = 0; f < c.fields.size(); ++f) a->fields[f].replace(0, std::string::npos, c.fields[f]);
     if (!c.real.empty()) std::memcpy(a->real, c.real.data(), c.real.size());
     if (!c.imag.empty()) std::memcpy(a->imag, c.imag.data(), c.imag.size());
+    if (!c.ir.empty()) std::memcpy(a->ir, c.ir.data(), c.ir.size());
+    if (!c.jc.empty()) std::memcpy(a->jc, c.jc.data(), c.jc.size());
     if (changed.empty() || changed.back() != c.entry) changed.push_back(c.entry);
   }
   return changed;

@@ -118,6 +118,10 @@ MEXHOST_API std::uint64_t fingerprint(const mxArray* a);
 MEXHOST_API std::vector<std::size_t> dims_of(const mxArray* a);  // its dimension values, first first
 MEXHOST_API std::string shape_text(const mxArray* a, std::string_view separator = "x");  // "2x3x4"
 MEXHOST_API void* imaginary_data(const mxArray* a);  // any numeric class; null for a real array
+// What is wrong with a sparse array a plug-in made, or with one a holds (in
+// cells and structs): one phrase, read only within its blocks; empty when
+// every one is well-formed.
+MEXHOST_API std::string sparse_fault(const mxArray* a);
 
 MEXHOST_API const char* class_name(mxClassID class_id);   // "double", "char", "cell", ...
 MEXHOST_API const char* class_name_of(const mxArray* a);  // the name of a's class

@@ -1,0 +1,220 @@
+// Sparse matrices: their functions in the array interface, and the check of
+// one a plug-in made before the host reads it.
+#include "sparse.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "array.h"
+#include "array_state.h"
+#include "call_context.h"
+#include "checked.h"
+#include "mx_host.h"
+#include "storage.h"
+
+using mexhost::raise;
+
+namespace mexhost {
+
+namespace {
+
+constexpr std::size_t kIndexSize = sizeof(std::size_t);
+
+const std::size_t* row_indices(const mxArray* a) { return static_cast<const std::size_t*>(a->ir); }
+const std::size_t* column_starts(const mxArray* a) { return static_cast<const std::size_t*>(a->jc); }
+
+std::size_t product(std::size_t a, std::size_t b) {
+  if (b != 0 && a > std::numeric_limits<std::size_t>::max() / b) raise("Requested array is too large.");
+  return a * b;
+}
+
+std::size_t column_start_bytes(std::size_t n) {
+  if (n == std::numeric_limits<std::size_t>::max()) raise("Requested array is too large.");
+  return product(n + 1, kIndexSize);
+}
+
+// What is wrong with one sparse array's indices, or nothing. Reads only
+// within its blocks: jc holds n + 1 starts and ir nzmax indices.
+std::string index_fault(const mxArray* a) {
+  const std::size_t m = a->dims[0];
+  const std::size_t n = a->dims[1];
+  const std::size_t* jc = column_starts(a);
+  const std::size_t* ir = row_indices(a);
+  if (jc[0] != 0) return "its first column starts at " + std::to_string(jc[0]) + ", not 0";
+  for (std::size_t j = 0; j < n; ++j) {
+    if (jc[j + 1] < jc[j])
+      return "column " + std::to_string(j + 2) + " starts at " + std::to_string(jc[j + 1]) + ", before column " +
+             std::to_string(j + 1) + " (at " + std::to_string(jc[j]) + ")";
+    if (jc[j + 1] > a->nzmax)
+      return "column " + std::to_string(j + 1) + " ends at " + std::to_string(jc[j + 1]) + ", beyond its room for " +
+             std::to_string(a->nzmax) + " values";
+    for (std::size_t k = jc[j]; k < jc[j + 1]; ++k) {
+      if (ir[k] >= m)
+        return "row index " + std::to_string(ir[k]) + " in column " + std::to_string(j + 1) + " is not below its " +
+               std::to_string(m) + " rows";
+      if (k > jc[j] && ir[k] <= ir[k - 1])
+        return "the row indices of column " + std::to_string(j + 1) + " do not increase (" + std::to_string(ir[k - 1]) +
+               " then " + std::to_string(ir[k]) + ")";
+    }
+  }
+  return {};
+}
+
+mxArray* changeable_sparse(mxArray* a, const char* function) {
+  mxArray* x = checked(a, function);
+  if (!writable_in_call(x))
+    raise(std::string(function) + " was given an array the call did not create; arguments are read-only.");
+  if (!x->sparse) raise(std::string(function) + " was given an array that is not sparse.");
+  return x;
+}
+
+// Puts a scratch block in place of x's row indices or column starts; the array owns it from now on.
+void install_index_block(mxArray* x, bool starts, void* block, const char* function) {
+  void*& slot = starts ? x->jc : x->ir;
+  std::size_t& capacity = starts ? x->jc_capacity : x->ir_capacity;
+  bool& from_scratch = starts ? x->jc_from_scratch : x->ir_from_scratch;
+  if (block == slot) return;
+  if (block == nullptr) raise(std::string(function) + " was given a null block.");
+  ScratchBlocks* holder = scratch_holding(block);
+  if (holder == nullptr)
+    raise(std::string(function) + " was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  const std::size_t size = *holder->size_of(block);
+  const std::size_t needed = starts ? column_start_bytes(x->dims[1]) : product(x->nzmax, kIndexSize);
+  if (size < needed)
+    raise(std::string(function) + " was given a " + std::to_string(size) + "-byte block for " +
+          (starts ? "column starts" : "row indices") + " of " + std::to_string(needed) + " bytes.");
+  std::vector<std::string> findings;
+  holder->take(block, findings);
+  for (std::string& f : findings) note_finding(std::move(f));
+  release_data_block(slot, capacity, from_scratch);
+  slot = block;
+  capacity = size;
+  from_scratch = true;
+}
+
+}  // namespace
+
+mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax) {
+  if (nzmax == 0) nzmax = 1;  // room for one value at least, as hosts give
+  const std::size_t count = product(m, n);
+  const std::size_t bytes = product(nzmax, element_size(class_id));
+  const std::size_t ir_bytes = product(nzmax, kIndexSize);
+  const std::size_t jc_bytes = column_start_bytes(n);
+  const std::size_t no_dims[2] = {0, 0};
+  mxArray* a = new_array(class_id, complex, no_dims);
+  void* real = allocate_zeroed(bytes);
+  void* imag = complex ? allocate_zeroed(bytes) : nullptr;
+  void* ir = allocate_zeroed(ir_bytes);
+  void* jc = allocate_zeroed(jc_bytes);
+  if (real == nullptr || (complex && imag == nullptr) || ir == nullptr || jc == nullptr) {
+    release_zeroed(real, bytes);
+    release_zeroed(imag, bytes);
+    release_zeroed(ir, ir_bytes);
+    release_zeroed(jc, jc_bytes);
+    destroy_now(a);
+    raise("Out of memory: cannot create a sparse array with room for " + std::to_string(nzmax) + " values.");
+  }
+  release_data_block(a->real, a->real_capacity, false);
+  release_data_block(a->imag, a->imag_capacity, false);
+  a->real = real;
+  a->imag = imag;
+  a->real_capacity = bytes;
+  a->imag_capacity = complex ? bytes : 0;
+  a->bytes = bytes;
+  a->dims = {m, n};
+  a->count = count;
+  a->sparse = true;
+  a->nzmax = nzmax;
+  a->ir = ir;
+  a->ir_capacity = ir_bytes;
+  a->jc = jc;
+  a->jc_capacity = jc_bytes;
+  return a;
+}
+
+mxArray* duplicate_sparse(const mxArray* a) {
+  mxArray* copy = new_sparse(a->class_id, a->complex, a->dims[0], a->dims[1], a->nzmax);
+  std::memcpy(copy->real, a->real, a->bytes);
+  if (a->complex) std::memcpy(copy->imag, a->imag, a->bytes);
+  std::memcpy(copy->ir, a->ir, a->nzmax * kIndexSize);
+  std::memcpy(copy->jc, a->jc, (a->dims[1] + 1) * kIndexSize);
+  return copy;
+}
+
+void* reallocate_sparse_index(void* block, std::size_t n) {
+  for (const mxArray* a : array_state().live_arrays) {
+    if (!a->sparse || (a->ir != block && a->jc != block)) continue;
+    if (!writable_in_call(a))
+      raise("mxRealloc was given the indices of an array the call did not create; arguments are read-only.");
+    const std::size_t capacity = a->ir == block ? a->ir_capacity : a->jc_capacity;
+    void* moved = scratch_blocks().allocate(n, 1, "mxRealloc");
+    if (n != 0 && capacity != 0) std::memcpy(moved, block, std::min(capacity, n));
+    return moved;
+  }
+  return nullptr;
+}
+
+std::string sparse_fault(const mxArray* a) {
+  if (a == nullptr) return {};
+  if (a->sparse) return index_fault(a);
+  for (const mxArray* e : element_slots(a)) {
+    std::string fault = sparse_fault(e);
+    if (!fault.empty()) return fault;
+  }
+  return {};
+}
+
+}  // namespace mexhost
+
+extern "C" {
+
+mxArray* mxCreateSparse_730(size_t m, size_t n, size_t nzmax, mxComplexity flag) {
+  if (flag != mxREAL && flag != mxCOMPLEX)
+    raise("mxCreateSparse_730 was given an unknown complexity " + std::to_string(flag) + ".");
+  return mexhost::new_sparse(mxDOUBLE_CLASS, flag == mxCOMPLEX, m, n, nzmax);
+}
+
+mxArray* mxCreateSparseLogicalMatrix_730(size_t m, size_t n, size_t nzmax) {
+  return mexhost::new_sparse(mxLOGICAL_CLASS, false, m, n, nzmax);
+}
+
+bool mxIsSparse(const mxArray* a) { return mexhost::checked(a, "mxIsSparse")->sparse; }
+
+size_t* mxGetIr_730(const mxArray* a) {
+  const mxArray* x = mexhost::checked(a, "mxGetIr_730");
+  return x->sparse ? static_cast<size_t*>(x->ir) : nullptr;
+}
+
+size_t* mxGetJc_730(const mxArray* a) {
+  const mxArray* x = mexhost::checked(a, "mxGetJc_730");
+  return x->sparse ? static_cast<size_t*>(x->jc) : nullptr;
+}
+
+size_t mxGetNzmax_730(const mxArray* a) {
+  const mxArray* x = mexhost::checked(a, "mxGetNzmax_730");
+  return x->sparse ? x->nzmax : x->count;
+}
+
+void mxSetIr_730(mxArray* a, size_t* ir) {
+  mexhost::install_index_block(mexhost::changeable_sparse(a, "mxSetIr_730"), false, ir, "mxSetIr_730");
+}
+
+void mxSetJc_730(mxArray* a, size_t* jc) {
+  mexhost::install_index_block(mexhost::changeable_sparse(a, "mxSetJc_730"), true, jc, "mxSetJc_730");
+}
+
+// The values and row indices keep what fits; what grows is zero-filled.
+void mxSetNzmax_730(mxArray* a, size_t nzmax) {
+  mxArray* x = mexhost::changeable_sparse(a, "mxSetNzmax_730");
+  if (nzmax == 0) nzmax = 1;
+  const size_t bytes = mexhost::product(nzmax, mexhost::element_size(x->class_id));
+  const size_t ir_bytes = mexhost::product(nzmax, mexhost::kIndexSize);
+  mexhost::resize_block(x->ir, x->ir_capacity, x->ir_from_scratch, x->nzmax * mexhost::kIndexSize, ir_bytes);
+  mexhost::resize_data(x, bytes);
+  x->nzmax = nzmax;
+}
+
+}  // extern "C"

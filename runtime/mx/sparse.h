@@ -1,0 +1,26 @@
+// Sparse matrices inside libmx: double or logical, two dimensions, stored by
+// compressed columns. The data blocks hold nzmax values; ir holds their row
+// indices from 0 (nzmax of them) and jc each column's first value (n + 1,
+// the last one the count of values).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "mx.h"
+
+namespace mexhost {
+
+// A new m-by-n sparse array of the class with room for nzmax values (at
+// least one), all zero; raises when too large.
+mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax);
+// A copy of the sparse array a.
+mxArray* duplicate_sparse(const mxArray* a);
+// Frees a's index blocks.
+void free_sparse_indices(mxArray* a);
+// For mxRealloc: a scratch block of n bytes holding the start of the sparse
+// index block at block, which stays the array's until a setter replaces it;
+// null when block is no array's index block.
+void* reallocate_sparse_index(void* block, std::size_t n);
+
+}  // namespace mexhost

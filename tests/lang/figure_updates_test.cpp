@@ -1,0 +1,38 @@
+// drawnow and pause in the language: they run whether or not a window shows
+// the figures, and misuse is refused by name.
+#include <gtest/gtest.h>
+
+#include "statement_case.h"
+
+namespace mexhost::testing {
+namespace {
+
+class FigureUpdates : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FigureUpdates, ShowExactlyThis) {
+  const Case& c = GetParam();
+  ProgramRun run = run_statements(c.statements);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, FigureUpdates,
+    ::testing::Values(
+        Case{"DrawnowAndPauseLetTheStatementsGoOn",
+             "h = plot(1:3); drawnow; drawnow limitrate; drawnow('update'); pause(0); pause(0.01); disp(numel(h))",
+             "1\n"},
+        Case{"DrawnowTakesOnlyItsOptions", "drawnow('soon')", "",
+             "Error using drawnow\ndrawnow takes no argument, or one of 'limitrate', 'nocallbacks', 'update', "
+             "'expose'.\n",
+             1},
+        Case{"PauseTakesATime", "pause(-1)", "",
+             "Error using pause\npause takes the time to wait, in seconds: a real number from 0 up (Inf waits for "
+             "Ctrl-C).\n",
+             1},
+        Case{"PauseGivesNoResult", "x = pause(0)", "", "Error using pause\npause gives no result.\n", 1}),
+    case_name);
+
+}  // namespace
+}  // namespace mexhost::testing

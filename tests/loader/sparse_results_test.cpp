@@ -1,0 +1,59 @@
+// A sparse array a plug-in returns is checked before the host reads it, in
+// strict mode and out of it.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "arrays.h"
+#include "mx_host.h"
+#include "plugin_call.h"
+
+namespace mexhost::testing {
+namespace {
+
+TEST(SparseResults, AWellFormedOneGrownByReallocationIsReturned) {
+  ArrayPtr kind = matrix({{0}});
+  for (bool strict : {true, false}) {
+    CallOutcome outcome = call_plugin("sparse_results", 1, {kind.get()}, strict);
+    ASSERT_FALSE(outcome.error) << *outcome.error;
+    const mxArray* s = outcome.results.at(0).get();
+    ASSERT_TRUE(mxIsSparse(s));
+    EXPECT_EQ(mxGetNzmax_730(s), 3u);
+    const double* values = mxGetPr(s);
+    EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(mxGetIr_730(s)[1], 2u);
+    EXPECT_EQ(mxGetJc_730(s)[3], 3u);
+  }
+}
+
+struct IllFormedCase {
+  double kind;
+  const char* message;
+};
+std::ostream& operator<<(std::ostream& out, const IllFormedCase& c) { return out << "kind " << c.kind; }
+
+class IllFormedSparseResults : public ::testing::TestWithParam<IllFormedCase> {};
+
+TEST_P(IllFormedSparseResults, AreTheCallsError) {
+  ArrayPtr kind = matrix({{GetParam().kind}});
+  for (bool strict : {true, false})
+    EXPECT_TRUE(failed_with(call_plugin("sparse_results", 1, {kind.get()}, strict), GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SparseResults, IllFormedSparseResults,
+    ::testing::Values(
+        IllFormedCase{1, "Result 1 is an ill-formed sparse array: column 3 ends at 7, beyond its room for 3 values."},
+        IllFormedCase{2,
+                      "Result 1 is an ill-formed sparse array: row index 1000000000 in column 1 is not below its 3 "
+                      "rows."},
+        IllFormedCase{3,
+                      "Result 1 is an ill-formed sparse array: the row indices of column 1 do not increase (0 "
+                      "then 0)."},
+        IllFormedCase{4,
+                      "Result 1 is an ill-formed sparse array: the row indices of column 1 do not increase (2 "
+                      "then 1)."}));
+
+}  // namespace
+}  // namespace mexhost::testing
