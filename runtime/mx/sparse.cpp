@@ -114,7 +114,7 @@ mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t
     release_zeroed(imag, bytes);
     release_zeroed(ir, ir_bytes);
     release_zeroed(jc, jc_bytes);
-    destroy_now(a);
+    destroy_call_array(a);
     raise("Out of memory: cannot create a sparse array with room for " + std::to_string(nzmax) + " values.");
   }
   release_data_block(a->real, a->real_capacity, false);
