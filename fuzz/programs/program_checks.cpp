@@ -138,9 +138,11 @@ std::string changes(const Hashes& before, const Hashes& after) {
 bool identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The fixture plug-ins misuse the host functions on purpose, and what they
-// and the host's reports of it say may name the functions.
+// and the host's reports of it say may name the functions; lasterr and
+// lastwarn repeat such a report of an earlier statement.
 bool names_fixture_plugin(const std::string& text) {
-  for (const char* name : {"misbehaves", "interface_probe", "needs_missing", "noentry", "oldversion"})
+  for (const char* name :
+       {"misbehaves", "interface_probe", "needs_missing", "noentry", "oldversion", "lasterr", "lastwarn"})
     if (text.find(name) != std::string::npos) return true;
   return false;
 }
