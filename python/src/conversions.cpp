@@ -248,6 +248,45 @@ ArrayPtr from_array(py::array a) {
   return numeric_from_array(a);
 }
 
+// A SciPy sparse matrix: its compressed columns, copied. float64 and bool are
+// the host's sparse classes; other numbers become float64, complex ones
+// complex128.
+ArrayPtr sparse_from_scipy(py::handle value) {
+  py::object m = value.attr("tocsc")();
+  if (m.is(value)) m = m.attr("copy")();
+  m.attr("sum_duplicates")();  // also sorts each column's row indices
+  const char kind = py::dtype(m.attr("dtype")).kind();
+  const bool logical = kind == 'b', complex = kind == 'c';
+  if (!logical) m = m.attr("astype")(complex ? "complex128" : "float64");
+  const py::tuple shape = m.attr("shape");
+  const auto rows = shape[0].cast<std::size_t>(), columns = shape[1].cast<std::size_t>();
+  const auto indices = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(m.attr("indices"));
+  const auto starts = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(m.attr("indptr"));
+  const auto count = static_cast<std::size_t>(indices.size());
+  ArrayPtr out = made([&] {
+    return logical ? mxCreateSparseLogicalMatrix_730(rows, columns, count)
+                   : mxCreateSparse_730(rows, columns, count, complex ? mxCOMPLEX : mxREAL);
+  });
+  std::size_t* ir = mxGetIr_730(out.get());
+  std::size_t* jc = mxGetJc_730(out.get());
+  for (std::size_t k = 0; k < count; ++k) ir[k] = static_cast<std::size_t>(indices.data()[k]);
+  for (std::size_t j = 0; j <= columns; ++j) jc[j] = static_cast<std::size_t>(starts.data()[j]);
+  const py::array data = m.attr("data");
+  if (logical) {
+    copy_real<std::uint8_t>(data, mxGetData(out.get()));
+  } else if (complex) {
+    copy_complex<double>(data, mxGetData(out.get()), imaginary_data(out.get()));
+  } else {
+    copy_real<double>(data, mxGetData(out.get()));
+  }
+  return out;
+}
+
+bool is_scipy_sparse(py::handle value) {
+  const std::string module = py::str(py::type::handle_of(value).attr("__module__"));
+  return module.rfind("scipy.sparse", 0) == 0 && py::hasattr(value, "tocsc");
+}
+
 ArrayPtr from_int(py::handle value) {
   const double d = PyLong_AsDouble(value.ptr());
   if (d == -1.0 && PyErr_Occurred())
@@ -317,6 +356,40 @@ py::str text_of_codes(const mxChar* codes, std::size_t count) {
                             "surrogatepass", &little_endian);
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
+}
+
+// A sparse matrix: a SciPy csc_matrix of the same shape, class and values.
+py::object sparse_to_python(const mxArray* a) {
+  py::module_ scipy_sparse;
+  try {
+    scipy_sparse = py::module_::import("scipy.sparse");
+  } catch (py::error_already_set&) {
+    throw py::type_error("A sparse host array needs SciPy (python3-scipy) to become a Python value.");
+  }
+  const std::size_t columns = mxGetN(a);
+  const std::size_t* jc = mxGetJc_730(a);
+  const std::size_t count = jc[columns];
+  py::array_t<std::int64_t> indices(static_cast<py::ssize_t>(count));
+  py::array_t<std::int64_t> starts(static_cast<py::ssize_t>(columns + 1));
+  for (std::size_t k = 0; k < count; ++k) indices.mutable_data()[k] = static_cast<std::int64_t>(mxGetIr_730(a)[k]);
+  for (std::size_t j = 0; j <= columns; ++j) starts.mutable_data()[j] = static_cast<std::int64_t>(jc[j]);
+  py::object data;
+  if (mxGetClassID(a) == mxLOGICAL_CLASS) {
+    py::array_t<bool> values(static_cast<py::ssize_t>(count));
+    if (count > 0) std::memcpy(values.mutable_data(), mxGetData(a), count);
+    data = values;
+  } else if (const auto* im = static_cast<const double*>(imaginary_data(a))) {
+    py::array_t<std::complex<double>> values(static_cast<py::ssize_t>(count));
+    const auto* re = static_cast<const double*>(mxGetData(a));
+    for (std::size_t k = 0; k < count; ++k) values.mutable_data()[k] = {re[k], im[k]};
+    data = values;
+  } else {
+    py::array_t<double> values(static_cast<py::ssize_t>(count));
+    if (count > 0) std::memcpy(values.mutable_data(), mxGetData(a), count * sizeof(double));
+    data = values;
+  }
+  return scipy_sparse.attr("csc_matrix")(py::make_tuple(data, indices, starts),
+                                         "shape"_a = py::make_tuple(mxGetM(a), columns));
 }
 
 // One row: a str. Any other shape: the list of its rows (those of each page
@@ -403,12 +476,14 @@ ArrayPtr to_host(py::handle value) {
     return cell_from_sequence(py::reinterpret_borrow<py::sequence>(value));
   if (PyDict_Check(value.ptr())) return struct_from_dict(py::reinterpret_borrow<py::dict>(value));
   if (value.is_none()) return ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL));
+  if (is_scipy_sparse(value)) return sparse_from_scipy(value);
   throw py::type_error("A " + type_name(value) +
                        " has no host class: pass a NumPy array, a number, a str, a list, a tuple, a dict or None.");
 }
 
 py::object to_python(const mxArray* a) {
   if (a == nullptr) return py::array_t<double, py::array::f_style>(std::vector<py::ssize_t>{0, 0});
+  if (mxIsSparse(a)) return sparse_to_python(a);
   switch (mxGetClassID(a)) {
     case mxDOUBLE_CLASS: return numeric_to_python<double>(a);
     case mxSINGLE_CLASS: return numeric_to_python<float>(a);
