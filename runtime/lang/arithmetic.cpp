@@ -7,6 +7,7 @@
 
 #include "concatenation.h"
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -317,6 +318,7 @@ Value prefix(Op op, const Value& a) {
 
 Value transpose(const Value& a, bool conjugate) {
   const mxArray* p = a.get();
+  if (mxIsSparse(p)) return sparse_transpose(a, conjugate);
   if (mxGetNumberOfDimensions_730(p) > 2)
     throw RunError("Transposing needs two dimensions; this is " + shape_text(p) + ".");
   const std::size_t m = mxGetM(p), n = mxGetN(p);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mx_host.h"
+#include "sparse_values.h"
 #include "struct_display.h"
 #include "value.h"
 
@@ -258,6 +259,7 @@ std::string pages(std::string_view name, const mxArray* a, const PageWriter& wri
 
 std::string display(std::string_view name, const mxArray* a, const DisplayFormat& format) {
   const std::string prefix = std::string(name) + " =";
+  if (mxIsSparse(a)) return sparse_display(name, a, format);
   if (is_empty_matrix(a)) return prefix + " []\n";
   if (mxIsStruct(a)) return struct_display(name, a);
   if (mxGetNumberOfElements(a) == 0 &&

@@ -1,0 +1,22 @@
+// Sparse matrices in the language: made from full arrays or (i, j, v)
+// triplets, made full again, transposed, and shown as "(i,j)  value" lines.
+// Every other operation reads a sparse array's elements through its indices
+// (real_at) and gives a full result.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "display.h"
+#include "value.h"
+
+namespace mexhost::lang {
+
+Value sparse_of(const Value& a);  // a double or logical matrix as sparse; a sparse one itself
+Value full_of(const Value& a);    // a sparse array as full; any other value itself
+// sparse(i, j, v, m, n): values at rows i and columns j (from 1); those at one place are added, zeros left out.
+Value sparse_from_triplets(const mxArray* i, const mxArray* j, const mxArray* v, std::size_t m, std::size_t n);
+Value sparse_transpose(const Value& a, bool conjugate);
+std::string sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format);
+
+}  // namespace mexhost::lang

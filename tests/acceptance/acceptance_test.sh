@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Plug-ins written as existing packages write them (a library interface on
+# sparse data with a struct model, image kernels writing uint32 results
+# through mxGetPr, a guard on MX_API_VER with the _T type names, sqrt with no
+# -lm), each built with the installed mexhost-build, give their known
+# answers under mexhost --strict.
+# usage: acceptance_test.sh SOURCE_DIR BUILD_DIR C_COMPILER
+set -euo pipefail
+here=$1/tests/acceptance build_dir=$2
+export CC=$3
+unset CFLAGS LDFLAGS MEXHOST_PATH
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build_dir" --prefix "$work/host" >/dev/null
+build=$work/host/bin/mexhost-build
+cd "$work"
+# Each the way its package's build would: a C standard, optimisation, warnings.
+"$build" "$here/sparselearn.c" 'CFLAGS=-std=c99 -Wall' || fail "sparselearn did not build"
+"$build" "$here/imagekernels.c" -O3 || fail "imagekernels did not build"
+"$build" "$here/oldhosts.c" -Wall -Werror || fail "oldhosts did not build"
+"$build" "$here/hypotenuse.c" || fail "hypotenuse did not build"
+cp "$here/train.data" .
+"$work/host/bin/mexhost" --strict "$here/acceptance.mh" >out 2>&1 || { cat out >&2; fail "the script failed under --strict"; }
+diff -u "$here/acceptance.expected" out >&2 || fail "the answers differ"
+echo "acceptance: four plug-ins in the manner of existing packages build and give their answers under --strict"
