@@ -62,6 +62,7 @@ void pause(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 struct HostFunctionEntry {
   const char* name;
   HostFunction function;
+  const char* help;  // the call forms and what they do, for help NAME
 };
 
 // Every graphics host function, by the name it is called by.

@@ -11,7 +11,8 @@ namespace {
 // services' table.
 void reset_graphics() {
   figure_registry() = {};
-  for (const HostFunctionEntry& entry : host_functions()) register_host_function(entry.name, entry.function);
+  for (const HostFunctionEntry& entry : host_functions())
+    register_host_function(entry.name, entry.function, entry.help);
 }
 
 // Graphics joins the host when libmex.so loads.

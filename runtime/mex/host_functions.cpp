@@ -1,20 +1,27 @@
 // The host-function table, which mexCallMATLAB looks in first.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_state.h"
 
 namespace mexhost {
 
-void register_host_function(const std::string& name, HostFunction function) {
-  host_state().host_functions[name] = function;
+void register_host_function(const std::string& name, HostFunction function, std::string help) {
+  host_state().host_functions[name] = {function, std::move(help)};
 }
 
 HostFunction find_host_function(const std::string& name) {
   const auto& table = host_state().host_functions;
   auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return it == table.end() ? nullptr : it->second.function;
+}
+
+std::string host_function_help(const std::string& name) {
+  const auto& table = host_state().host_functions;
+  auto it = table.find(name);
+  return it == table.end() ? std::string() : it->second.help;
 }
 
 std::vector<std::string> host_function_names() {

@@ -131,6 +131,18 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
   EXPECT_TRUE(listed) << "the enumeration of visible names";
 }
 
+TEST(HostFunctionHelp, ShowsTheCallForms) {
+  Loader loader{PluginPath{}};
+  lang::Interpreter in(loader);
+  std::string out;
+  ConsoleSink previous = set_console_sink([&out](std::string_view bytes) { out.append(bytes); });
+  in.run("help plot");
+  set_console_sink(std::move(previous));
+  EXPECT_EQ(out, std::string("  ") + host_function_help("plot") +
+                     "\n  plot is a function of the host, which plug-ins may also call.\n");
+  EXPECT_NE(out.find("plot(x, Y)"), std::string::npos);
+}
+
 std::vector<Shadowing> every_pair() {
   std::vector<Shadowing> pairs;
   for (std::size_t a = 0; a < std::size(kMeanings); ++a)

@@ -44,9 +44,11 @@ MEXHOST_API WarningSink set_warning_sink(WarningSink sink);
 // failure. Arrays it creates belong to the calling plug-in's call.
 using HostFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
-// Adds or replaces a host function under name.
-MEXHOST_API void register_host_function(const std::string& name, HostFunction function);
+// Adds or replaces a host function under name; help gives its call forms
+// and what it does, for help NAME.
+MEXHOST_API void register_host_function(const std::string& name, HostFunction function, std::string help = {});
 MEXHOST_API HostFunction find_host_function(const std::string& name);  // null when unknown
+MEXHOST_API std::string host_function_help(const std::string& name);   // empty when none is given
 MEXHOST_API std::vector<std::string> host_function_names();            // every one registered, sorted
 
 // How the services reach the language (mexCallMATLAB of any function the
