@@ -34,7 +34,7 @@ constexpr auto kStatementBudget = std::chrono::seconds(10);
 // not a fault, and what it assigned before it showed stays.
 constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
 
-// A statement still running when its time is up but holding this much more
+// A statement still running when its time is up that holds this much more
 // memory than when it began works on millions of elements (small values
 // grow fast: repmat(x, 'abc')); it is stopped, and is no hang.
 constexpr std::int64_t kBigWork = std::int64_t{8} << 20;

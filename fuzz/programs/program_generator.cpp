@@ -84,8 +84,11 @@ class Writer {
                  "{zeros(0, 3), struct('a', {})}"});
   }
 
+  // Texts are short: one of four letters taken as sizes (repmat(x, s.b))
+  // asks for some hundred million elements, which the host may make but
+  // not fill in a statement's time under the sanitizers.
   std::string struct_literal() {
-    return pick({"struct('a', 1)", "struct('a', {1, 2})", "struct('a', [1 2 3], 'b', 'text')",
+    return pick({"struct('a', 1)", "struct('a', {1, 2})", "struct('a', [1 2 3], 'b', 'txt')",
                  "struct('a', {}, 'b', {})", "struct('a', {{1, 2}})", "struct()",
                  "struct('a', {1, [2 3], 'x'}, 'b', 0)", "struct('b', struct('a', [1 2]))"});
   }
