@@ -152,6 +152,10 @@ bool names_fixture_plugin(const std::string& text) {
 // "a fault of the host" is how the language reports a fault of its own that
 // it caught: still a finding.
 std::string internal_text(const std::string& text) {
+  // The host's reports on a plug-in name the interface functions it misused
+  // or lacks, as they should.
+  if (text.find("Strict check:") != std::string::npos || text.find("Cannot load plug-in") != std::string::npos)
+    return {};
   for (const char* shown :
        {"null array handle", "std::", "terminate called", "what():", "basic_string", "vector::", "filesystem error",
         "bad_alloc", "bad_function_call", "stoull", "stoi", "stod", "out_of_range", "invalid_argument", "PluginError",
