@@ -84,6 +84,10 @@ mxArray *mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID classid,
                                    mxComplexity flag); /* m-by-n of a numeric class */
 mxArray *mxCreateNumericArray_730(size_t ndim, const size_t *dims, mxClassID classid,
                                   mxComplexity flag); /* numeric or logical class */
+mxArray *mxCreateUninitNumericMatrix(size_t m, size_t n, mxClassID classid,
+                                     mxComplexity flag); /* as mxCreateNumericMatrix; this host zero-fills it too */
+mxArray *mxCreateUninitNumericArray(size_t ndim, size_t *dims, mxClassID classid,
+                                    mxComplexity flag); /* as mxCreateNumericArray; zero-filled too */
 mxArray *mxCreateLogicalMatrix_730(size_t m, size_t n);            /* m-by-n logical, all false */
 mxArray *mxCreateLogicalArray_730(size_t ndim, const size_t *dims); /* logical of those dims, all false */
 mxArray *mxCreateLogicalScalar(bool value);                        /* 1-by-1 logical */

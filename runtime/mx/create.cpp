@@ -69,6 +69,16 @@ mxArray* mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID classid, mxComp
   return mxCreateNumericArray_730(2, dims, classid, flag);
 }
 
+// Data left for the plug-in to fill: zero-filled all the same, so that no
+// call ever reads what an earlier one left in the memory.
+mxArray* mxCreateUninitNumericMatrix(size_t m, size_t n, mxClassID classid, mxComplexity flag) {
+  return mxCreateNumericMatrix_730(m, n, classid, flag);
+}
+
+mxArray* mxCreateUninitNumericArray(size_t ndim, size_t* dims, mxClassID classid, mxComplexity flag) {
+  return mxCreateNumericArray_730(ndim, dims, classid, flag);
+}
+
 mxArray* mxCreateLogicalArray_730(size_t ndim, const size_t* dims) {
   return new_array(mxLOGICAL_CLASS, false, dims_span(ndim, dims, "mxCreateLogicalArray_730"));
 }

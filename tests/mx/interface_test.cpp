@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
     Interface, CreationTest,
     ::testing::Values(
         Created{"DoubleScalar", [] { return mxCreateDoubleScalar(-2.5); }, mxDOUBLE_CLASS, {1, 1}, -2.5},
+        Created{"UninitNumericMatrix",
+                [] { return mxCreateUninitNumericMatrix(2, 1, mxUINT8_CLASS, mxREAL); },
+                mxUINT8_CLASS,
+                {2, 1},
+                0},
+        Created{"UninitNumericArray",
+                [] {
+                  size_t dims[3] = {1, 2, 2};
+                  return mxCreateUninitNumericArray(3, dims, mxSINGLE_CLASS, mxCOMPLEX);
+                },
+                mxSINGLE_CLASS,
+                {1, 2, 2},
+                0},
         Created{"NumericMatrix",
                 [] { return mxCreateNumericMatrix_730(2, 3, mxINT16_CLASS, mxREAL); },
                 mxINT16_CLASS,
