@@ -1,33 +1,42 @@
-// Calls by name: feval, and cellfun and arrayfun over the elements of
-// cells and arrays, the function named as text.
+// Calls of functions given as handles or named as text: feval, cellfun and
+// arrayfun over the elements of cells and arrays; func2str and str2func.
 #include <string>
 #include <vector>
 
 #include "builtins.h"
 #include "errors.h"
 #include "fields.h"
+#include "function_handles.h"
+#include "parser.h"
+#include "plugin_path.h"
 
 namespace mexhost::lang {
 
 namespace {
 
-std::string function_name(const Value& v, const char* caller) {
-  if (mxGetClassID(v.get()) != mxCHAR_CLASS)
-    throw RunError(std::string(caller) + " takes the function's name as text; function handles are not supported yet.");
-  return text_of(v.get());
+// A function handle or a function's name, and the name errors give it.
+const Value& function_given(const Value& v, const char* caller) {
+  if (mxGetClassID(v.get()) != mxCHAR_CLASS && !is_function_handle(v.get()))
+    throw RunError(std::string(caller) + " takes a function handle or a function's name as text; this is a " +
+                   class_name_of(v.get()) + " value.");
+  return v;
+}
+
+std::string shown_name(const Value& f) {
+  const FunctionHandle* h = function_handle_of(f);
+  return h != nullptr ? handle_text(*h) : text_of(f.get());
 }
 
 // feval(name, args...): the function called with the arguments.
 std::vector<Value> feval(Workspace& ws, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
-  const std::string name = function_name(args[0], "feval");
-  return ws.call_by_name(name, std::vector<Value>(args.begin() + 1, args.end()), nlhs);
+  return ws.call_value(function_given(args[0], "feval"), std::vector<Value>(args.begin() + 1, args.end()), nlhs);
 }
 
 // The options after the data: 'UniformOutput' and 'ErrorHandler'.
 struct MapOptions {
   bool uniform = true;
-  std::string error_handler;
+  Value error_handler;
 };
 
 // Element i of x as a value of its own: a cell's content, or a 1-by-1 part.
@@ -49,7 +58,8 @@ template <bool cells>
 std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int nlhs) {
   const char* caller = cells ? "cellfun" : "arrayfun";
   check_arg_count(args, 2, static_cast<std::size_t>(-1));
-  const std::string name = function_name(args[0], caller);
+  const Value& function = function_given(args[0], caller);
+  const std::string name = shown_name(function);
   std::size_t end = args.size();
   MapOptions options;
   while (end >= 4 && mxGetClassID(args[end - 2].get()) == mxCHAR_CLASS) {
@@ -57,7 +67,7 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
     if (option == "UniformOutput")
       options.uniform = real_scalar_of(args[end - 1].get(), "UniformOutput") != 0;
     else if (option == "ErrorHandler")
-      options.error_handler = function_name(args[end - 1], caller);
+      options.error_handler = function_given(args[end - 1], caller);
     else
       break;
     end -= 2;
@@ -81,16 +91,16 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
     for (const Value& in : inputs) these.push_back(element(in.get(), i, cells));
     std::vector<Value> got;
     try {
-      got = ws.call_by_name(name, these, static_cast<int>(outputs));
+      got = ws.call_value(function, these, static_cast<int>(outputs));
     } catch (const RunError& error) {
-      if (error.interrupted() || options.error_handler.empty()) throw;
+      if (error.interrupted() || !options.error_handler) throw;
       const char* fields[] = {"message", "identifier", "index"};
       ArrayPtr info(mxCreateStructMatrix_730(1, 1, 3, fields));
       mxSetFieldByNumber_730(info.get(), 0, 0, mxCreateString(error.what()));
       mxSetFieldByNumber_730(info.get(), 0, 1, mxCreateString(error.identifier().c_str()));
       mxSetFieldByNumber_730(info.get(), 0, 2, mxCreateDoubleScalar(static_cast<double>(i + 1)));
       these.insert(these.begin(), share(std::move(info)));
-      got = ws.call_by_name(options.error_handler, these, static_cast<int>(outputs));
+      got = ws.call_value(options.error_handler, these, static_cast<int>(outputs));
     }
     if (got.size() < outputs)
       throw RunError(name + " gave " + std::to_string(got.size()) + " of the results asked for.");
@@ -121,12 +131,48 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
   return out;
 }
 
+// func2str(f): the handle's text, "sin" or "@(x)x.^2".
+std::vector<Value> func2str(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const FunctionHandle* h = function_handle_of(args[0]);
+  if (h == nullptr)
+    throw RunError(std::string("func2str takes a function handle; this is a ") + class_name_of(args[0].get()) +
+                   " value.");
+  return {text_row(h->body ? h->text : h->name)};
+}
+
+// str2func('name') or str2func('@(x) ...'): the handle the text writes; an
+// anonymous function made this way captures no values.
+std::vector<Value> str2func(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  if (mxGetClassID(args[0].get()) != mxCHAR_CLASS)
+    throw RunError(std::string("str2func takes text; this is a ") + class_name_of(args[0].get()) + " value.");
+  const std::string text = text_of(args[0].get());
+  auto h = std::make_shared<FunctionHandle>();
+  if (!text.empty() && text[0] == '@') {
+    Program p = parse(text);
+    const bool one_handle = p.statements.size() == 1 && p.statements[0].kind == StatementKind::expression &&
+                            p.statements[0].value->kind == ExprKind::anonymous;
+    if (!one_handle) throw RunError("str2func takes a function's name or one anonymous function: '" + text + "'.");
+    const Expr& e = *p.statements[0].value;
+    h->parameters = e.parameters;
+    h->body = e.body;
+    h->text = e.text;
+  } else {
+    if (!is_module_name(text)) throw RunError("'" + text + "' is not a function name.");
+    h->name = text;
+  }
+  return {make_function_handle(std::move(h))};
+}
+
 constexpr BuiltinEntry kEntries[] = {
-    {"feval", feval, kManyOutputs, "feval(name, args...): the function named called with the arguments"},
+    {"feval", feval, kManyOutputs, "feval(f, args...): the function (a handle or a name) called with the arguments"},
+    {"func2str", func2str, 1, "func2str(f): the text of a function handle"},
+    {"str2func", str2func, 1, "str2func(text): the function handle of a name or of '@(x) ...'"},
     {"cellfun", map_elements<true>, kManyOutputs,
-     "cellfun(name, C, ...), ..., 'UniformOutput', false), ..., 'ErrorHandler', name): the function on each element"},
+     "cellfun(f, C, ...), ..., 'UniformOutput', false), ..., 'ErrorHandler', g): the function on each element"},
     {"arrayfun", map_elements<false>, kManyOutputs,
-     "arrayfun(name, A, ...), ..., 'UniformOutput', false), ..., 'ErrorHandler', name): the function on each element"},
+     "arrayfun(f, A, ...), ..., 'UniformOutput', false), ..., 'ErrorHandler', g): the function on each element"},
 };
 
 }  // namespace

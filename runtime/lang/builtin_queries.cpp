@@ -6,6 +6,7 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "function_handles.h"
 #include "mex_host.h"
 #include "name_resolver.h"
 
@@ -201,6 +202,16 @@ bool equal(const mxArray* a, const mxArray* b) {
 
 std::vector<Value> isequal(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 2, static_cast<std::size_t>(-1));
+  // Handles are equal when they are copies of one handle, or name one function.
+  if (std::any_of(args.begin(), args.end(), [](const Value& a) { return is_function_handle(a.get()); })) {
+    const FunctionHandle* first = function_handle_of(args[0]);
+    bool same = first != nullptr;
+    for (std::size_t k = 1; k < args.size() && same; ++k) {
+      const FunctionHandle* h = function_handle_of(args[k]);
+      same = h != nullptr && (h == first || (h->body == nullptr && first->body == nullptr && h->name == first->name));
+    }
+    return {logical_scalar(same)};
+  }
   for (const Value& a : args)
     if (mxGetClassID(a.get()) != mxCELL_CLASS && mxGetClassID(a.get()) != mxSTRUCT_CLASS &&
         !is_numeric_like(mxGetClassID(a.get())))

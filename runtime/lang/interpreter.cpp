@@ -16,6 +16,7 @@
 #include "display.h"
 #include "errors.h"
 #include "fields.h"
+#include "function_handles.h"
 #include "indexing.h"
 #include "linear_algebra.h"
 #include "mex_host.h"
@@ -88,6 +89,25 @@ Value column_of(const Value& a, std::size_t j, std::size_t rows) {
   return share(std::move(out));
 }
 
+// The names e reads, at any depth, into names.
+void names_read(const Expr& e, std::set<std::string>& names) {
+  if (e.kind == ExprKind::name) names.insert(e.text);
+  for (const ExprPtr& o : e.operands) names_read(*o, names);
+  for (const Link& l : e.links)
+    if (l.operand) names_read(*l.operand, names);
+  for (const Step& step : e.steps)
+    for (const ExprPtr& a : step.args) names_read(*a, names);
+  for (const auto& row : e.rows)
+    for (const ExprPtr& item : row) names_read(*item, names);
+  if (e.body) names_read(*e.body, names);
+}
+
+void refuse_handles(const std::string& name, const std::vector<Value>& args) {
+  for (const Value& a : args)
+    if (is_function_handle(a.get()))
+      throw RunError(name, "A function handle cannot be passed to " + name + ", which takes arrays only.");
+}
+
 bool is_deletion(const Statement& s) {
   return s.value->kind == ExprKind::matrix && s.value->rows.empty() && !s.targets[0].steps.empty();
 }
@@ -105,6 +125,10 @@ Interpreter::Interpreter(Loader& loader) : workspace_(loader) {
   // feval, cellfun and arrayfun call by name as a statement does.
   workspace_.call_by_name = [this](const std::string& name, const std::vector<Value>& args, int nlhs) {
     return call(name, args, nlhs);
+  };
+  workspace_.call_value = [this](const Value& function, const std::vector<Value>& args, int nlhs) {
+    if (const FunctionHandle* h = function_handle_of(function)) return call_handle(*h, args, nlhs);
+    return call(text_of(function.get()), args, nlhs);
   };
 }
 
@@ -204,6 +228,13 @@ bool Interpreter::is_call(const Expr& e) const {
          kind_of(e.operands[0]->text) != NameKind::variable;
 }
 
+const FunctionHandle* Interpreter::handle_called(const Expr& e) const {
+  if (e.kind != ExprKind::postfix || e.steps.size() != 1 || e.steps[0].kind != StepKind::paren) return nullptr;
+  const Variables& vars = workspace_.frames.back().variables;
+  auto found = vars.find(e.operands[0]->text);
+  return found == vars.end() ? nullptr : function_handle_of(found->second);
+}
+
 namespace {
 
 // The function a call names: "f" or "f(...)".
@@ -212,6 +243,10 @@ const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name 
 }  // namespace
 
 void Interpreter::show(const std::string& name, const Value& v) {
+  if (const FunctionHandle* h = function_handle_of(v)) {
+    console_write(name + " =\n  function_handle with value:\n    " + handle_text(*h) + "\n");
+    return;
+  }
   console_write(display(name, v.get(), workspace_.format));
 }
 
@@ -263,7 +298,11 @@ void Interpreter::execute_expression(const Statement& s) {
     return;
   }
   std::vector<Value> values;
-  if (is_call(e)) {
+  if (const FunctionHandle* h = handle_called(e)) {
+    Value keep = workspace_.variables().at(e.operands[0]->text);  // the call may assign the variable
+    values = call_handle(*h, arguments(e.steps[0].args), 0);
+    if (!values.empty()) values.resize(1);
+  } else if (is_call(e)) {
     values = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args), 0);
     if (!values.empty()) values.resize(1);
   } else {
@@ -279,7 +318,10 @@ void Interpreter::execute_multi_assign(const Statement& s) {
   const Expr& e = *s.value;
   const std::size_t wanted = s.targets.size();
   std::vector<Value> results;
-  if (is_call(e)) {
+  if (const FunctionHandle* h = handle_called(e)) {
+    Value keep = workspace_.variables().at(e.operands[0]->text);  // the call may assign the variable
+    results = call_handle(*h, arguments(e.steps[0].args), static_cast<int>(wanted));
+  } else if (is_call(e)) {
     results = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args),
                    static_cast<int>(wanted));
   } else if (ends_in_brace(e) || ends_in_field(e)) {
@@ -453,8 +495,16 @@ Value Interpreter::apply_steps(Value v, const std::vector<Step>& steps, std::siz
 
 Value Interpreter::evaluate_postfix(const Expr& e) {
   const std::string& name = e.operands[0]->text;
-  if (kind_of(name) == NameKind::variable)
-    return apply_steps(workspace_.variables().at(name), e.steps, 0, e.steps.size());
+  if (kind_of(name) == NameKind::variable) {
+    const Value& v = workspace_.variables().at(name);
+    const FunctionHandle* h = function_handle_of(v);
+    if (h == nullptr) return apply_steps(v, e.steps, 0, e.steps.size());
+    if (e.steps[0].kind != StepKind::paren) throw RunError("A function handle is called with (...), not indexed.");
+    Value keep = v;  // the call may assign the variable
+    std::vector<Value> results = call_handle(*h, arguments(e.steps[0].args), 1);
+    if (results.empty()) throw RunError(handle_text(*h), "It gives no result.");
+    return apply_steps(results[0], e.steps, 1, e.steps.size());
+  }
   std::size_t first = 0;
   std::vector<Value> args;
   if (e.steps[0].kind == StepKind::paren) {
@@ -515,6 +565,9 @@ Value Interpreter::evaluate(const Expr& e) {
     case ExprKind::cell: {
       std::vector<std::vector<Value>> rows;
       for (const auto& row : e.rows) rows.push_back(matrix_items(row));
+      for (const auto& row : rows)
+        for (const Value& v : row)
+          if (is_function_handle(v.get())) throw RunError("A cell cannot hold a function handle yet.");
       return make_cell(rows);
     }
     case ExprKind::range: {
@@ -527,6 +580,24 @@ Value Interpreter::evaluate(const Expr& e) {
     case ExprKind::prefix: return prefix(e.op, evaluate(*e.operands[0]));
     case ExprKind::chain: return evaluate_chain(e);
     case ExprKind::postfix: return evaluate_postfix(e);
+    case ExprKind::handle: {
+      auto h = std::make_shared<FunctionHandle>();
+      h->name = e.text;
+      return make_function_handle(std::move(h));
+    }
+    case ExprKind::anonymous: {
+      auto h = std::make_shared<FunctionHandle>();
+      h->parameters = e.parameters;
+      h->body = e.body;
+      h->text = e.text;
+      std::set<std::string> names;
+      names_read(*e.body, names);
+      for (const std::string& p : e.parameters) names.erase(p);
+      for (const std::string& n : names)
+        if (auto found = workspace_.variables().find(n); found != workspace_.variables().end())
+          h->captured[n] = found->second;
+      return make_function_handle(std::move(h));
+    }
   }
   throw RunError("This expression cannot be evaluated.");
 }
@@ -614,6 +685,34 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
   return results;
 }
 
+std::vector<Value> Interpreter::call_handle(const FunctionHandle& h, const std::vector<Value>& args, int nlhs) {
+  if (h.body == nullptr) return call(h.name, args, nlhs);
+  const std::string shown = handle_text(h);
+  if (args.size() > h.parameters.size()) throw RunError(shown, "Too many input arguments.");
+  if (workspace_.frames.size() > kMaxCallDepth)
+    throw RunError(shown, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
+                              " calls are running.");
+  Frame frame;
+  frame.variables = h.captured;
+  frame.inputs = static_cast<int>(args.size());
+  frame.outputs = nlhs;
+  for (std::size_t k = 0; k < args.size(); ++k)
+    if (!h.parameters[k].empty()) frame.variables[h.parameters[k]] = args[k];
+  workspace_.frames.push_back(std::move(frame));
+  struct PopFrame {
+    std::deque<Frame>& frames;
+    std::size_t depth;
+    ~PopFrame() { frames.resize(depth); }
+  } pop{workspace_.frames, workspace_.frames.size() - 1};
+  // A body that is a call gives what the call gives (nothing, for a call with no answer).
+  const Expr& body = *h.body;
+  if (!is_call(body) && nlhs > 1) throw RunError(shown, "Too many output arguments.");
+  if (is_call(body))
+    return call(called_name(body), body.kind == ExprKind::name ? std::vector<Value>{} : arguments(body.steps[0].args),
+                nlhs);
+  return {evaluate(body)};
+}
+
 std::vector<Value> Interpreter::call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs) {
   const BuiltinEntry* entry = find_builtin(name);
   // Refused before it acts: "x = clear" clears nothing.
@@ -637,6 +736,7 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
 // Host functions have a plug-in's entry shape; outside a plug-in call what
 // they create belongs to the host, so each result is owned at once.
 std::vector<Value> Interpreter::call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs) {
+  refuse_handles(name, args);
   std::vector<mxArray*> slots(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
   std::vector<mxArray*> handles;
   for (const Value& a : args) handles.push_back(const_cast<mxArray*>(a.get()));  // read, never changed
@@ -654,6 +754,7 @@ std::vector<Value> Interpreter::call_host_function(const std::string& name, cons
 }
 
 std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs) {
+  refuse_handles(name, args);
   std::vector<const mxArray*> handles;
   for (const Value& a : args) handles.push_back(a.get());
   std::vector<Value> results;
@@ -680,6 +781,8 @@ void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
     workspace_.variables()[t.name] = v;
     return;
   }
+  if (v && is_function_handle(v.get()))
+    throw RunError("A function handle can be assigned only to a whole variable; a part of one cannot hold it yet.");
   auto found = workspace_.variables().find(t.name);
   Value old = found == workspace_.variables().end() ? nullptr : found->second;
   std::vector<TargetStep> path = read_target(t.steps, old);

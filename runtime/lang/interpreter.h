@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "function_handles.h"
 #include "host_bridge.h"
 #include "indexing.h"
 #include "loader.h"
@@ -64,6 +65,8 @@ class Interpreter {
   NameKind kind_of(const std::string& name) const { return resolve_name(workspace_, name); }
   // A name, or name(...), naming no variable: a call, whose answer shows as ans.
   bool is_call(const Expr& e) const;
+  // name(...) on a variable holding a function handle: the handle it calls.
+  const FunctionHandle* handle_called(const Expr& e) const;
 
   Value evaluate(const Expr& e);
   // Every value e stands for: several for c{:}, one for anything else.
@@ -79,6 +82,7 @@ class Interpreter {
   // A call with nlhs results requested; nlhs 0 gives the call's answer, if any.
   std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs);
+  std::vector<Value> call_handle(const FunctionHandle& h, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs);

@@ -278,7 +278,7 @@ class Lexer {
                                 : c == '!' ? std::string("Not is written '~', and not equal '~='.")
                                            : std::string("Unexpected character '") + printable(c) + "'.");
     }
-    if (c == '(' || c == '[' || c == '{' || c == '~') insert_separator_if_needed();
+    if (c == '(' || c == '[' || c == '{' || c == '~' || c == '@') insert_separator_if_needed();
     if ((c == '+' || c == '-') && after_space_) insert_separator_if_needed();
     SourcePlace place = here();
     if (c == '(' || c == '[' || c == '{') open_.push_back({c, place});

@@ -38,6 +38,6 @@ const Operator* find_operator(std::string_view symbol, Placement placement);
 
 // The symbols that are punctuation rather than operators: brackets, the
 // assignment, separators, the range's colon and the field's dot.
-constexpr std::string_view kPunctuation = "()[]{}=,;:.";
+constexpr std::string_view kPunctuation = "()[]{}=,;:.@";
 
 }  // namespace mexhost::lang

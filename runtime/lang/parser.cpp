@@ -605,7 +605,58 @@ class Parser {
     }
     if (at("[")) return matrix(ExprKind::matrix, "]");
     if (at("{")) return matrix(ExprKind::cell, "}");
+    if (at("@")) return handle();
     fail(t, "Expected a value, found " + shown(t) + ".");
+  }
+
+  // @name, or @(parameters) body, whose text is kept as its tokens written
+  // with no space between them.
+  ExprPtr handle() {
+    const SourcePlace place = take().place;
+    if (peek().kind == TokenKind::name && !is_keyword(peek().text)) {
+      ExprPtr e = node(ExprKind::handle, place);
+      e->text = take().text;
+      return e;
+    }
+    if (!at("(")) fail(peek(), "Expected a function name or '(' after '@', found " + shown(peek()) + ".");
+    ++pos_;
+    ExprPtr e = node(ExprKind::anonymous, place);
+    while (!at(")")) {
+      if (peek().kind == TokenKind::name && !is_keyword(peek().text)) {
+        e->parameters.push_back(take().text);
+      } else if (at("~")) {
+        ++pos_;
+        e->parameters.emplace_back();
+      } else {
+        fail(peek(), "Expected a parameter name, found " + shown(peek()) + ".");
+      }
+      if (!at(",")) break;
+      ++pos_;
+    }
+    expect(")");
+    const std::size_t first = pos_;
+    const int depth = index_depth_;
+    index_depth_ = 0;  // "end" in the body belongs to the body's own indexing
+    e->body = expression();
+    index_depth_ = depth;
+    e->text = "@(";
+    for (std::size_t k = 0; k < e->parameters.size(); ++k)
+      e->text += (k ? "," : "") + (e->parameters[k].empty() ? std::string("~") : e->parameters[k]);
+    e->text += ")";
+    for (std::size_t k = first; k < pos_; ++k) e->text += written(tokens_[k]);
+    return e;
+  }
+
+  static std::string written(const Token& t) {
+    switch (t.kind) {
+      case TokenKind::number: return t.text + (t.imaginary ? "i" : "");
+      case TokenKind::text: {
+        std::string quoted = "'";
+        for (char c : t.text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return quoted + "'";
+      }
+      default: return t.text;
+    }
   }
 
   // Rows split by ';', items by ','; empty rows and a trailing separator are allowed.

@@ -47,6 +47,8 @@ enum class ExprKind {
   prefix,     // op applied to operands[0]
   chain,      // operands[0], then each link's op and operand (none for a transpose), left to right
   postfix,    // operands[0], then each step's subscripts or field, left to right
+  handle,     // @text: a handle to the function named
+  anonymous,  // @(parameters) body; text: the whole as func2str shows it
 };
 
 struct Link {
@@ -80,6 +82,8 @@ struct Expr {
   std::vector<Link> links;
   std::vector<Step> steps;
   std::vector<std::vector<ExprPtr>> rows;
+  std::vector<std::string> parameters;
+  std::shared_ptr<const Expr> body;  // shared with the handles made from it, which outlive the program
 };
 
 // Where an assignment stores: a name and the parts below it.

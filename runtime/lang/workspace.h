@@ -59,6 +59,8 @@ struct Workspace {
   std::map<const FunctionDefinition*, Variables> persistents;  // each function's persistent variables
   // Calls a function by name as a statement would (nlhs results asked for).
   std::function<std::vector<Value>(const std::string&, const std::vector<Value>&, int)> call_by_name;
+  // Calls a function handle, or the function named by a text, likewise.
+  std::function<std::vector<Value>(const Value&, const std::vector<Value>&, int)> call_value;
 
   // Where a shared name's value lives: the globals, or a function's persistent variables.
   Variables& shared_store(const FunctionDefinition* f) { return f == nullptr ? globals : persistents[f]; }

@@ -16,6 +16,11 @@ void destroy_host_array(mxArray* a) {
   free_array_storage(a);
 }
 
+mxArray* create_function_handle_array() {
+  const std::size_t dims[2] = {1, 1};
+  return new_array(mxFUNCTION_CLASS, false, dims);
+}
+
 void destroy_call_array(mxArray* a) {
   for (mxArray* e : element_slots(a))
     if (e != nullptr) destroy_call_array(e);

@@ -241,10 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
              "Error using cellfun\nThe result at 1 is not one value; give 'UniformOutput', false.\n", 1},
         Case{"SizesMustAgree", "arrayfun('plus', [1 2], [1 2 3])", "",
              "Error using arrayfun\narrayfun needs inputs of one size: 1x2 and 1x3.\n", 1},
-        Case{
-            "HandlesNotYet", "cellfun(1, {1})", "",
-            "Error using cellfun\ncellfun takes the function's name as text; function handles are not supported yet.\n",
-            1}),
+        Case{"NotAFunction", "cellfun(1, {1})", "",
+             "Error using cellfun\ncellfun takes a function handle or a function's name as text; this is a double "
+             "value.\n",
+             1}),
     case_name);
 
 }  // namespace

@@ -74,6 +74,11 @@ MEXHOST_API void make_memory_persistent(void* block);
 // null is ignored.
 MEXHOST_API void destroy_host_array(mxArray* a);
 
+// A 1-by-1 array of class function_handle with no data, owned by the host:
+// the language keeps what a handle calls beside it and never passes one to a
+// plug-in.
+MEXHOST_API mxArray* create_function_handle_array();
+
 struct ArrayDeleter {
   void operator()(mxArray* a) const { destroy_host_array(a); }
 };

@@ -1,0 +1,35 @@
+// Function handles: "@name" and "@(x) expr". A handle is a 1-by-1 array of
+// class function_handle; what it calls is kept with the value itself (in its
+// shared pointer's deleter), so copies of the value share it and a handle
+// copied into a container, which keeps no more than the array, holds nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "syntax_tree.h"
+#include "value.h"
+#include "workspace.h"
+
+namespace mexhost::lang {
+
+struct FunctionHandle {
+  std::string name;                     // @name: the function named; empty for an anonymous function
+  std::vector<std::string> parameters;  // of an anonymous function
+  std::shared_ptr<const Expr> body;     // of an anonymous function
+  Variables captured;                   // the body's other names that were variables when it was made
+  std::string text;                     // as func2str gives it: "sin", "@(x)x.^2"
+};
+
+Value make_function_handle(std::shared_ptr<const FunctionHandle> handle);
+
+bool is_function_handle(const mxArray* a);
+// What v calls; throws RunError for a function_handle value that lost it
+// (copied into a cell or struct), and returns null for any other value.
+const FunctionHandle* function_handle_of(const Value& v);
+
+// The text display and func2str show: "@sin", "@(x)x.^2".
+std::string handle_text(const FunctionHandle& h);
+
+}  // namespace mexhost::lang
