@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"AnonymousShownAndCalled", "f = @(x) x .^ 2\nf(3)",
              "f =\n  function_handle with value:\n    @(x)x.^2\nans = 9\n"},
-        Case{"NamedShownAndCalled", "h = @numel\nh([1 2 3])", "h =\n  function_handle with value:\n    @numel\nans = 3\n"},
+        Case{"NamedShownAndCalled", "h = @numel\nh([1 2 3])",
+             "h =\n  function_handle with value:\n    @numel\nans = 3\n"},
         Case{"CapturesValuesWhenMade", "a = 2; g = @(x, y) a*x + y; a = 10; g(1, 5), a", "ans = 7\na = 10\n"},
         Case{"ParameterHidesVariable", "x = 5; m = @(x) x + 1; m(1)", "ans = 2\n"},
         Case{"NoParameters", "k = @() 42; k()", "ans = 42\n"},
@@ -42,26 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     OverElements, FunctionHandles,
-    ::testing::Values(
-        Case{"Cellfun", "cellfun(@numel, {1, [1 2], 'abc'})", "ans =\n   1   2   3\n"},
-        Case{"Arrayfun", "arrayfun(@(x) x*2, [1 2 3])", "ans =\n   2   4   6\n"},
-        Case{"NotUniform", "c = cellfun(@(x) [x x], {1, 2}, 'UniformOutput', false); c{2}", "ans =\n   2   2\n"},
-        Case{"ErrorHandlerHandle", "cellfun(@(x) error('bad'), {1, 2}, 'ErrorHandler', @(s, x) -s.index)",
-             "ans =\n   -1   -2\n"},
-        Case{"SessionFunctionOverAnArray", "function y = sq(x)\ny = x*x;\nend\narrayfun(@sq, [1 2 3])",
-             "ans =\n   1   4   9\n"}));
+    ::testing::Values(Case{"Cellfun", "cellfun(@numel, {1, [1 2], 'abc'})", "ans =\n   1   2   3\n"},
+                      Case{"Arrayfun", "arrayfun(@(x) x*2, [1 2 3])", "ans =\n   2   4   6\n"},
+                      Case{"NotUniform", "c = cellfun(@(x) [x x], {1, 2}, 'UniformOutput', false); c{2}",
+                           "ans =\n   2   2\n"},
+                      Case{"ErrorHandlerHandle", "cellfun(@(x) error('bad'), {1, 2}, 'ErrorHandler', @(s, x) -s.index)",
+                           "ans =\n   -1   -2\n"},
+                      Case{"SessionFunctionOverAnArray", "function y = sq(x)\ny = x*x;\nend\narrayfun(@sq, [1 2 3])",
+                           "ans =\n   1   4   9\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, FunctionHandles,
-    ::testing::Values(
-        Case{"Func2str", "func2str(@(x) x.^2 + 1), func2str(@sin), func2str(@(a, ~) a * 'it''s')",
-             "ans = '@(x)x.^2+1'\nans = 'sin'\nans = '@(a,~)a*'it''s''\n"},
-        Case{"Str2func", "s = str2func('@(t) t + 1'); s(1), q = str2func('cos'); q(0), func2str(s)",
-             "ans = 2\nans = 1\nans = '@(t)t+1'\n"},
-        Case{"ClassAndIsa", "f = @(x) x; class(f), isa(f, 'function_handle'), isa(f, 'numeric')",
-             "ans = 'function_handle'\n" TRUE_ANS FALSE_ANS},
-        Case{"Isequal", "f = @(x) x; g = f; isequal(f, g), isequal(@sin, @sin), isequal(f, @(x) x), isequal(f, 1)",
-             TRUE_ANS TRUE_ANS FALSE_ANS FALSE_ANS}));
+    ::testing::Values(Case{"Func2str", "func2str(@(x) x.^2 + 1), func2str(@sin), func2str(@(a, ~) a * 'it''s')",
+                           "ans = '@(x)x.^2+1'\nans = 'sin'\nans = '@(a,~)a*'it''s''\n"},
+                      Case{"Str2func", "s = str2func('@(t) t + 1'); s(1), q = str2func('cos'); q(0), func2str(s)",
+                           "ans = 2\nans = 1\nans = '@(t)t+1'\n"},
+                      Case{"ClassAndIsa", "f = @(x) x; class(f), isa(f, 'function_handle'), isa(f, 'numeric')",
+                           "ans = 'function_handle'\n" TRUE_ANS FALSE_ANS},
+                      Case{"Isequal",
+                           "f = @(x) x; g = f; isequal(f, g), isequal(@sin, @sin), isequal(f, @(x) x), isequal(f, 1)",
+                           TRUE_ANS TRUE_ANS FALSE_ANS FALSE_ANS}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, FunctionHandles,
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InAField", "s.a = @sin", "",
              "Error: A function handle can be assigned only to a whole variable; a part of one cannot hold it yet.\n",
              1},
-        Case{"Arithmetic", "f = @sin; f + 1", "", "Error: Operator '+' is not defined for function_handle values.\n", 1},
+        Case{"Arithmetic", "f = @sin; f + 1", "", "Error: Operator '+' is not defined for function_handle values.\n",
+             1},
         Case{"Saved", "f = @sin; save('/nonexistent/f.mat', 'f')", "",
              "Error using save\nThe variable 'f' is a function_handle value, which a data file cannot hold.\n", 1},
         Case{"FevalOfANumber", "feval(3)", "",
