@@ -183,8 +183,10 @@ class Writer {
                      "real",   "imag", "fix",    "exp",     "not",   "transpose"}) +
                "(" + a + ")";
       case 5:
-        return pick({"mod", "rem", "max", "min", "isequal", "repmat", "reshape", "zeros", "ones", "strcmp", "size",
-                     "sum", "cumsum", "linspace", "any", "all"}) +
+        if (chance(3))  // sizes held to 3 or less: see sizes()
+          return pick({"repmat", "reshape", "zeros", "ones"}) + "(" + a + ", " + sizes(depth - 1) + ")";
+        return pick({"mod", "rem", "max", "min", "isequal", "strcmp", "size", "sum", "cumsum", "linspace", "any",
+                     "all"}) +
                "(" + a + ", " + numeric(depth - 1) + ")";
       case 6: return "[" + a + ", " + numeric(depth - 1) + "]";
       case 7: return "[" + a + "; " + numeric(depth - 1) + "]";
@@ -194,6 +196,12 @@ class Writer {
       default: return "isequal(" + value(depth - 1) + ", " + value(depth - 1) + ")";
     }
   }
+
+  // Sizes of any value but at most 3 each: a text taken as sizes ('txt' is
+  // 116x120x116) makes millions of elements, and showing them takes more
+  // memory than the limit allows, where the sanitizers' allocator aborts
+  // instead of failing as the host's does.
+  std::string sizes(int depth) { return "min(" + numeric(depth) + ", 3)"; }
 
   std::string numeric_atom() {
     const std::string x = numeric_name();
@@ -304,9 +312,10 @@ class Writer {
       case 18: return x + "(" + subscripts(x) + ")";
       case 19: return "numel(" + value(1) + ", " + index(x) + ")";
       case 20:
-        return pick({"zeros", "ones", "cell", "eye", "rand", "repmat", "reshape", "linspace", "struct", "cumsum",
-                     "prod", "find"}) +
-               "(" + numeric(1) + ", " + numeric(0) + ")";
+        if (chance(2))
+          return pick({"zeros", "ones", "cell", "eye", "rand", "repmat", "reshape"}) + "(" + sizes(1) + ", " +
+                 sizes(0) + ")";
+        return pick({"linspace", "struct", "cumsum", "prod", "find"}) + "(" + numeric(1) + ", " + numeric(0) + ")";
       default:
         return pick({"double", "int32", "uint8", "logical", "char", "single", "abs", "floor"}) + "(" + value(1) + ")";
     }
