@@ -519,7 +519,12 @@ Value Interpreter::evaluate_chain(const Expr& e) {
   for (const Link& link : e.links) {
     switch (link.op) {
       case Op::transpose:
-      case Op::conjugate_transpose: v = transpose(v, link.op == Op::conjugate_transpose); break;
+      case Op::conjugate_transpose:
+        if (is_function_handle(v.get()))
+          throw RunError(std::string("Operator '") + op_symbol(link.op) +
+                         "' is not defined for function_handle values.");
+        v = transpose(v, link.op == Op::conjugate_transpose);
+        break;
       case Op::short_and:
       case Op::short_or: {
         const bool left = scalar_truth(v, link.op);

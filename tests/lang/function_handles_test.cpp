@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, FunctionHandles,
-    ::testing::Values(Case{"Func2str", "func2str(@(x) x.^2 + 1), func2str(@sin), func2str(@(a, ~) a * 'it''s')",
+    ::testing::Values(Case{"Disp", "disp(@(x) x + 1), disp(@sin)", "@(x)x+1\n@sin\n"},
+                      Case{"Func2str", "func2str(@(x) x.^2 + 1), func2str(@sin), func2str(@(a, ~) a * 'it''s')",
                            "ans = '@(x)x.^2+1'\nans = 'sin'\nans = '@(a,~)a*'it''s''\n"},
                       Case{"Str2func", "s = str2func('@(t) t + 1'); s(1), q = str2func('cos'); q(0), func2str(s)",
                            "ans = 2\nans = 1\nans = '@(t)t+1'\n"},
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"Arithmetic", "f = @sin; f + 1", "", "Error: Operator '+' is not defined for function_handle values.\n",
              1},
+        Case{"Transposed", "f = @sin; f'", "", "Error: Operator ''' is not defined for function_handle values.\n", 1},
         Case{"Saved", "f = @sin; save('/nonexistent/f.mat', 'f')", "",
              "Error using save\nThe variable 'f' is a function_handle value, which a data file cannot hold.\n", 1},
         Case{"FevalOfANumber", "feval(3)", "",
