@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -332,11 +334,39 @@ void Interpreter::execute_multi_assign(const Statement& s) {
   } else {
     throw RunError("Only a function call, c{...} or s.f of a struct array can give several results.");
   }
-  for (std::size_t k = 0; k < wanted; ++k) {
-    const Target& t = s.targets[k];
-    if (t.name.empty()) continue;
-    assign(t, results[k], false);
-    if (!s.quiet) show(t.name, workspace_.variables().at(t.name));
+  // All targets or none: what each held is kept until every one is assigned.
+  // A name never assigned before is removed again.
+  std::map<std::string, std::optional<Value>> before;
+  for (const Target& t : s.targets) {
+    if (t.name.empty() || before.count(t.name)) continue;
+    auto found = workspace_.variables().find(t.name);
+    before[t.name] = found == workspace_.variables().end() ? std::nullopt : std::optional<Value>(found->second);
+  }
+  try {
+    for (std::size_t k = 0; k < wanted; ++k)
+      if (!s.targets[k].name.empty()) assign(s.targets[k], results[k], false);
+  } catch (...) {
+    for (auto& [name, value] : before) restore_variable(name, value);
+    throw;
+  }
+  before.clear();  // the references kept would make the next write in place copy
+  if (s.quiet) return;
+  for (const Target& t : s.targets)
+    if (!t.name.empty()) show(t.name, workspace_.variables().at(t.name));
+}
+
+void Interpreter::restore_variable(const std::string& name, const std::optional<Value>& value) {
+  auto shared = workspace_.frame().shared.find(name);
+  Variables* stores[] = {&workspace_.variables(), shared == workspace_.frame().shared.end()
+                                                      ? nullptr
+                                                      : &workspace_.shared_store(shared->second)};
+  for (Variables* store : stores) {
+    if (store == nullptr) continue;
+    if (value) {
+      (*store)[name] = *value;
+    } else {
+      store->erase(name);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ class Interpreter {
   Flow execute(const Statement& s);
   void execute_expression(const Statement& s);
   void execute_multi_assign(const Statement& s);
+  // Puts back what a name held before a statement, or removes it where it held nothing.
+  void restore_variable(const std::string& name, const std::optional<Value>& value);
   Flow execute_for(const Statement& s);
   Flow execute_range_for(const Statement& s);
   Flow execute_while(const Statement& s);
