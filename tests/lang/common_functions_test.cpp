@@ -10,15 +10,7 @@ namespace {
 
 class CommonFunctions : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CommonFunctions, ShowExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
-
-#define TRUE_ANS "ans =\n  logical\n   1\n"
+TEST_P(CommonFunctions, ShowExactlyThis) { expect_shows_exactly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Statistics, CommonFunctions,

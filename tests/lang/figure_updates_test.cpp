@@ -9,13 +9,7 @@ namespace {
 
 class FigureUpdates : public ::testing::TestWithParam<Case> {};
 
-TEST_P(FigureUpdates, ShowExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
+TEST_P(FigureUpdates, ShowExactlyThis) { expect_shows_exactly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, FigureUpdates,

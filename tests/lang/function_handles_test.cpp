@@ -10,16 +10,7 @@ namespace {
 
 class FunctionHandles : public ::testing::TestWithParam<Case> {};
 
-TEST_P(FunctionHandles, ShowExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
-
-#define TRUE_ANS "ans =\n  logical\n   1\n"
-#define FALSE_ANS "ans =\n  logical\n   0\n"
+TEST_P(FunctionHandles, ShowExactlyThis) { expect_shows_exactly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     MadeAndCalled, FunctionHandles,

@@ -9,17 +9,7 @@ namespace {
 
 class Language : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Language, ShowsExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
-
-// "ans =\n  logical\n   1\n": how a logical scalar shows.
-#define TRUE_ANS "ans =\n  logical\n   1\n"
-#define FALSE_ANS "ans =\n  logical\n   0\n"
+TEST_P(Language, ShowsExactlyThis) { expect_shows_exactly(GetParam()); }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -16,13 +16,7 @@ namespace {
 
 class Statements : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Statements, ShowExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
+TEST_P(Statements, ShowExactlyThis) { expect_shows_exactly(GetParam()); }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -9,15 +9,7 @@ namespace {
 
 class SparseLanguage : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SparseLanguage, ShowsExactlyThis) {
-  const Case& c = GetParam();
-  ProgramRun run = run_statements(c.statements);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
-
-#define TRUE_ANS "ans =\n  logical\n   1\n"
+TEST_P(SparseLanguage, ShowsExactlyThis) { expect_shows_exactly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sparse, SparseLanguage,

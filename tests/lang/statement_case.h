@@ -2,6 +2,8 @@
 // the tables the language tests are made of.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +28,18 @@ inline ProgramRun run_statements(const std::string& statements, std::vector<std:
   options.insert(options.end(), {"--path", fixture_plugin_dir(), "-e", statements});
   return run_mexhost(options, "", {{"COLUMNS", "80"}});
 }
+
+// Runs the case and holds it to exactly its output, errors and status.
+inline void expect_shows_exactly(const Case& c) {
+  ProgramRun run = run_statements(c.statements);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+// How a logical scalar answer shows.
+#define TRUE_ANS "ans =\n  logical\n   1\n"
+#define FALSE_ANS "ans =\n  logical\n   0\n"
 
 inline auto case_name = [](const auto& info) { return std::string(info.param.name); };
 
