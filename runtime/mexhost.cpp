@@ -74,7 +74,7 @@ Examples:
   mexhost --figures figures -e 'trigcurves();'
 )";
 
-enum class OptionKind { path, figures, echo, no_window, strict, version, help };
+enum class OptionKind { path, figures, echo, no_window, strict, strict_warnings_as_errors, version, help };
 
 // The options, as --help shows them and as the parser reads them: one table,
 // so that the help text cannot drift from what the program takes.
@@ -99,9 +99,12 @@ constexpr OptionEntry kOptions[] = {
      "show no figure in a window at the prompt, even when DISPLAY\nnames a display (figures are shown only at the "
      "prompt)"},
     {OptionKind::strict, "--strict", nullptr, nullptr,
-     "report as an error of the call, naming the plug-in: scratch\nmemory it leaked, freed without owning or wrote "
-     "around, an\n"
-     "argument it changed (put back), one array it stored in two\nplaces"},
+     "report as an error of the call, naming the plug-in: scratch\nmemory it freed without owning or wrote around, an\n"
+     "argument it changed (put back), one array it stored in two\nplaces; and warn, keeping the call's results, of "
+     "what hosts\ntolerate: scratch memory left for the host to free (freed),\nresults written past the requested "
+     "count (destroyed)"},
+    {OptionKind::strict_warnings_as_errors, "--strict-warnings-as-errors", nullptr, nullptr,
+     "as --strict, and its warnings are errors of the call too"},
     {OptionKind::version, "--version", nullptr, nullptr, "show the version, then exit"},
     {OptionKind::help, "--help", "-h", nullptr, "show this text, then exit"},
 };
@@ -113,7 +116,12 @@ std::string help_text() {
     std::string names = option.alias ? std::string(option.alias) + ", " + option.name : option.name;
     if (option.value) names += std::string(" ") + option.value;
     std::string line = "  " + names;
-    line.resize(std::max<std::size_t>(line.size() + 1, 18), ' ');
+    // A name too long for the column stands on a line of its own.
+    if (line.size() > 16) {
+      text += line + '\n';
+      line.clear();
+    }
+    line.resize(18, ' ');
     std::string_view description = option.description;
     for (std::size_t start = 0; start <= description.size();) {
       const std::size_t end = std::min(description.find('\n', start), description.size());
@@ -136,6 +144,7 @@ struct Options {
   std::vector<std::filesystem::path> path;
   std::optional<std::filesystem::path> figures;
   bool strict = false;
+  bool strict_warnings_as_errors = false;
   bool no_window = false;
   bool echo = false;
   std::optional<std::string> statements;
@@ -188,6 +197,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
       case OptionKind::help: std::fputs(help_text().c_str(), stdout); return kSuccess;
       case OptionKind::version: std::printf("mexhost %s\n", MEXHOST_VERSION); return kSuccess;
       case OptionKind::strict: options.strict = true; break;
+      case OptionKind::strict_warnings_as_errors: options.strict = options.strict_warnings_as_errors = true; break;
       case OptionKind::no_window: options.no_window = true; break;
       case OptionKind::echo: options.echo = true; break;
       case OptionKind::figures: options.figures = value; break;
@@ -344,7 +354,7 @@ int main(int argc, char** argv) {
     if (!script_source) return usage_error(problem);
   }
 
-  mexhost::Loader loader(plugin_path(options), options.strict);
+  mexhost::Loader loader(plugin_path(options), options.strict, options.strict_warnings_as_errors);
   mexhost::lang::Interpreter interpreter(loader);
   interpreter.workspace().format.width = terminal_width();
   // At the prompt the statements are on the screen already.

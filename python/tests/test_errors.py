@@ -75,8 +75,21 @@ def test_the_shorthand_names_only_plugins_on_the_path(host):
     assert "nosuch" not in names
 
 
+@pytest.mark.parametrize("mode, nargout, message", [
+    ("leak", 0, "Strict check: the plug-in misbehaves left 1 scratch block (24 bytes) from mxCalloc unfreed."),
+    ("slot_beyond", 2, "Strict check: the plug-in misbehaves wrote into result slot 3, but this call may fill only "
+                       "the first 2; the host destroyed the extra results."),
+])
+def test_what_hosts_tolerate_is_a_warning_and_the_results_are_kept(host, mode, nargout, message):
+    with pytest.warns(mexhost.HostWarning) as caught:
+        results = host.call("misbehaves", mode, nargout=nargout)
+    assert [(w.message.identifier, w.message.message) for w in caught] == [("mexhost:strict", message)]
+    if nargout == 2:
+        assert [r.tolist() for r in results] == [[[0.0]], [[0.0]]]
+    still_serves(host)
+
+
 @pytest.mark.parametrize("mode, args, finding", [
-    ("leak", (), "the plug-in left 1 scratch block (24 bytes) from mxCalloc unfreed"),
     ("change_arg", (np.array([[1.0]]),), "the plug-in changed argument 2, which is read-only; the host put its value back."),
     ("free_twice", (), "the plug-in"),
     ("overrun", (), "the plug-in"),

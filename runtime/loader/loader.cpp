@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 #include "crash_guard.h"
@@ -138,7 +139,10 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
   std::optional<Failure> failure = run_entry(plugin, nlhs, slots, args, crash);
   // What the call wrote where it may not is put right before anything reads it.
   std::vector<std::string> findings;
-  if (strict_) findings = undo_misuse(snapshots, argument_prints, slots, fillable, args);
+  std::vector<std::string> warnings;
+  if (strict_) findings = undo_misuse(snapshots, argument_prints, slots, fillable, args, warnings);
+  // A call that fails anyway reports all it found.
+  if (crash || failure) std::move(warnings.begin(), warnings.end(), std::back_inserter(findings));
   if (crash) {
     abandon_call(frames_before);
     depth_ = depth_inside;                          // a crash inside a nested call skipped its ending
@@ -158,12 +162,16 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     throw PluginError::with_findings(plugin.name(), failure->message, std::move(findings), false, failure->identifier);
   }
 
-  for (std::string& f : end_call(result_slots)) findings.push_back(std::move(f));
+  for (std::string& f : end_call(result_slots, &warnings)) findings.push_back(std::move(f));
   std::vector<ArrayPtr> results;
   results.reserve(result_slots.size());
   for (mxArray* r : result_slots)
     if (r != nullptr) results.emplace_back(r);
   if (strict_) {
+    if (warnings_as_errors_ || !findings.empty())
+      std::move(warnings.begin(), warnings.end(), std::back_inserter(findings));
+    else
+      for (const std::string& w : warnings) show_warning("Strict check: the plug-in " + plugin.name() + " " + w, "mexhost:strict");
     if (!findings.empty()) {
       const std::string message = joined(findings);
       throw PluginError::with_findings(plugin.name(), message, std::move(findings), true);
@@ -189,12 +197,14 @@ void Loader::protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argu
 std::vector<std::string> Loader::undo_misuse(ArraySnapshots& snapshots,
                                              const std::vector<std::uint64_t>& argument_prints,
                                              std::span<mxArray*> slots, std::size_t fillable,
-                                             std::span<const mxArray* const> args) const {
+                                             std::span<const mxArray* const> args,
+                                             std::vector<std::string>& warnings) const {
   std::vector<std::string> findings;
   for (std::size_t i = fillable; i < slots.size(); ++i) {
     if (slots[i] == nullptr) continue;
-    findings.push_back("wrote into result slot " + std::to_string(i + 1) + ", but this call may fill only " +
-                       (fillable == 1 ? "the first" : "the first " + std::to_string(fillable)) + ".");
+    warnings.push_back("wrote into result slot " + std::to_string(i + 1) + ", but this call may fill only " +
+                       (fillable == 1 ? "the first" : "the first " + std::to_string(fillable)) +
+                       "; the host destroyed the extra results.");
     break;
   }
   for (std::size_t entry : snapshots.restore_changed()) {

@@ -18,10 +18,14 @@ namespace mexhost {
 
 class Loader {
  public:
-  // In strict mode a call also fails when the plug-in leaks or wrongly frees
-  // scratch memory, overruns a block, changes an argument, or stores one
-  // array in two places; otherwise the host quietly repairs what it can.
-  explicit Loader(PluginPath path, bool strict = false) : path_(std::move(path)), strict_(strict) {}
+  // In strict mode a call also fails when the plug-in wrongly frees scratch
+  // memory, overruns a block, changes an argument, or stores one array in two
+  // places; otherwise the host quietly repairs what it can. What hosts
+  // tolerate (scratch left for the host to free, results written past the
+  // requested count) is warned of, the call's results kept, or fails the
+  // call too with warnings_as_errors.
+  explicit Loader(PluginPath path, bool strict = false, bool warnings_as_errors = false)
+      : path_(std::move(path)), strict_(strict), warnings_as_errors_(warnings_as_errors) {}
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
   // Ends the session (end_session); so the host's state (host_state) must
@@ -64,10 +68,11 @@ class Loader {
   void protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argument_prints,
                std::span<const mxArray* const> args) const;
   // Reports, and puts right where it can, what the call wrote where it may
-  // not: spare result slots, arguments, results of earlier calls.
+  // not: arguments, results of earlier calls; and, in warnings, spare result
+  // slots (their arrays are destroyed with the call).
   std::vector<std::string> undo_misuse(ArraySnapshots& snapshots, const std::vector<std::uint64_t>& argument_prints,
                                        std::span<mxArray*> slots, std::size_t fillable,
-                                       std::span<const mxArray* const> args) const;
+                                       std::span<const mxArray* const> args, std::vector<std::string>& warnings) const;
   void watch_result(const mxArray* r);
 
   // Why the call's result slots cannot be handed back, or empty when they can.
@@ -91,6 +96,7 @@ class Loader {
 
   PluginPath path_;
   const bool strict_;
+  const bool warnings_as_errors_;
   std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;
   // Kept between calls so that a call allocates only what it needs.
   std::vector<mxArray*> slots_;

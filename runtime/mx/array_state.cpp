@@ -25,7 +25,7 @@ void reset_array_state() {
     }
   }
   std::vector<std::string> ignored;
-  array_state().host_scratch.release_all(ignored, false);
+  array_state().host_scratch.release_all(ignored, nullptr);
 }
 
 }  // namespace mexhost

@@ -61,13 +61,14 @@ void check_reallocated(CallContext& c) {
 }
 
 // Ends the call; report_leak: it returned, so what it left undone is misuse.
-std::vector<std::string> close(CallContext& c, bool report_leak) {
+// The warnings go to warnings, or join the findings when that is null.
+std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std::string>* warnings) {
   if (!c.reallocated.empty()) {  // rare: the common call pays one test
     if (report_leak) check_reallocated(c);
     c.reallocated.clear();
   }
   destroy_owned(c);
-  c.scratch.release_all(c.findings, report_leak);
+  c.scratch.release_all(c.findings, !report_leak ? nullptr : warnings != nullptr ? warnings : &c.findings);
   c.open = false;
   --array_state().depth;
   return std::exchange(c.findings, {});
@@ -83,7 +84,7 @@ CallContext& the_open_call(const char* what) {
 
 void begin_call() { push_frame(true); }
 
-std::vector<std::string> end_call(std::span<mxArray*> results) {
+std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::string>* warnings) {
   CallContext& c = the_open_call("end_call");
   for (std::size_t i = 0; i < results.size(); ++i) {
     mxArray* r = results[i];
@@ -98,10 +99,10 @@ std::vector<std::string> end_call(std::span<mxArray*> results) {
   }
   for (mxArray* r : results)
     if (r != nullptr) set_owner(r, nullptr);
-  return close(c, true);
+  return close(c, true, warnings);
 }
 
-std::vector<std::string> abort_call() { return close(the_open_call("abort_call"), false); }
+std::vector<std::string> abort_call() { return close(the_open_call("abort_call"), false, nullptr); }
 
 bool call_open() { return open_call() != nullptr; }
 

@@ -106,7 +106,7 @@ void ScratchBlocks::free_taken(void* user) { std::free(base_of(user)); }
 
 void ScratchBlocks::retire(void* user) { retired_.push_back(user); }
 
-void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_leak) {
+void ScratchBlocks::release_all(std::vector<std::string>& findings, std::vector<std::string>* leaks) {
   std::size_t leaked_bytes = 0;
   std::vector<const char*> makers;
   for (auto& [user, block] : live_) {
@@ -117,8 +117,8 @@ void ScratchBlocks::release_all(std::vector<std::string>& findings, bool report_
       makers.push_back(made_by);
     std::free(base_of(user));
   }
-  if (report_leak && !live_.empty()) {
-    findings.push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") +
+  if (leaks != nullptr && !live_.empty()) {
+    leaks->push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") +
                        " (" + std::to_string(leaked_bytes) + " bytes) from " + listed(makers) + " unfreed.");
   }
   for (void* user : retired_) free_taken(user);

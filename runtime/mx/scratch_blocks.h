@@ -32,9 +32,9 @@ class ScratchBlocks {
   void* allocate(std::size_t count, std::size_t size, const char* made_by);
   // Frees a block; notes a foreign or repeated free, or an overrun, in findings.
   void release(void* user, std::vector<std::string>& findings);
-  // Frees every block left, and those retired; notes overruns, and the leak
-  // when report_leak.
-  void release_all(std::vector<std::string>& findings, bool report_leak);
+  // Frees every block left, and those retired; notes overruns in findings, and
+  // the leak in leaks unless that is null.
+  void release_all(std::vector<std::string>& findings, std::vector<std::string>* leaks);
   // Forgets every block without reading or freeing it; adds each to kept.
   void abandon_all(std::vector<void*>& kept);
 

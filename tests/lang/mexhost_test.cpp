@@ -411,16 +411,25 @@ TEST(PluginPath, GivenFoldersComeBeforeTheBuildsOwn) {
   EXPECT_EQ(run_mexhost({"-e", "echotext"}).err, "Error using echotext\nWrong number of input arguments!\n");
 }
 
-TEST(StrictMode, ReportsMisuseAsTheCallsError) {
+TEST(StrictMode, WarnsOfWhatHostsTolerateAndReportsMisuseAsTheCallsError) {
   const std::string statements = "misbehaves('leak'), disp('after')";
   ProgramRun lenient = run_statements(statements);
   EXPECT_EQ(lenient.out, "after\n");
   EXPECT_EQ(lenient.status, 0);
   ProgramRun strict = run_statements(statements, {"--strict"});
-  EXPECT_EQ(strict.out, "");
-  EXPECT_THAT(strict.err, ::testing::StartsWith("Error using misbehaves\n"));
-  EXPECT_THAT(strict.err, ::testing::HasSubstr("unfreed"));
-  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.out,
+            "Warning: Strict check: the plug-in misbehaves left 1 scratch block (24 bytes) from mxCalloc unfreed.\n"
+            "after\n");
+  EXPECT_EQ(strict.err, "");
+  EXPECT_EQ(strict.status, 0);
+  ProgramRun strictest = run_statements(statements, {"--strict-warnings-as-errors"});
+  EXPECT_EQ(strictest.out, "");
+  EXPECT_EQ(strictest.err,
+            "Error using misbehaves\nStrict check: the plug-in left 1 scratch block (24 bytes) from mxCalloc "
+            "unfreed.\n");
+  EXPECT_EQ(strictest.status, 1);
+  EXPECT_THAT(run_statements("x = 1; misbehaves('change_arg', x)", {"--strict-warnings-as-errors"}).err,
+              ::testing::HasSubstr("changed argument 2, which is read-only; the host put its value back."));
   EXPECT_THAT(run_statements("x = 1; misbehaves('change_arg', x)", {"--strict"}).err,
               ::testing::HasSubstr("changed argument 2, which is read-only; the host put its value back."));
 }

@@ -100,13 +100,15 @@ TEST(Loader, CachesAPluginAfterTheFirstLoad) {
 struct Misuse {
   const char* mode;
   int nlhs;
-  const char* strict_error;  // null: the call succeeds in strict mode too
+  const char* strict_error;              // null: the call succeeds in strict mode too
+  const char* strict_warning = nullptr;  // what the succeeding strict call warns of, if anything
 };
 
 std::ostream& operator<<(std::ostream& out, const Misuse& c) { return out << c.mode; }
 
-// Every misuse fails in strict mode with a message naming what went wrong; a
-// lenient host repairs it silently, and either way the next call is served.
+// Every misuse fails in strict mode with a message naming what went wrong, or
+// (what hosts tolerate) is warned of; a lenient host repairs it silently, and
+// either way the next call is served.
 class MisuseTest : public ::testing::TestWithParam<Misuse> {};
 
 TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
@@ -123,7 +125,9 @@ TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
   std::uint64_t before = fingerprint(second);
 
   CallOutcome strict = call_plugin("misbehaves", m.nlhs, {mode.get(), second});
-  if (m.strict_error == nullptr) {
+  if (m.strict_warning != nullptr) {
+    EXPECT_TRUE(warned_with(strict, m.strict_warning));
+  } else if (m.strict_error == nullptr) {
     EXPECT_TRUE(succeeded(strict));
   } else {
     EXPECT_TRUE(failed_with(strict, m.strict_error));
@@ -139,7 +143,8 @@ TEST_P(MisuseTest, StrictHostReportsItAndLenientHostSurvivesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, MisuseTest,
     ::testing::Values(
-        Misuse{"leak", 0, "Strict check: the plug-in left 1 scratch block (24 bytes) from mxCalloc unfreed."},
+        Misuse{"leak", 0, nullptr,
+               "Strict check: the plug-in misbehaves left 1 scratch block (24 bytes) from mxCalloc unfreed."},
         Misuse{"leak_then_fail", 0, "Failed on purpose!"},
         Misuse{"unassigned", 2, "Result 1 of the 2 requested was not assigned."},
         Misuse{"change_arg", 0,

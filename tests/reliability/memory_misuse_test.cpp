@@ -21,7 +21,8 @@ struct Misuse {
   int nlhs;
   bool cell_argument;  // the second argument: {[5]} or else [1 2]
   const char* strict_message;
-  const char* lenient_message;  // null: the lenient call succeeds
+  const char* lenient_message;          // null: the lenient call succeeds
+  const char* strict_warning = nullptr;  // with strict_message null: the strict call succeeds and warns of this
 };
 
 std::ostream& operator<<(std::ostream& out, const Misuse& m) { return out << m.name; }
@@ -38,10 +39,12 @@ const Misuse kMisuses[] = {
     {"WritesJustPastABlockThenRaises", nullptr, "overrun_then_fail", 0, false,
      "Failed on purpose!\nStrict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc.",
      "Failed on purpose!"},
-    {"WritesAResultSlotBeyondTheOnlyOne", nullptr, "slot_beyond", 0, false,
-     "Strict check: the plug-in wrote into result slot 2, but this call may fill only the first.", nullptr},
-    {"WritesAResultSlotBeyondTheRequested", nullptr, "slot_beyond", 2, false,
-     "Strict check: the plug-in wrote into result slot 3, but this call may fill only the first 2.", nullptr},
+    {"WritesAResultSlotBeyondTheOnlyOne", nullptr, "slot_beyond", 0, false, nullptr, nullptr,
+     "Strict check: the plug-in misbehaves wrote into result slot 2, but this call may fill only the first; the "
+     "host destroyed the extra results."},
+    {"WritesAResultSlotBeyondTheRequested", nullptr, "slot_beyond", 2, false, nullptr, nullptr,
+     "Strict check: the plug-in misbehaves wrote into result slot 3, but this call may fill only the first 2; the "
+     "host destroyed the extra results."},
     {"ChangesAnArgumentThenRaises", nullptr, "change_arg_then_fail", 0, false,
      "Failed on purpose!\nStrict check: the plug-in changed argument 2, which is read-only; the host put its value "
      "back.",
@@ -74,6 +77,9 @@ TEST_P(MemoryMisuse, IsReportedInStrictModeWithTheDataPutBackAndTheNextCallsRun)
   const char* message = strict ? m.strict_message : m.lenient_message;
   if (message != nullptr) {
     EXPECT_TRUE(failed_with(outcome, message));
+  } else if (strict && m.strict_warning != nullptr) {
+    EXPECT_TRUE(warned_with(outcome, m.strict_warning));
+    EXPECT_EQ(outcome.results.size(), static_cast<std::size_t>(m.nlhs));  // the requested results are kept
   } else {
     EXPECT_TRUE(succeeded(outcome));
   }
@@ -150,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(NearABlock, StrayWrites,
 // A leak names each host function that handed out what was left.
 TEST(ScratchLeak, NamesEveryAllocatorOfTheBlocksLeft) {
   ArrayPtr mode = text("leak_each_kind");
-  EXPECT_TRUE(failed_with(call_plugin("misbehaves", 0, {mode.get()}),
-                          "Strict check: the plug-in left 4 scratch blocks (31 bytes) from mxArrayToString, mxCalloc, "
-                          "mxMalloc and mxRealloc unfreed."));
+  EXPECT_TRUE(warned_with(call_plugin("misbehaves", 0, {mode.get()}),
+                          "Strict check: the plug-in misbehaves left 4 scratch blocks (31 bytes) from mxArrayToString, "
+                          "mxCalloc, mxMalloc and mxRealloc unfreed."));
   EXPECT_TRUE(succeeded(call_plugin("misbehaves", 0, {mode.get()}, false)));
 }
 

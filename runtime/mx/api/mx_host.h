@@ -43,9 +43,11 @@ class MEXHOST_API CallError {
 // every scratch block freed. abort_call ends a call that raised: it destroys
 // all the call created and frees its blocks. Both give the misuse seen during
 // the call, one sentence each; abort_call leaves leaks out (an error leaves
-// no chance to free).
+// no chance to free). end_call puts the misuse hosts tolerate (scratch left
+// for the host to free) in warnings, or among the rest when that is null.
 MEXHOST_API void begin_call();
-MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results);
+MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results,
+                                              std::vector<std::string>* warnings = nullptr);
 MEXHOST_API std::vector<std::string> abort_call();
 MEXHOST_API bool call_open();
 // Frames on the call stack now: open calls and the host at work inside them.
