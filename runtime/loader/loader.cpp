@@ -171,7 +171,8 @@ std::vector<ArrayPtr> Loader::call(std::string_view name, int nlhs, std::span<co
     if (warnings_as_errors_ || !findings.empty())
       std::move(warnings.begin(), warnings.end(), std::back_inserter(findings));
     else
-      for (const std::string& w : warnings) show_warning("Strict check: the plug-in " + plugin.name() + " " + w, "mexhost:strict");
+      for (const std::string& w : warnings)
+        show_warning("Strict check: the plug-in " + plugin.name() + " " + w, "mexhost:strict");
     if (!findings.empty()) {
       const std::string message = joined(findings);
       throw PluginError::with_findings(plugin.name(), message, std::move(findings), true);

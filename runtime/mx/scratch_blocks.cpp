@@ -118,8 +118,8 @@ void ScratchBlocks::release_all(std::vector<std::string>& findings, std::vector<
     std::free(base_of(user));
   }
   if (leaks != nullptr && !live_.empty()) {
-    leaks->push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") +
-                       " (" + std::to_string(leaked_bytes) + " bytes) from " + listed(makers) + " unfreed.");
+    leaks->push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") + " (" +
+                     std::to_string(leaked_bytes) + " bytes) from " + listed(makers) + " unfreed.");
   }
   for (void* user : retired_) free_taken(user);
   live_.clear();

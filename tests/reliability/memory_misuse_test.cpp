@@ -21,7 +21,7 @@ struct Misuse {
   int nlhs;
   bool cell_argument;  // the second argument: {[5]} or else [1 2]
   const char* strict_message;
-  const char* lenient_message;          // null: the lenient call succeeds
+  const char* lenient_message;           // null: the lenient call succeeds
   const char* strict_warning = nullptr;  // with strict_message null: the strict call succeeds and warns of this
 };
 
