@@ -47,7 +47,7 @@ void limit_data_to_headroom() {
 }
 
 mexhost::Loader& strict_loader() {
-  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_PLUGIN_DIR}), true);
+  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_PLUGIN_DIR}), true, true);
   return loader;
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kMaxInput = 4096;
 
 mexhost::Loader& strict_loader() {
-  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_FUZZ_PLUGIN_DIR}), true);
+  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_FUZZ_PLUGIN_DIR}), true, true);
   return loader;
 }
 

@@ -114,7 +114,7 @@ ArrayPtr decode_array(Input& in, int depth) {
 }
 
 mexhost::Loader& strict_loader() {
-  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_PLUGIN_DIR}), true);
+  static mexhost::Loader loader(mexhost::PluginPath({MEXHOST_PLUGIN_DIR}), true, true);
   return loader;
 }
 

@@ -124,7 +124,7 @@ int generate(std::uint64_t seed, std::uint64_t count, Clock::time_point deadline
     if (child == 0) {
       limit_data();
       {
-        mexhost::Loader loader(plugin_path(), true);
+        mexhost::Loader loader(plugin_path(), true, true);
         for (std::uint64_t k = first; k < last && Clock::now() < deadline; ++k) {
           progress->running = k;
           const Program program = mexhost::programs::generate_program(seed + k);
@@ -179,7 +179,7 @@ int replay(const std::vector<std::string>& files) {
       limit_data();
       std::vector<std::string> findings;
       {
-        mexhost::Loader loader(plugin_path(), true);
+        mexhost::Loader loader(plugin_path(), true, true);
         findings = mexhost::programs::check_program(loader, program, &progress->statement);
       }
       for (const std::string& f : findings) std::cout << file << ": " << f << "\n";
@@ -218,7 +218,7 @@ int trace(const std::string& file) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  mexhost::Loader loader(plugin_path(), true);
+  mexhost::Loader loader(plugin_path(), true, true);
   mexhost::lang::Interpreter interpreter(loader);
   for (const mexhost::programs::Statement& s : mexhost::programs::read_program(text.str())) {
     std::cout << ">> " << s.text << std::endl;
