@@ -2,6 +2,7 @@
 
 #include <readline/history.h>
 #include <readline/readline.h>
+#include <signal.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -152,15 +153,26 @@ void interactive_session(lang::Interpreter& interpreter, const std::function<boo
   rl_basic_word_break_characters = const_cast<char*>(" \t\n'\"(),;=+-*\\^[]{}<>&|~:");
   rl_attempted_completion_function = complete;
   rl_callback_handler_install(kPrompt, on_line);
+  // A Ctrl-C that comes while readline handles a key, before the wait, is
+  // still pending when the wait begins: SIGINT stays blocked from the check
+  // until pselect waits, so it either is seen by the check or ends the wait.
+  sigset_t interrupt, unblocked;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
   while (!session.done) {
     if (idle) idle();
     fd_set input;
     FD_ZERO(&input);
     FD_SET(STDIN_FILENO, &input);
-    timeval wait{0, 50 * 1000};
-    const int ready = select(STDIN_FILENO + 1, &input, nullptr, nullptr, idle ? &wait : nullptr);
+    const timespec wait{0, 50 * 1000 * 1000};
+    sigprocmask(SIG_BLOCK, &interrupt, &unblocked);
+    const bool interrupted = take_interrupt();
+    const int ready =
+        interrupted ? -1 : pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, idle ? &wait : nullptr, &unblocked);
+    const int wait_error = errno;
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     if (ready < 0) {
-      if (errno == EINTR && take_interrupt()) drop_line();
+      if (interrupted || (wait_error == EINTR && take_interrupt())) drop_line();
       continue;
     }
     if (ready > 0) rl_callback_read_char();
