@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,19 +161,25 @@ int generate(std::uint64_t seed, std::uint64_t count, Clock::time_point deadline
   return progress->found == 0 ? 0 : 1;
 }
 
+// The program a kept file holds; nothing, said on standard error, when it cannot be read.
+std::optional<Program> read_program_file(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "generate_programs: cannot read " << file << "\n";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return mexhost::programs::read_program(text.str());
+}
+
 int replay(const std::vector<std::string>& files) {
   Progress* progress = shared_progress();
   if (progress == nullptr) return 2;
   int failures = 0;
   for (const std::string& file : files) {
-    std::ifstream in(file);
-    if (!in) {
-      std::cerr << "generate_programs: cannot read " << file << "\n";
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const Program program = mexhost::programs::read_program(text.str());
+    std::optional<Program> program = read_program_file(file);
+    if (!program) return 2;
     std::cout.flush();
     const pid_t child = fork();
     if (child == 0) {
@@ -180,7 +187,7 @@ int replay(const std::vector<std::string>& files) {
       std::vector<std::string> findings;
       {
         mexhost::Loader loader(plugin_path(), true, true);
-        findings = mexhost::programs::check_program(loader, program, &progress->statement);
+        findings = mexhost::programs::check_program(loader, *program, &progress->statement);
       }
       for (const std::string& f : findings) std::cout << file << ": " << f << "\n";
       std::cout.flush();
@@ -211,16 +218,11 @@ namespace {
 
 // Runs the program as the checker does, showing what each statement does.
 int trace(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
-    std::cerr << "generate_programs: cannot read " << file << "\n";
-    return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::optional<Program> program = read_program_file(file);
+  if (!program) return 2;
   mexhost::Loader loader(plugin_path(), true, true);
   mexhost::lang::Interpreter interpreter(loader);
-  for (const mexhost::programs::Statement& s : mexhost::programs::read_program(text.str())) {
+  for (const mexhost::programs::Statement& s : *program) {
     std::cout << ">> " << s.text << std::endl;
     try {
       interpreter.run(s.text);
