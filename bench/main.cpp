@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,9 @@ int main(int argc, char** argv) {
   if (smoke) {
     std::printf("%d benchmark runs, every benchmark once, all ran; their figures mean nothing\n", reporter.count);
   } else {
-    std::printf("\n%s, widest unit %s, on core %d\n", cpu_model().c_str(), set.c_str(), core);
+    const std::optional<InstructionSet> limit = instruction_set_limit();
+    std::printf("\n%s, widest unit %s%s%s, on core %d\n", cpu_model().c_str(), set.c_str(), limit ? " (capped by " : "",
+                limit ? std::string(kInstructionSetLimitVariable).append(")").c_str() : "", core);
     table.print();
   }
   std::ofstream out(results_file);

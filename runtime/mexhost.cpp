@@ -59,6 +59,10 @@ Plug-ins are searched for in the current folder, then the --path folders in
 the order given, then the plug-in folder of the build or installation this
 program is in (../plugins or ../lib/mexhost/plugins), then the ':'-separated
 folders in MEXHOST_PATH.
+
+MEXHOST_MAX_INSTRUCTION_SET=avx2 (or sse2) caps the instruction sets of the
+matmul and pageflip kernels: avx2 switches off their AVX-512 kernels, sse2
+their AVX2 ones too.
 )";
 
 // After the options: the exit status and examples, each of which runs as
