@@ -16,8 +16,8 @@ namespace mexhost::graphics {
 
 namespace {
 
-void set_label(const char* function, std::string Axes::*member, int nlhs, int nrhs, mxArray* prhs[]) {
-  check_counts(function, nlhs, 0, nrhs, 1, 1);
+void set_label(const char* function, std::string Axes::*member, int nrhs, mxArray* prhs[]) {
+  check_counts(function, nrhs, 1, 1);
   std::optional<std::string> text = text_value(prhs[0]);
   if (!text) raise(std::string(function) + " takes its text as a char row.");
   current_axes().*member = *text;
@@ -25,8 +25,8 @@ void set_label(const char* function, std::string Axes::*member, int nlhs, int nr
 }
 
 // grid and hold: 'on' or 'off'; none, to toggle, when there is no argument.
-std::optional<bool> switch_argument(const char* function, int nlhs, int nrhs, mxArray* prhs[]) {
-  check_counts(function, nlhs, 0, nrhs, 0, 1);
+std::optional<bool> switch_argument(const char* function, int nrhs, mxArray* prhs[]) {
+  check_counts(function, nrhs, 0, 1);
   if (nrhs == 0) return std::nullopt;
   std::optional<std::string> word = text_value(prhs[0]);
   std::optional<bool> on = word ? switch_value(prhs[0]) : std::nullopt;
@@ -62,7 +62,7 @@ Limits tight_limits(bool x_axis) {
 
 void limit_function(const char* function, std::optional<Limits> Axes::*member, bool x_axis, int nlhs, mxArray* plhs[],
                     int nrhs, mxArray* prhs[]) {
-  check_counts(function, nlhs, 1, nrhs, 0, 1);
+  check_counts(function, nrhs, 0, 1);
   if (nrhs == 0) {
     const PlotFrame frame = current_frame();
     const AxisScale& scale = x_axis ? frame.x : frame.y;
@@ -91,18 +91,18 @@ void limit_function(const char* function, std::optional<Limits> Axes::*member, b
 
 }  // namespace
 
-void title(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  set_label("title", &Axes::title, nlhs, nrhs, prhs);
+void title(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("title", &Axes::title, nrhs, prhs);
 }
-void xlabel(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  set_label("xlabel", &Axes::x_label, nlhs, nrhs, prhs);
+void xlabel(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("xlabel", &Axes::x_label, nrhs, prhs);
 }
-void ylabel(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  set_label("ylabel", &Axes::y_label, nlhs, nrhs, prhs);
+void ylabel(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  set_label("ylabel", &Axes::y_label, nrhs, prhs);
 }
 
-void legend(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  check_counts("legend", nlhs, 0, nrhs, 0, kAnyCount);
+void legend(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  check_counts("legend", nrhs, 0, kAnyCount);
   if (nrhs == 1) {
     const std::optional<std::string> word = text_value(prhs[0]);
     if (word && (lower(*word) == "off" || lower(*word) == "hide")) {
@@ -137,22 +137,22 @@ void legend(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
   mark_changed();
 }
 
-void grid(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  const std::optional<bool> on = switch_argument("grid", nlhs, nrhs, prhs);
+void grid(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  const std::optional<bool> on = switch_argument("grid", nrhs, prhs);
   Axes& axes = current_axes();
   axes.x_grid = axes.y_grid = on.value_or(!axes.x_grid);
   mark_changed();
 }
 
-void hold(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  const std::optional<bool> on = switch_argument("hold", nlhs, nrhs, prhs);
+void hold(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  const std::optional<bool> on = switch_argument("hold", nrhs, prhs);
   Axes& axes = current_axes();
   axes.hold = on.value_or(!axes.hold);
   mark_changed();
 }
 
 void axis(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  check_counts("axis", nlhs, 1, nrhs, 0, 1);
+  check_counts("axis", nrhs, 0, 1);
   if (nrhs == 0) {
     const PlotFrame frame = current_frame();
     plhs[0] = row_array({frame.x.low, frame.x.high, frame.y.low, frame.y.high});

@@ -33,16 +33,16 @@ std::string property_name(const mxArray* value, const char* function, int k) {
 
 }  // namespace
 
-void figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  check_counts("figure", nlhs, 1, nrhs, 0, 1);
+void figure(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("figure", nrhs, 0, 1);
   const int number = nrhs == 1 ? figure_number(prhs[0], "figure") : 0;
   mxArray* result = number_array(0);  // first, as it may raise
   *mxGetPr(result) = (nrhs == 1 ? select_figure(number) : new_figure()).handle;
   plhs[0] = result;
 }
 
-void close(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  check_counts("close", nlhs, 0, nrhs, 0, 1);
+void close(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  check_counts("close", nrhs, 0, 1);
   if (nrhs == 0) {
     if (!open_figures().empty()) close_figure(static_cast<int>(current_figure().handle));
     return;
@@ -53,35 +53,35 @@ void close(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
   if (!close_figure(number)) raise("There is no figure " + std::to_string(number) + " to close.");
 }
 
-void clf(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* /*prhs*/[]) {
-  check_counts("clf", nlhs, 0, nrhs, 0, 0);
+void clf(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* /*prhs*/[]) {
+  check_counts("clf", nrhs, 0, 0);
   current_figure().axes.reset();
   mark_changed();
 }
 
-void gcf(int nlhs, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
-  check_counts("gcf", nlhs, 1, nrhs, 0, 0);
+void gcf(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
+  check_counts("gcf", nrhs, 0, 0);
   mxArray* result = number_array(0);
   *mxGetPr(result) = current_figure().handle;
   plhs[0] = result;
 }
 
-void gca(int nlhs, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
-  check_counts("gca", nlhs, 1, nrhs, 0, 0);
+void gca(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* /*prhs*/[]) {
+  check_counts("gca", nrhs, 0, 0);
   mxArray* result = number_array(0);
   *mxGetPr(result) = current_axes().handle;
   plhs[0] = result;
 }
 
-void get_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  check_counts("get", nlhs, 1, nrhs, 2, 2);
+void get_function(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("get", nrhs, 2, 2);
   std::optional<std::vector<double>> handle = real_values(prhs[0]);
   if (!handle || handle->size() != 1) raise("get takes one object's handle, a real double scalar.");
   plhs[0] = get_property_or_raise((*handle)[0], property_name(prhs[1], "get", 1));
 }
 
-void set_function(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  check_counts("set", nlhs, 0, nrhs, 3, kAnyCount);
+void set_function(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  check_counts("set", nrhs, 3, kAnyCount);
   std::optional<std::vector<double>> handles = real_values(prhs[0]);
   if (!handles || handles->empty()) raise("set takes the handles of one or more objects, real doubles.");
   if ((nrhs - 1) % 2 != 0) raise("set takes property names each followed by its value.");

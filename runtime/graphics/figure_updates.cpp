@@ -38,15 +38,13 @@ constexpr auto kPauseStep = std::chrono::milliseconds(50);
 
 }  // namespace
 
-void drawnow(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  if (nlhs > 0) raise("drawnow gives no result.");
+void drawnow(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
   if (nrhs > 1 || (nrhs == 1 && !is_drawnow_option(prhs[0])))
     raise("drawnow takes no argument, or one of 'limitrate', 'nocallbacks', 'update', 'expose'.");
   refresh_windows();
 }
 
-void pause(int nlhs, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
-  if (nlhs > 0) raise("pause gives no result.");
+void pause(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
   if (nrhs != 1 || !mxIsDouble(prhs[0]) || mxIsComplex(prhs[0]) || mxIsSparse(prhs[0]) ||
       mxGetNumberOfElements(prhs[0]) != 1 || std::isnan(mxGetScalar(prhs[0])) || mxGetScalar(prhs[0]) < 0)
     raise("pause takes the time to wait, in seconds: a real number from 0 up (Inf waits for Ctrl-C).");

@@ -1,6 +1,7 @@
 // The graphics host functions, which the language and plug-ins (through
 // mexCallMATLAB) call by name. Each has the shape of a plug-in's entry and
-// raises the host's error on misuse before anything changes. The arrays they
+// raises the host's error on misuse before anything changes; a call asking
+// more results than its entry's outputs is refused by the caller first. The arrays they
 // create belong to the current call, or to the caller outside a call.
 #pragma once
 
@@ -58,12 +59,6 @@ void ylim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 // ends any wait early), looking after the windows as it waits.
 void drawnow(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void pause(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
-
-struct HostFunctionEntry {
-  const char* name;
-  HostFunction function;
-  const char* help;  // the call forms and what they do, for help NAME
-};
 
 // Every graphics host function, by the name it is called by.
 std::span<const HostFunctionEntry> host_functions();

@@ -11,8 +11,7 @@ namespace {
 // services' table.
 void reset_graphics() {
   figure_registry() = {};
-  for (const HostFunctionEntry& entry : host_functions())
-    register_host_function(entry.name, entry.function, entry.help);
+  for (const HostFunctionEntry& entry : host_functions()) register_host_function(entry);
 }
 
 // Graphics joins the host when libmex.so loads.

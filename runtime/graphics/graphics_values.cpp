@@ -69,10 +69,7 @@ std::string count_text(int count, const char* thing) {
 
 }  // namespace
 
-void check_counts(const char* name, int nlhs, int most_results, int nrhs, int least_args, int most_args) {
-  if (nlhs > std::max(most_results, 1) || (most_results == 0 && nlhs == 1))
-    raise(std::string(name) + " gives " + (most_results == 0 ? "no result" : count_text(most_results, "result")) +
-          ", not " + std::to_string(nlhs) + ".");
+void check_counts(const char* name, int nrhs, int least_args, int most_args) {
   if (nrhs < least_args || nrhs > most_args) {
     const std::string range = least_args == most_args ? count_text(least_args, "argument")
                               : least_args == 0       ? "at most " + count_text(most_args, "argument")

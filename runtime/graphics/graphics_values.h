@@ -30,10 +30,10 @@ mxArray* switch_array(bool on);  // 'on' or 'off'
 // Increasing finite limits: two real doubles, the first below the second.
 bool are_limits(const std::vector<double>& values);
 
-// Raises unless a host function called name may give nlhs results (at most
-// most_results) and take nrhs arguments (least_args to most_args, which is
-// kAnyCount when there is no limit).
+// Raises unless a host function called name may take nrhs arguments
+// (least_args to most_args, which is kAnyCount when there is no limit). Its
+// callers refuse too many results first, by its entry's outputs.
 inline constexpr int kAnyCount = 1 << 30;
-void check_counts(const char* name, int nlhs, int most_results, int nrhs, int least_args, int most_args);
+void check_counts(const char* name, int nrhs, int least_args, int most_args);
 
 }  // namespace mexhost::graphics

@@ -92,8 +92,8 @@ void add_group(std::vector<Line>& lines, const mxArray* x, const mxArray* y) {
 
 }  // namespace
 
-void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  check_counts("plot", nlhs, 1, nrhs, 1, kAnyCount);
+void plot(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("plot", nrhs, 1, kAnyCount);
   // The new lines, made apart from the figures so that a refusal changes nothing.
   std::vector<Line> lines;
   // Default colours in turn after the lines the plot keeps; a specification

@@ -41,7 +41,7 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
       console_write("  " + std::string(find_builtin(name)->help) + "\n  " + name + " is a built-in.\n");
       return {};
     case NameKind::host_function:
-      if (const std::string forms = host_function_help(name); !forms.empty()) console_write("  " + forms + "\n");
+      if (const std::string& forms = find_host_function(name)->help; !forms.empty()) console_write("  " + forms + "\n");
       console_write("  " + name + " is a function of the host, which plug-ins may also call.\n");
       return {};
     case NameKind::plugin: {

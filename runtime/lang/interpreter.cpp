@@ -104,6 +104,13 @@ void names_read(const Expr& e, std::set<std::string>& names) {
   if (e.body) names_read(*e.body, names);
 }
 
+// A built-in or host function asked for more results than its entry's
+// outputs is refused before it acts: "x = clear" clears nothing.
+void refuse_outputs(const std::string& name, int nlhs, int outputs) {
+  if (nlhs > outputs)
+    throw RunError(name, outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
+}
+
 void refuse_handles(const std::string& name, const std::vector<Value>& args) {
   for (const Value& a : args)
     if (is_function_handle(a.get()))
@@ -750,9 +757,7 @@ std::vector<Value> Interpreter::call_handle(const FunctionHandle& h, const std::
 
 std::vector<Value> Interpreter::call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs) {
   const BuiltinEntry* entry = find_builtin(name);
-  // Refused before it acts: "x = clear" clears nothing.
-  if (nlhs > entry->outputs)
-    throw RunError(name, entry->outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
+  refuse_outputs(name, nlhs, entry->outputs);
   std::vector<Value> results;
   try {
     results = entry->function(workspace_, args, nlhs);
@@ -771,12 +776,14 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
 // Host functions have a plug-in's entry shape; outside a plug-in call what
 // they create belongs to the host, so each result is owned at once.
 std::vector<Value> Interpreter::call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs) {
+  const HostFunctionEntry entry = *find_host_function(name);  // a copy: the function may register others
+  refuse_outputs(name, nlhs, entry.outputs);
   refuse_handles(name, args);
   std::vector<mxArray*> slots(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
   std::vector<mxArray*> handles;
   for (const Value& a : args) handles.push_back(const_cast<mxArray*>(a.get()));  // read, never changed
   try {
-    find_host_function(name)(nlhs, slots.data(), static_cast<int>(handles.size()), handles.data());
+    entry.function(nlhs, slots.data(), static_cast<int>(handles.size()), handles.data());
   } catch (const CallError& error) {
     for (mxArray* r : slots) destroy_host_array(r);
     throw RunError(name, plain_message(error), error.identifier());

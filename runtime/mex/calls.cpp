@@ -25,11 +25,18 @@ class SuspendedCall {
 
 const LanguageBridge& bridge() { return host_state().language; }
 
-void call_host_function(HostFunction function, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+void call_host_function(const HostFunctionEntry& entry, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  // Refused before it acts, as the language refuses it.
+  if (nlhs > entry.outputs)
+    raise("\"" + entry.name + "\" gives " +
+          (entry.outputs == 0
+               ? std::string("no result")
+               : "at most " + std::to_string(entry.outputs) + (entry.outputs == 1 ? " result" : " results")) +
+          ", not " + std::to_string(nlhs) + ".");
   // The function may fill slot 0 even when nothing is requested; give it one.
   mxArray* spare = nullptr;
   mxArray** slots = nlhs > 0 ? plhs : &spare;
-  function(nlhs, slots, nrhs, prhs);
+  entry.function(nlhs, slots, nrhs, prhs);
   // An unrequested answer made inside a plug-in call goes with the call's other
   // temporaries; outside one, nobody else would destroy it.
   if (nlhs == 0 && spare != nullptr && !call_open()) destroy_host_array(spare);
@@ -99,8 +106,8 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   // among the rest); without one, only host functions answer.
   if (mexhost::bridge().call) {
     mexhost::call_language(name, nlhs, plhs, nrhs, prhs);
-  } else if (mexhost::HostFunction function = mexhost::find_host_function(name)) {
-    mexhost::call_host_function(function, nlhs, plhs, nrhs, prhs);
+  } else if (const mexhost::HostFunctionEntry* entry = mexhost::find_host_function(name)) {
+    mexhost::call_host_function(*entry, nlhs, plhs, nrhs, prhs);
   } else {
     mexhost::raise("mexCallMATLAB: there is no host function named \"" + std::string(name) + "\".");
   }

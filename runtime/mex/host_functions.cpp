@@ -8,20 +8,15 @@
 
 namespace mexhost {
 
-void register_host_function(const std::string& name, HostFunction function, std::string help) {
-  host_state().host_functions[name] = {function, std::move(help)};
+void register_host_function(HostFunctionEntry entry) {
+  std::string name = entry.name;
+  host_state().host_functions[std::move(name)] = std::move(entry);
 }
 
-HostFunction find_host_function(const std::string& name) {
+const HostFunctionEntry* find_host_function(const std::string& name) {
   const auto& table = host_state().host_functions;
   auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second.function;
-}
-
-std::string host_function_help(const std::string& name) {
-  const auto& table = host_state().host_functions;
-  auto it = table.find(name);
-  return it == table.end() ? std::string() : it->second.help;
+  return it == table.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> host_function_names() {

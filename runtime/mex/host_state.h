@@ -22,18 +22,12 @@ struct PluginRecord {
   int locks = 0;
 };
 
-// A host function and what help NAME says of it: its call forms.
-struct HostFunctionRecord {
-  HostFunction function;
-  std::string help;
-};
-
 struct HostState {
   std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
   ConsoleSink console;                 // empty: standard output
   Warning last_warning;
   WarningSink warning_sink;  // empty: warnings go to the console
-  std::unordered_map<std::string, HostFunctionRecord> host_functions;
+  std::unordered_map<std::string, HostFunctionEntry> host_functions;
   std::vector<StateReset> client_resets;  // run by every reset, kept by it
   LanguageBridge language;
   std::unordered_map<std::string, PluginRecord> plugins;

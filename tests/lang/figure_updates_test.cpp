@@ -25,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
              "Error using pause\npause takes the time to wait, in seconds: a real number from 0 up (Inf waits for "
              "Ctrl-C).\n",
              1},
-        Case{"PauseGivesNoResult", "x = pause(0)", "", "Error using pause\npause gives no result.\n", 1}),
+        // Refused by the entry's count of outputs before the function runs, as a built-in's.
+        Case{"PauseGivesNoResult", "x = pause(0)", "", "Error using pause\nIt gives no result to assign.\n", 1},
+        Case{"TitleGivesNoResult", "t = title('x')", "", "Error using title\nIt gives no result to assign.\n", 1},
+        Case{"PlotGivesOneResult", "[a, b] = plot(1:3)", "", "Error using plot\nToo many output arguments.\n", 1}),
     case_name);
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
     switch (kind) {
       case NameKind::variable: run(in, name + " = 7;"); break;
       case NameKind::function: run(in, "function r = " + name + "()\n  r = 'function';\nend\n"); break;
-      case NameKind::host_function: register_host_function(name, host_answer); break;
+      case NameKind::host_function: register_host_function({name, host_answer, 1, ""}); break;
       case NameKind::plugin:
         std::filesystem::copy_file(std::filesystem::path(fixture_plugin_dir()) / "hello_c.mexa64",
                                    folder.path() / (name + ".mexa64"));
@@ -138,7 +138,7 @@ TEST(HostFunctionHelp, ShowsTheCallForms) {
   ConsoleSink previous = set_console_sink([&out](std::string_view bytes) { out.append(bytes); });
   in.run("help plot");
   set_console_sink(std::move(previous));
-  EXPECT_EQ(out, std::string("  ") + host_function_help("plot") +
+  EXPECT_EQ(out, std::string("  ") + find_host_function("plot")->help +
                      "\n  plot is a function of the host, which plug-ins may also call.\n");
   EXPECT_NE(out.find("plot(x, Y)"), std::string::npos);
 }

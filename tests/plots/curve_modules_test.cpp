@@ -121,15 +121,15 @@ INSTANTIATE_TEST_SUITE_P(Curves, CurvePlots,
 // Puts a stand-in for plot in place while it lives.
 class PlotStandIn {
  public:
-  explicit PlotStandIn(HostFunction stand_in) : real_(find_host_function("plot")) {
-    register_host_function("plot", stand_in);
+  explicit PlotStandIn(HostFunction stand_in) : real_(*find_host_function("plot")) {
+    register_host_function({"plot", stand_in, 1, ""});
   }
   PlotStandIn(const PlotStandIn&) = delete;
   PlotStandIn& operator=(const PlotStandIn&) = delete;
-  ~PlotStandIn() { register_host_function("plot", real_); }
+  ~PlotStandIn() { register_host_function(real_); }
 
  private:
-  HostFunction real_;
+  HostFunctionEntry real_;
 };
 
 void no_lines(int, mxArray* plhs[], int, mxArray*[]) { plhs[0] = mxCreateDoubleMatrix_730(0, 1, mxREAL); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -158,6 +159,38 @@ TEST(FigureExportOption, ResolutionScalesThePng) {
 
 class HostFunctionCalls : public FreshFigures {};
 
+struct OutputsCase {
+  const char* name;
+  int nlhs;
+  const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutputsCase& c) { return out << c.name << "_" << c.nlhs; }
+
+class HostFunctionOutputs : public FreshFigures, public ::testing::WithParamInterface<OutputsCase> {};
+
+// A call by name asking more results than the entry's outputs is refused
+// before the function runs: no figure opens, no slot is filled.
+TEST_P(HostFunctionOutputs, AreRefusedBeforeTheFunctionRuns) {
+  const OutputsCase& c = GetParam();
+  EXPECT_EQ(find_host_function(c.name)->outputs, c.nlhs - 1);
+  ArrayPtr row = matrix({{1, 2, 3}});
+  mxArray* args[] = {row.get()};
+  const int nrhs = std::string_view(c.name) == "plot" ? 1 : 0;
+  mxArray* results[3] = {nullptr, nullptr, nullptr};
+  EXPECT_EQ(raised([&] { mexCallMATLAB(c.nlhs, results, nrhs, args, c.name); }), c.message);
+  EXPECT_THAT(results, ::testing::Each(nullptr));
+  EXPECT_TRUE(graphics::open_figures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, HostFunctionOutputs,
+                         ::testing::Values(OutputsCase{"plot", 2, "\"plot\" gives at most 1 result, not 2."},
+                                           OutputsCase{"gcf", 2, "\"gcf\" gives at most 1 result, not 2."},
+                                           OutputsCase{"gca", 2, "\"gca\" gives at most 1 result, not 2."},
+                                           OutputsCase{"clf", 1, "\"clf\" gives no result, not 1."},
+                                           OutputsCase{"hold", 1, "\"hold\" gives no result, not 1."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // mexCallMATLAB reaches every graphics host function by name.
 TEST_F(HostFunctionCalls, ReachEveryAnnotationThroughMexCallMatlab) {
   auto call = [](const char* name, auto&&... args) {
@@ -198,12 +231,12 @@ TEST_F(HostFunctionCalls, SetChangesNothingWhenAnyPairIsRefused) {
   ArrayPtr both = doubles({2, 1}, handles);
   ArrayPtr width_name = text("LineWidth"), width = matrix({{3}}), color_name = text("Color"), color = text("purple");
   mxArray* args[5] = {both.get(), width_name.get(), width.get(), color_name.get(), color.get()};
-  EXPECT_THAT(raised([&] { find_host_function("set")(0, nullptr, 5, args); }),
+  EXPECT_THAT(raised([&] { find_host_function("set")->function(0, nullptr, 5, args); }),
               ::testing::Optional(::testing::StartsWith("\"Color\" must be")));
   for (const graphics::Line& line : first_axes().lines) EXPECT_EQ(line.width, 0.5);
   color = text("m");
   args[4] = color.get();
-  find_host_function("set")(0, nullptr, 5, args);
+  find_host_function("set")->function(0, nullptr, 5, args);
   for (const graphics::Line& line : first_axes().lines) {
     EXPECT_EQ(line.width, 3);
     EXPECT_EQ(line.color, (graphics::Rgb{1, 0, 1}));

@@ -18,10 +18,10 @@ using graphics::open_figures;
 // The host functions as plug-ins reach them, called directly so that the
 // answer plot gives without a request can be seen.
 void call_plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  find_host_function("plot")(nlhs, plhs, nrhs, prhs);
+  find_host_function("plot")->function(nlhs, plhs, nrhs, prhs);
 }
 void call_figure(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-  find_host_function("figure")(nlhs, plhs, nrhs, prhs);
+  find_host_function("figure")->function(nlhs, plhs, nrhs, prhs);
 }
 
 // Calls plot outside any call, so its result is ours to own.
@@ -122,7 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
     Plot, PlotRefusals,
     ::testing::Values(
         RefusalCase{"NoArguments", {}, 1, "plot takes at least one argument, not 0."},
-        RefusalCase{"TwoResults", {row3, row3}, 2, "plot gives one result, not 2."},
         RefusalCase{"IntegerAbscissa", {int32_row, row3}, 1, "plot takes real double arrays; argument 1 is int32."},
         RefusalCase{
             "ComplexOrdinates", {row3, complex_row}, 1, "plot takes real double arrays; argument 2 is complex double."},

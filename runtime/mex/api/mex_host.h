@@ -44,12 +44,22 @@ MEXHOST_API WarningSink set_warning_sink(WarningSink sink);
 // failure. Arrays it creates belong to the calling plug-in's call.
 using HostFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
-// Adds or replaces a host function under name; help gives its call forms
-// and what it does, for help NAME.
-MEXHOST_API void register_host_function(const std::string& name, HostFunction function, std::string help = {});
-MEXHOST_API HostFunction find_host_function(const std::string& name);  // null when unknown
-MEXHOST_API std::string host_function_help(const std::string& name);   // empty when none is given
-MEXHOST_API std::vector<std::string> host_function_names();            // every one registered, sorted
+// A host function's entry, with the fields of a built-in's: the most results
+// it gives (a call asking for more is refused before it runs) and what help
+// NAME says of it (its call forms and what it does).
+struct HostFunctionEntry {
+  std::string name;
+  HostFunction function = nullptr;
+  int outputs = 0;
+  std::string help;
+};
+
+// Adds the entry, or replaces the one of its name.
+MEXHOST_API void register_host_function(HostFunctionEntry entry);
+// Null when unknown; valid until that name is registered again or the host's
+// state is reset.
+MEXHOST_API const HostFunctionEntry* find_host_function(const std::string& name);
+MEXHOST_API std::vector<std::string> host_function_names();  // every one registered, sorted
 
 // How the services reach the language (mexCallMATLAB of any function the
 // language knows, mexEvalString, the workspace functions); the interpreter installs
