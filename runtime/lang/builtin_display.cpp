@@ -6,7 +6,6 @@
 #include "builtins.h"
 #include "display.h"
 #include "errors.h"
-#include "function_handles.h"
 #include "mex_host.h"
 
 namespace mexhost::lang {
@@ -15,8 +14,7 @@ namespace {
 
 std::vector<Value> disp(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
-  const FunctionHandle* h = function_handle_of(args[0]);
-  console_write(h != nullptr ? handle_text(*h) + "\n" : disp_text(args[0].get(), ws.format));
+  console_write(disp_text(args[0].get(), ws.format));
   return {};
 }
 

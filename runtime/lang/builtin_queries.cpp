@@ -172,6 +172,13 @@ bool equal(const mxArray* a, const mxArray* b) {
     return other == nullptr || (mxGetNumberOfElements(other) == 0 && mxGetClassID(other) != mxCELL_CLASS &&
                                 mxGetNumberOfDimensions_730(other) == 2 && mxGetM(other) == 0);
   }
+  // Handles are equal when they are copies of one handle, or name one function.
+  const FunctionHandle* handle_a = function_handle_of(a);
+  const FunctionHandle* handle_b = function_handle_of(b);
+  if (handle_a != nullptr || handle_b != nullptr)
+    return handle_a != nullptr && handle_b != nullptr &&
+           (handle_a == handle_b ||
+            (handle_a->body == nullptr && handle_b->body == nullptr && handle_a->name == handle_b->name));
   if (dims_of(a) != dims_of(b)) return false;
   const bool cell_a = mxGetClassID(a) == mxCELL_CLASS, cell_b = mxGetClassID(b) == mxCELL_CLASS;
   if (cell_a != cell_b) return false;
@@ -202,19 +209,9 @@ bool equal(const mxArray* a, const mxArray* b) {
 
 std::vector<Value> isequal(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 2, static_cast<std::size_t>(-1));
-  // Handles are equal when they are copies of one handle, or name one function.
-  if (std::any_of(args.begin(), args.end(), [](const Value& a) { return is_function_handle(a.get()); })) {
-    const FunctionHandle* first = function_handle_of(args[0]);
-    bool same = first != nullptr;
-    for (std::size_t k = 1; k < args.size() && same; ++k) {
-      const FunctionHandle* h = function_handle_of(args[k]);
-      same = h != nullptr && (h == first || (h->body == nullptr && first->body == nullptr && h->name == first->name));
-    }
-    return {logical_scalar(same)};
-  }
   for (const Value& a : args)
     if (mxGetClassID(a.get()) != mxCELL_CLASS && mxGetClassID(a.get()) != mxSTRUCT_CLASS &&
-        !is_numeric_like(mxGetClassID(a.get())))
+        !is_function_handle(a.get()) && !is_numeric_like(mxGetClassID(a.get())))
       throw RunError(std::string("A ") + class_name_of(a.get()) + " value cannot be compared.");
   bool same = true;
   for (std::size_t k = 1; k < args.size() && same; ++k) same = equal(args[0].get(), args[k].get());

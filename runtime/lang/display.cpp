@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "function_handles.h"
 #include "mx_host.h"
 #include "sparse_values.h"
 #include "struct_display.h"
@@ -128,6 +129,7 @@ bool is_empty_matrix(const mxArray* a) {
 // What a cell shows for one element: a scalar or a text row itself, else its shape and class.
 std::string element_summary(const mxArray* e) {
   if (e == nullptr) return "{0x0 double}";
+  if (const FunctionHandle* h = function_handle_of(e)) return "{" + handle_text(*h) + "}";
   const mxClassID c = mxGetClassID(e);
   if (c == mxCHAR_CLASS && mxGetNumberOfDimensions_730(e) == 2 && mxGetM(e) == 1 && mxGetN(e) > 0)
     return "{'" + text_of(e) + "'}";
@@ -259,6 +261,8 @@ std::string pages(std::string_view name, const mxArray* a, const PageWriter& wri
 
 std::string display(std::string_view name, const mxArray* a, const DisplayFormat& format) {
   const std::string prefix = std::string(name) + " =";
+  if (const FunctionHandle* h = function_handle_of(a))
+    return prefix + "\n  function_handle with value:\n    " + handle_text(*h) + "\n";
   if (mxIsSparse(a)) return sparse_display(name, a, format);
   if (is_empty_matrix(a)) return prefix + " []\n";
   if (mxIsStruct(a)) return struct_display(name, a);
@@ -274,6 +278,7 @@ std::string display(std::string_view name, const mxArray* a, const DisplayFormat
 }
 
 std::string disp_text(const mxArray* a, const DisplayFormat& format) {
+  if (const FunctionHandle* h = function_handle_of(a)) return handle_text(*h) + "\n";
   if (mxGetNumberOfElements(a) == 0) return "";
   if (mxIsStruct(a)) return struct_disp_text(a);
   PageWriter writer(a, format);

@@ -1,7 +1,7 @@
 // Function handles: "@name" and "@(x) expr". A handle is a 1-by-1 array of
-// class function_handle; what it calls is kept with the value itself (in its
-// shared pointer's deleter), so copies of the value share it and a handle
-// copied into a container, which keeps no more than the array, holds nothing.
+// class function_handle whose payload (opaque to the array library) is what
+// it calls, so every copy of the array, in a cell, a struct or a plug-in's
+// hands, calls the same.
 #pragma once
 
 #include <memory>
@@ -25,9 +25,9 @@ struct FunctionHandle {
 Value make_function_handle(std::shared_ptr<const FunctionHandle> handle);
 
 bool is_function_handle(const mxArray* a);
-// What v calls; throws RunError for a function_handle value that lost it
-// (copied into a cell or struct), and returns null for any other value.
-const FunctionHandle* function_handle_of(const Value& v);
+// What a calls; null for any other array. Valid while a lives.
+const FunctionHandle* function_handle_of(const mxArray* a);
+inline const FunctionHandle* function_handle_of(const Value& v) { return function_handle_of(v.get()); }
 
 // The text display and func2str show: "@sin", "@(x)x.^2".
 std::string handle_text(const FunctionHandle& h);

@@ -9,6 +9,12 @@ namespace mexhost::lang {
 
 namespace {
 
+void check_cell(const mxArray* c) {
+  if (mxGetClassID(c) == mxFUNCTION_CLASS)
+    throw RunError("A function handle cannot be indexed with {}; it is called with (...).");
+  if (mxGetClassID(c) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
+}
+
 std::string position_name(std::size_t k, std::size_t count) {
   return count == 1 ? std::string("Index") : "Index in position " + std::to_string(k + 1);
 }
@@ -152,7 +158,7 @@ Value index(const Value& x, const std::vector<Subscript>& subscripts) {
 }
 
 Value cell_element(const Value& c, const std::vector<Subscript>& subscripts) {
-  if (mxGetClassID(c.get()) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
+  check_cell(c.get());
   if (subscripts.empty()) throw RunError("A cell index {} needs a position.");
   Selection s(c.get(), subscripts);
   if (s.size() != 1)
@@ -166,7 +172,7 @@ Value cell_element(const Value& c, const std::vector<Subscript>& subscripts) {
 }
 
 std::vector<Value> cell_elements(const Value& c, const std::vector<Subscript>& subscripts) {
-  if (mxGetClassID(c.get()) != mxCELL_CLASS) throw RunError("Only a cell can be indexed with {}.");
+  check_cell(c.get());
   if (subscripts.empty()) throw RunError("A cell index {} needs a position.");
   Selection s(c.get(), subscripts);
   std::vector<Value> out;

@@ -237,11 +237,13 @@ bool Interpreter::is_call(const Expr& e) const {
          kind_of(e.operands[0]->text) != NameKind::variable;
 }
 
-const FunctionHandle* Interpreter::handle_called(const Expr& e) const {
-  if (e.kind != ExprKind::postfix || e.steps.size() != 1 || e.steps[0].kind != StepKind::paren) return nullptr;
-  const Variables& vars = workspace_.frames.back().variables;
-  auto found = vars.find(e.operands[0]->text);
-  return found == vars.end() ? nullptr : function_handle_of(found->second);
+bool Interpreter::ends_in_call_on_variable(const Expr& e) const {
+  return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::paren &&
+         kind_of(e.operands[0]->text) == NameKind::variable;
+}
+
+Value Interpreter::callee_of(const Expr& e) {
+  return apply_steps(workspace_.variables().at(e.operands[0]->text), e.steps, 0, e.steps.size() - 1);
 }
 
 namespace {
@@ -252,10 +254,6 @@ const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name 
 }  // namespace
 
 void Interpreter::show(const std::string& name, const Value& v) {
-  if (const FunctionHandle* h = function_handle_of(v)) {
-    console_write(name + " =\n  function_handle with value:\n    " + handle_text(*h) + "\n");
-    return;
-  }
   console_write(display(name, v.get(), workspace_.format));
 }
 
@@ -307,13 +305,17 @@ void Interpreter::execute_expression(const Statement& s) {
     return;
   }
   std::vector<Value> values;
-  if (const FunctionHandle* h = handle_called(e)) {
-    Value keep = workspace_.variables().at(e.operands[0]->text);  // the call may assign the variable
-    values = call_handle(*h, arguments(e.steps[0].args), 0);
-    if (!values.empty()) values.resize(1);
-  } else if (is_call(e)) {
+  if (is_call(e)) {
     values = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args), 0);
     if (!values.empty()) values.resize(1);
+  } else if (ends_in_call_on_variable(e)) {
+    const Value callee = callee_of(e);  // kept alive through the call, whatever it assigns
+    if (const FunctionHandle* h = function_handle_of(callee)) {
+      values = call_handle(*h, arguments(e.steps.back().args), 0);
+      if (!values.empty()) values.resize(1);
+    } else {
+      values = {apply_steps(callee, e.steps, e.steps.size() - 1, e.steps.size())};
+    }
   } else {
     values = evaluate_list(e);  // c{:} shows each element as ans
   }
@@ -327,19 +329,22 @@ void Interpreter::execute_multi_assign(const Statement& s) {
   const Expr& e = *s.value;
   const std::size_t wanted = s.targets.size();
   std::vector<Value> results;
-  if (const FunctionHandle* h = handle_called(e)) {
-    Value keep = workspace_.variables().at(e.operands[0]->text);  // the call may assign the variable
-    results = call_handle(*h, arguments(e.steps[0].args), static_cast<int>(wanted));
-  } else if (is_call(e)) {
+  const char* const several = "Only a function call, c{...} or s.f of a struct array can give several results.";
+  if (is_call(e)) {
     results = call(called_name(e), e.kind == ExprKind::name ? std::vector<Value>() : arguments(e.steps[0].args),
                    static_cast<int>(wanted));
+  } else if (ends_in_call_on_variable(e)) {
+    const Value callee = callee_of(e);  // kept alive through the call, whatever it assigns
+    const FunctionHandle* h = function_handle_of(callee);
+    if (h == nullptr) throw RunError(several);
+    results = call_handle(*h, arguments(e.steps.back().args), static_cast<int>(wanted));
   } else if (ends_in_brace(e) || ends_in_field(e)) {
     results = evaluate_list(e);
     if (results.size() < wanted)
       throw RunError(std::string(ends_in_brace(e) ? "The cell" : "The struct array") + " gives " +
                      std::to_string(results.size()) + " values for " + std::to_string(wanted) + " names.");
   } else {
-    throw RunError("Only a function call, c{...} or s.f of a struct array can give several results.");
+    throw RunError(several);
   }
   // All targets or none: what each held is kept until every one is assigned.
   // A name never assigned before is removed again.
@@ -521,7 +526,16 @@ Value Interpreter::apply_steps(Value v, const std::vector<Step>& steps, std::siz
   for (std::size_t k = first; k < last; ++k) {
     const Step& step = steps[k];
     switch (step.kind) {
-      case StepKind::paren: v = index(v, subscripts(step, v.get())); break;
+      case StepKind::paren:
+        if (const FunctionHandle* h = function_handle_of(v)) {
+          Value keep = v;  // what h points into, whatever the call assigns
+          std::vector<Value> results = call_handle(*h, arguments(step.args), 1);
+          if (results.empty()) throw RunError(handle_text(*h), "It gives no result.");
+          v = results[0];
+          break;
+        }
+        v = index(v, subscripts(step, v.get()));
+        break;
       case StepKind::brace: v = cell_element(v, subscripts(step, v.get())); break;
       case StepKind::field: v = field_of(v, step.field); break;
       case StepKind::dynamic_field: v = field_of(v, field_name(evaluate(*step.args[0]))); break;
@@ -533,14 +547,7 @@ Value Interpreter::apply_steps(Value v, const std::vector<Step>& steps, std::siz
 Value Interpreter::evaluate_postfix(const Expr& e) {
   const std::string& name = e.operands[0]->text;
   if (kind_of(name) == NameKind::variable) {
-    const Value& v = workspace_.variables().at(name);
-    const FunctionHandle* h = function_handle_of(v);
-    if (h == nullptr) return apply_steps(v, e.steps, 0, e.steps.size());
-    if (e.steps[0].kind != StepKind::paren) throw RunError("A function handle is called with (...), not indexed.");
-    Value keep = v;  // the call may assign the variable
-    std::vector<Value> results = call_handle(*h, arguments(e.steps[0].args), 1);
-    if (results.empty()) throw RunError(handle_text(*h), "It gives no result.");
-    return apply_steps(results[0], e.steps, 1, e.steps.size());
+    return apply_steps(workspace_.variables().at(name), e.steps, 0, e.steps.size());
   }
   std::size_t first = 0;
   std::vector<Value> args;
@@ -607,9 +614,6 @@ Value Interpreter::evaluate(const Expr& e) {
     case ExprKind::cell: {
       std::vector<std::vector<Value>> rows;
       for (const auto& row : e.rows) rows.push_back(matrix_items(row));
-      for (const auto& row : rows)
-        for (const Value& v : row)
-          if (is_function_handle(v.get())) throw RunError("A cell cannot hold a function handle yet.");
       return make_cell(rows);
     }
     case ExprKind::range: {
@@ -823,8 +827,6 @@ void Interpreter::assign(const Target& t, const Value& v, bool deleting) {
     workspace_.variables()[t.name] = v;
     return;
   }
-  if (v && is_function_handle(v.get()))
-    throw RunError("A function handle can be assigned only to a whole variable; a part of one cannot hold it yet.");
   auto found = workspace_.variables().find(t.name);
   Value old = found == workspace_.variables().end() ? nullptr : found->second;
   std::vector<TargetStep> path = read_target(t.steps, old);

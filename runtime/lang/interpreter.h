@@ -68,8 +68,10 @@ class Interpreter {
   NameKind kind_of(const std::string& name) const { return resolve_name(workspace_, name); }
   // A name, or name(...), naming no variable: a call, whose answer shows as ans.
   bool is_call(const Expr& e) const;
-  // name(...) on a variable holding a function handle: the handle it calls.
-  const FunctionHandle* handle_called(const Expr& e) const;
+  // v...(args) on a variable: a call when the steps before the last (...)
+  // give a function handle, which callee_of evaluates.
+  bool ends_in_call_on_variable(const Expr& e) const;
+  Value callee_of(const Expr& e);
 
   Value evaluate(const Expr& e);
   // Every value e stands for: several for c{:}, one for anything else.

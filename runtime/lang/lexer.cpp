@@ -41,6 +41,7 @@ bool is_one_char_symbol(char c) {
 struct OpenBracket {
   char symbol;
   SourcePlace place;
+  bool parameters = false;  // the parameter list of "@(x) ..."
 };
 
 class Lexer {
@@ -98,6 +99,8 @@ class Lexer {
     if (tokens_.empty()) return false;
     const Token& t = tokens_.back();
     if (t.kind == TokenKind::name) return !is_keyword(t.text) || (t.text == "end" && !open_.empty());
+    // "{@(x) x + 1}": the body follows its parameters, as one value.
+    if (tokens_.size() == parameters_closed_at_) return false;
     return t.kind == TokenKind::number || t.kind == TokenKind::text || t.is(")") || t.is("]") || t.is("}") ||
            t.is("'") || t.is(".'");
   }
@@ -123,7 +126,11 @@ class Lexer {
     return is_name_char(c) || c == '\'' || c == '(' || c == '[' || c == '{';
   }
 
+  // Every token starts on the line being read: texts end on their line, and
+  // a continuation is no token.
   void push(Token token) {
+    const std::size_t start = line_start_ + static_cast<std::size_t>(token.place.column) - 1;
+    token.written = source_.substr(start, pos_ - start);
     token.space_before = after_space_;
     after_space_ = false;
     tokens_.push_back(std::move(token));
@@ -281,7 +288,8 @@ class Lexer {
     if (c == '(' || c == '[' || c == '{' || c == '~' || c == '@') insert_separator_if_needed();
     if ((c == '+' || c == '-') && after_space_) insert_separator_if_needed();
     SourcePlace place = here();
-    if (c == '(' || c == '[' || c == '{') open_.push_back({c, place});
+    if (c == '(' || c == '[' || c == '{')
+      open_.push_back({c, place, c == '(' && !tokens_.empty() && tokens_.back().is("@")});
     if (c == ')' || c == ']' || c == '}') {
       if (open_.empty())
         throw SyntaxError(place, std::string("Unbalanced brackets: '") + c + "' has no opening bracket.");
@@ -291,6 +299,7 @@ class Lexer {
                                      "' of line " + std::to_string(open.place.line) + ", column " +
                                      std::to_string(open.place.column) + ".");
       }
+      if (open_.back().parameters) parameters_closed_at_ = tokens_.size() + 1;
       open_.pop_back();
     }
     push_symbol(std::string_view(&c, 1), 1);
@@ -310,6 +319,7 @@ class Lexer {
   bool after_space_ = false;
   std::vector<OpenBracket> open_;
   std::vector<Token> tokens_;
+  std::size_t parameters_closed_at_ = 0;  // tokens_.size() just after the latest ')' of "@(...)"
 };
 
 }  // namespace

@@ -26,7 +26,8 @@ struct Token {
   double number = 0;
   bool imaginary = false;
   SourcePlace place;
-  bool space_before = false;  // blanks between this token and the one before, on the same line
+  bool space_before = false;      // blanks between this token and the one before, on the same line
+  std::string_view written = {};  // its characters in the source; empty for a separator the lexer inserted
 
   bool is(std::string_view symbol) const { return kind == TokenKind::symbol && text == symbol; }
 };

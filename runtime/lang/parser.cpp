@@ -609,9 +609,9 @@ class Parser {
     fail(t, "Expected a value, found " + shown(t) + ".");
   }
 
-  // @name, or @(parameters) body, whose text is kept as its tokens written
-  // with no space between them.
+  // @name, or @(parameters) body, whose text is kept as written.
   ExprPtr handle() {
+    const std::size_t start = pos_;
     const SourcePlace place = take().place;
     if (peek().kind == TokenKind::name && !is_keyword(peek().text)) {
       ExprPtr e = node(ExprKind::handle, place);
@@ -634,29 +634,28 @@ class Parser {
       ++pos_;
     }
     expect(")");
-    const std::size_t first = pos_;
     const int depth = index_depth_;
     index_depth_ = 0;  // "end" in the body belongs to the body's own indexing
     e->body = expression();
     index_depth_ = depth;
-    e->text = "@(";
-    for (std::size_t k = 0; k < e->parameters.size(); ++k)
-      e->text += (k ? "," : "") + (e->parameters[k].empty() ? std::string("~") : e->parameters[k]);
-    e->text += ")";
-    for (std::size_t k = first; k < pos_; ++k) e->text += written(tokens_[k]);
+    e->text = written(start, pos_);
     return e;
   }
 
-  static std::string written(const Token& t) {
-    switch (t.kind) {
-      case TokenKind::number: return t.text + (t.imaginary ? "i" : "");
-      case TokenKind::text: {
-        std::string quoted = "'";
-        for (char c : t.text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        return quoted + "'";
-      }
-      default: return t.text;
+  // Tokens [first, last) as the source has them, blanks between them as one
+  // space (a continuation too); a row break inside brackets is "; ".
+  std::string written(std::size_t first, std::size_t last) const {
+    std::string text;
+    bool space = false;
+    for (std::size_t k = first; k < last; ++k) {
+      const Token& t = tokens_[k];
+      space = space || t.space_before;
+      if (t.written.empty() && !t.is(";")) continue;  // a column separator the lexer put in
+      if (space && k != first) text += ' ';
+      text += t.written.empty() ? std::string_view(";") : t.written;
+      space = t.written.empty();
     }
+    return text;
   }
 
   // Rows split by ';', items by ','; empty rows and a trailing separator are allowed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display.h"
+#include "function_handles.h"
 #include "mx_host.h"
 #include "value.h"
 
@@ -13,6 +14,7 @@ namespace {
 // One field's value on one line: a scalar or a text row itself, else its shape and class.
 std::string summary(const mxArray* v) {
   if (v == nullptr) return "[]";
+  if (const FunctionHandle* h = function_handle_of(v)) return handle_text(*h);
   const mxClassID c = mxGetClassID(v);
   if (c == mxCHAR_CLASS && mxGetM(v) == 1 && mxGetNumberOfDimensions_730(v) == 2) return "'" + text_of(v) + "'";
   if (c != mxCELL_CLASS && c != mxSTRUCT_CLASS && is_scalar(v)) {

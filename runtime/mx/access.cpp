@@ -15,6 +15,10 @@ namespace {
 
 bool is_class(const mxArray* a, mxClassID id, const char* function) { return checked(a, function)->class_id == id; }
 
+// Cells and structs hold arrays, and a function handle holds what only the
+// host reads: none has a data block to hand out.
+bool has_no_data(const mxArray* a) { return mexhost::holds_arrays(a) || a->class_id == mxFUNCTION_CLASS; }
+
 template <typename T>
 double first_as_double(const void* data) {
   T value;
@@ -39,7 +43,7 @@ bool mxIsClass(const mxArray* a, const char* name) {
 // class through these two; plug-ins write integer results through them.
 double* mxGetPr(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPr");
-  return mexhost::holds_arrays(x) || x->count == 0 ? nullptr : static_cast<double*>(x->real);
+  return has_no_data(x) || x->count == 0 ? nullptr : static_cast<double*>(x->real);
 }
 
 double* mxGetPi(const mxArray* a) {
@@ -49,7 +53,7 @@ double* mxGetPi(const mxArray* a) {
 
 void* mxGetData(const mxArray* a) {
   mxArray* x = checked(a, "mxGetData");
-  return mexhost::holds_arrays(x) ? nullptr : x->real;
+  return has_no_data(x) ? nullptr : x->real;
 }
 
 void* mxGetImagData(const mxArray* a) { return checked(a, "mxGetImagData")->imag; }
@@ -66,7 +70,7 @@ mxChar* mxGetChars(const mxArray* a) {
 
 double mxGetScalar(const mxArray* a) {
   const mxArray* x = checked(a, "mxGetScalar");
-  if (mexhost::holds_arrays(x))
+  if (has_no_data(x))
     mexhost::raise(std::string("mxGetScalar was given a ") + mexhost::class_name(x->class_id) +
                    " array, which holds no numbers.");
   if (x->count == 0) return 0;

@@ -163,6 +163,8 @@ void free_array_storage(mxArray* a) {
   a->real = a->imag = nullptr;
   a->dims = {};
   a->fields = {};
+  // Released last: a handle's payload may hold arrays, destroyed here in turn.
+  std::shared_ptr<const void> payload = std::move(a->payload);
   ArrayState& state = array_state();
   delete std::exchange(state.retired[state.next_retired], a);
   state.next_retired = (state.next_retired + 1) % state.retired.size();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct mxArray_tag {
   std::size_t jc_capacity = 0;
   bool ir_from_scratch = false;  // handed over by mxSetIr / mxSetJc
   bool jc_from_scratch = false;
+  // A function handle's payload: what it calls, opaque to the array library;
+  // copies of the array share it.
+  std::shared_ptr<const void> payload;
 };
 
 namespace mexhost {

@@ -41,6 +41,7 @@ std::uint64_t fingerprint(const mxArray* a) {
     }
     return h;
   }
+  h = mix(h, reinterpret_cast<std::uintptr_t>(a->payload.get()));
   h = hash_bytes(h, a->real, a->bytes);
   if (a->complex) h = hash_bytes(h, a->imag, a->bytes);
   if (a->sparse) {

@@ -112,6 +112,7 @@ mxArray* mxDuplicateArray(const mxArray* a) {
     std::memcpy(copy->real, a->real, a->bytes);
     if (a->complex) std::memcpy(copy->imag, a->imag, a->bytes);
   }
+  copy->payload = a->payload;
   return copy;
 }
 

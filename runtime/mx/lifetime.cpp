@@ -2,6 +2,7 @@
 // destroy what its call made and did not store, and what it made persistent;
 // anything else stays as it is, and strict mode reports the attempt.
 #include <string>
+#include <utility>
 
 #include "array.h"
 #include "call_context.h"
@@ -16,9 +17,15 @@ void destroy_host_array(mxArray* a) {
   free_array_storage(a);
 }
 
-mxArray* create_function_handle_array() {
+mxArray* create_function_handle_array(std::shared_ptr<const void> payload) {
   const std::size_t dims[2] = {1, 1};
-  return new_array(mxFUNCTION_CLASS, false, dims);
+  mxArray* a = new_array(mxFUNCTION_CLASS, false, dims);
+  a->payload = std::move(payload);
+  return a;
+}
+
+const void* function_handle_payload(const mxArray* a) {
+  return a->class_id == mxFUNCTION_CLASS ? a->payload.get() : nullptr;
 }
 
 void destroy_call_array(mxArray* a) {

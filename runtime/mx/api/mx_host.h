@@ -76,10 +76,13 @@ MEXHOST_API void make_memory_persistent(void* block);
 // null is ignored.
 MEXHOST_API void destroy_host_array(mxArray* a);
 
-// A 1-by-1 array of class function_handle with no data, owned by the host:
-// the language keeps what a handle calls beside it and never passes one to a
-// plug-in.
-MEXHOST_API mxArray* create_function_handle_array();
+// A 1-by-1 array of class function_handle with no data, owned by the host,
+// holding payload: what the handle calls, which only its maker reads. Copies
+// of the array (mxDuplicateArray, a cell's or struct's copies) share it; the
+// last one destroyed releases it.
+MEXHOST_API mxArray* create_function_handle_array(std::shared_ptr<const void> payload);
+// The payload of a function_handle array; null for any other array.
+MEXHOST_API const void* function_handle_payload(const mxArray* a);
 
 struct ArrayDeleter {
   void operator()(mxArray* a) const { destroy_host_array(a); }
