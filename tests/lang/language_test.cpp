@@ -319,36 +319,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Display, Language,
-    ::testing::Values(
-        Case{"ComplexWithFourDecimals", "z = 3+4i, w = [1+2i; 3]",
-             "z = 3.0000 + 4.0000i\nw =\n   1.0000 + 2.0000i\n   3.0000 + 0.0000i\n"},
-        Case{"ExponentFromAThousand", "x = 1234.5, y = 999.5, z = 0.00012, w = 12345678",
-             "x = 1.2345e+03\ny = 999.5000\nz = 1.2000e-04\nw = 12345678\n"},
-        Case{"CommonScaleFromAThousand", "[1.5 1000.5]", "ans =\n  1.0e+03 *\n   0.0015   1.0005\n"},
-        Case{"ExactZerosAmongFractions", "[1 2.5 0], [0.5; 0]", "ans =\n   1.0000   2.5000        0\nans =\n   0.5000\n        0\n"},
-        Case{"EmptyMatrix", "x = [], y = zeros(0, 3), c = {}", "x = []\ny = 0x3 empty double\nc = 0x0 empty cell\n"},
-        Case{"IntegerClassesNameThemselves", "int8([1; 2]), uint16([1 2; 3 4]), int32(ones(1, 1, 2))",
-             "ans =\n  2x1 int8 column vector\n   1\n   2\nans =\n  2x2 uint16 matrix\n   1   2\n   3   4\n"
-             "ans =\n  1x1x2 int32 array\nans(:,:,1) =\n   1\nans(:,:,2) =\n   1\n"},
-        Case{"FormatLong", "format long, pi, single(pi), [1.5 2], format short, pi",
-             "ans = 3.141592653589793\nans = 3.1415927\nans =\n   1.500000000000000   2.000000000000000\n"
-             "ans = 3.1416\n"},
-        Case{"FormatAlone", "format long; format; pi", "ans = 3.1416\n"},
-        Case{"ColumnsThatFitTheTerminal", "A = 1:30",
-             "A =\n  Columns 1 through 16\n"
-             "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16\n"
-             "  Columns 17 through 30\n   17   18   19   20   21   22   23   24   25   26   27   28   29   30\n"},
-        Case{"LastGroupOfOneColumn", "x = (1:11) * 1000",
-             "x =\n  Columns 1 through 10\n"
-             "    1000    2000    3000    4000    5000    6000    7000    8000    9000   10000\n"
-             "  Column 11\n   11000\n"},
-        Case{"StructArray", "s(2).a = 1; s", "s =\n  1x2 struct array with fields:\n    a\n"}),
-    case_name);
-// clang-format on
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
     Limits, Language,
     ::testing::Values(
         Case{"RangeEndNotOvershot", "numel(0:1:2.9999999999), numel(10:-1:9.0000000001), numel(0:0.1:1), "

@@ -53,40 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Display, Statements,
-    ::testing::Values(
-        Case{"AlignedFractions", "[1.5 -2.25]", "ans =\n    1.5000   -2.2500\n"},
-        Case{"CommonScale", "[123456.7 1]", "ans =\n  1.0e+05 *\n   1.2346   0.0000\n"},
-        Case{"SmallScalarInExponentForm", "1e-7", "ans = 1.0000e-07\n"},
-        Case{"NonFinite", "[NaN, Inf, -Inf, 1]", "ans =\n    NaN    Inf   -Inf      1\n"},
-        Case{"ComplexMatrix", "[1+2i, 3-4.5i]", "ans =\n   1.0000 + 2.0000i   3.0000 - 4.5000i\n"},
-        Case{"Single", "single(2.5)", "ans = 2.5000\n"},
-        Case{"IntegersSaturate", "uint8([-5 300 2.5]), int16([-300 7])", "ans =\n  1x3 uint8 row vector\n     0   255     3\nans =\n  1x2 int16 row vector\n   -300      7\n"},
-        Case{"LargestUnsignedExactly", "uint64(18446744073709551615)", "ans =\n  uint64\n   18446744073709551615\n"},
-        Case{"Logical", "logical([2 0 -1]), true", "ans =\n  1x3 logical array\n   1   0   1\nans =\n  logical\n   1\n"},
-        Case{"EverySignedIntegerClass", "[int8(-8), int16(-16)], int32(-32), int64([-64; 1])",
-             "ans =\n  1x2 int8 row vector\n    -8   -16\nans =\n  int32\n   -32\nans =\n  2x1 int64 column vector\n   -64\n     1\n"},
-        Case{"ClassOfEach",
-             "{class(int8(1)), class(uint8(1)), class(int16(1)), class(uint16(1)); class(int32(1)), "
-             "class(uint32(1)), class(int64(1)), class(uint64(1)); class(single(1)), class(true), class('a'), "
-             "class({})}",
-             "ans =\n    {'int8'}      {'uint8'}      {'int16'}    {'uint16'}\n"
-             "    {'int32'}     {'uint32'}     {'int64'}    {'uint64'}\n"
-             "    {'single'}    {'logical'}    {'char'}     {'cell'}\n"},
-        Case{"EmptyText", "s = '', char(zeros(0, 3))", "s = ''\nans = 0x3 empty char\n"},
-        Case{"EmptyOfEachShape", "zeros(3, 0), int8([]), cell(2, 0), {}, zeros(2, 0, 3)",
-             "ans = 3x0 empty double\nans = 0x0 empty int8\nans = 2x0 empty cell\nans = 0x0 empty cell\n"
-             "ans = 2x0x3 empty double\n"},
-        Case{"PageByPage", "a = reshape(1:8, 2, 2, 2)", "a(:,:,1) =\n   1   3\n   2   4\na(:,:,2) =\n   5   7\n   6   8\n"},
-        Case{"PagesOfFourDimensions", "ones(2, 1, 1, 2)", "ans(:,:,1,1) =\n   1\n   1\nans(:,:,1,2) =\n   1\n   1\n"},
-        Case{"TextPages", "reshape('abcdefgh', 2, 2, 2)",
-             "ans(:,:,1) =\n    'ac'\n    'bd'\nans(:,:,2) =\n    'eg'\n    'fh'\n"},
-        Case{"Disp", "disp([1 2]), disp('hi'), disp(5), disp([])", "   1   2\nhi\n5\n"}),
-    case_name);
-// clang-format on
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
     Assignment, Statements,
     ::testing::Values(
         Case{"SemicolonKeepsQuiet", "x = 1; y = [1 2];", ""},

@@ -1,0 +1,27 @@
+// A language case file read into its runs: each run is the code given to
+// one mexhost process and what that process must write and exit with.
+// tests/lang/cases/README.md describes the notation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mexhost::testing {
+
+struct CaseRun {
+  std::string name;                  // after %!run; the file's name when it has no %!run
+  int line = 1;                      // the line of its %!run in the file
+  std::vector<std::string> options;  // mexhost options before -e
+  std::string code;                  // the statements, without the expectation lines
+  std::string out;                   // exact standard output
+  std::string err;                   // exact standard error
+  int status = 0;                    // exit status
+  bool skip_under_valgrind = false;  // valgrind cannot compute what the run shows
+};
+
+// The runs of a case file's text, in order. Throws std::runtime_error naming
+// file and line when the text breaks the notation (an unknown directive, a run
+// that expects nothing, code before the first %!run).
+std::vector<CaseRun> read_case_file(const std::string& text, const std::string& file);
+
+}  // namespace mexhost::testing
