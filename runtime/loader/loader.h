@@ -2,7 +2,6 @@
 // under the host's call protocol.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "call_protocol.h"
 #include "mx_host.h"
 #include "plugin.h"
 #include "plugin_path.h"
@@ -25,7 +25,7 @@ class Loader {
   // requested count) is warned of, the call's results kept, or fails the
   // call too with warnings_as_errors.
   explicit Loader(PluginPath path, bool strict = false, bool warnings_as_errors = false)
-      : path_(std::move(path)), strict_(strict), warnings_as_errors_(warnings_as_errors) {}
+      : path_(std::move(path)), policy_{strict, warnings_as_errors} {}
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
   // Ends the session (end_session); so the host's state (host_state) must
@@ -33,7 +33,7 @@ class Loader {
   ~Loader() { end_session(); }
 
   const PluginPath& path() const { return path_; }
-  bool strict() const { return strict_; }
+  bool strict() const { return policy_.strict; }
 
   bool can_find(std::string_view name) const { return path_.find(name).has_value(); }
 
@@ -59,52 +59,10 @@ class Loader {
   std::vector<std::string> end_session();
 
  private:
-  // Strict mode keeps copies of the arguments (fingerprints of those too
-  // large to copy) and of the latest small results of strict calls, which
-  // a plug-in might still hold pointers into.
-  static constexpr std::size_t kMaxCopiedArgument = std::size_t{64} << 20;
-  static constexpr std::size_t kMaxWatchedResult = std::size_t{1} << 20;
-  static constexpr std::size_t kSpareSlots = 8;
-  void protect(ArraySnapshots& snapshots, std::vector<std::uint64_t>& argument_prints,
-               std::span<const mxArray* const> args) const;
-  // Reports, and puts right where it can, what the call wrote where it may
-  // not: arguments, results of earlier calls; and, in warnings, spare result
-  // slots (their arrays are destroyed with the call).
-  std::vector<std::string> undo_misuse(ArraySnapshots& snapshots, const std::vector<std::uint64_t>& argument_prints,
-                                       std::span<mxArray*> slots, std::size_t fillable,
-                                       std::span<const mxArray* const> args, std::vector<std::string>& warnings) const;
-  void watch_result(const mxArray* r);
-
-  // Why the call's result slots cannot be handed back, or empty when they can.
-  std::string unreturnable_result(std::span<mxArray* const> slots, int nlhs) const;
-
-  // The kept vector for the outermost call, a fresh one for a nested call;
-  // the kept one returns to its place, capacity and all, when the lease ends.
-  template <typename T>
-  struct Borrowed {
-    Borrowed(std::vector<T>& kept, bool nested) : kept(nested ? nullptr : &kept) {
-      if (!nested) vector = std::move(kept);
-    }
-    Borrowed(const Borrowed&) = delete;
-    Borrowed& operator=(const Borrowed&) = delete;
-    ~Borrowed() {
-      if (kept != nullptr) *kept = std::move(vector);
-    }
-    std::vector<T>* kept;
-    std::vector<T> vector;
-  };
-
   PluginPath path_;
-  const bool strict_;
-  const bool warnings_as_errors_;
+  const StrictPolicy policy_;
   std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;
-  // Kept between calls so that a call allocates only what it needs.
-  std::vector<mxArray*> slots_;
-  std::vector<std::uint64_t> argument_prints_;
-  int depth_ = 0;             // calls of this loader now running, nested ones included
-  ArraySnapshots snapshots_;  // the outermost call's
-  std::array<const mxArray*, 16> recent_results_{};
-  std::size_t next_recent_ = 0;
+  CallMemory memory_;  // kept between calls so that a call allocates only what it needs
 };
 
 }  // namespace mexhost

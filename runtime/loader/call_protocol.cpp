@@ -1,0 +1,210 @@
+#include "call_protocol.h"
+
+#include <csignal>
+#include <exception>
+
+#include "mex_host.h"
+#include "plugin_error.h"
+
+namespace mexhost {
+
+namespace {
+
+// Strict mode copies the arguments (fingerprints those too large to copy)
+// and watches the small results of earlier calls.
+constexpr std::size_t kMaxCopiedArgument = std::size_t{64} << 20;
+constexpr std::size_t kMaxWatchedResult = std::size_t{1} << 20;
+// Spare slots past the ones the call may fill take a stray write.
+constexpr std::size_t kSpareSlots = 8;
+
+std::string joined(const std::vector<std::string>& findings) {
+  std::string text;
+  for (const std::string& f : findings) {
+    if (!text.empty()) text += '\n';
+    text += "Strict check: the plug-in " + f;
+  }
+  return text;
+}
+
+// The bytes of a's own data (a cell's: its element handles).
+std::size_t data_bytes_of(const mxArray* a) { return mxGetNumberOfElements(a) * mxGetElementSize(a); }
+
+std::string crash_message(const Plugin& plugin, const Crash& crash) {
+  return "The call of plug-in \"" + plugin.name() + "\" was ended by " + describe(crash) +
+         ". What the call made is abandoned, not freed, and the host's state may be damaged: save your work "
+         "and restart.";
+}
+
+}  // namespace
+
+PluginCall::PluginCall(const Plugin& plugin, CallMemory& memory, StrictPolicy policy, int nlhs,
+                       std::span<const mxArray* const> args)
+    : plugin_(plugin),
+      memory_(memory),
+      policy_(policy),
+      nlhs_(nlhs),
+      args_(args),
+      depth_(++memory.depth),
+      // A plug-in calling a plug-in through the host nests a call inside this
+      // one: each call has buffers of its own, the outermost reusing the kept ones.
+      slots_(memory.slots, depth_ > 1),
+      argument_prints_(memory.argument_prints, depth_ > 1),
+      snapshots_(depth_ > 1 ? nested_snapshots_ : memory.snapshots) {}
+
+void PluginCall::prepare() {
+  fillable_ = static_cast<std::size_t>(nlhs_ > 0 ? nlhs_ : 1);
+  slots_.vector.assign(fillable_ + kSpareSlots, nullptr);
+  if (policy_.strict) protect();
+  frames_before_ = call_depth();
+  try {
+    begin_call();
+  } catch (const CallError& error) {
+    throw PluginError(plugin_.name(), error.message());
+  }
+}
+
+void PluginCall::run() {
+  // A plug-in that raises with no message still fails, with a message naming it.
+  auto entry = [this] {
+    std::vector<mxArray*>& slots = slots_.vector;
+    try {
+      plugin_.entry()(nlhs_, slots.data(), static_cast<int>(args_.size()), const_cast<const mxArray**>(args_.data()));
+    } catch (const CallError& error) {
+      failure_ =
+          error.message().empty()
+              ? Failure{"The plug-in \"" + plugin_.name() + "\" raised an error without a message.", error.identifier()}
+              : Failure{error.message(), error.identifier()};
+    } catch (const std::exception& error) {
+      failure_ = Failure{std::string("The plug-in let a C++ exception escape: ") + error.what(), ""};
+    } catch (...) {
+      failure_ = Failure{"The plug-in let an unknown C++ exception escape.", ""};
+    }
+  };
+  {
+    struct Running {
+      explicit Running(const std::string& name) { enter_plugin(name); }
+      ~Running() { leave_plugin(); }
+    } running(plugin_.name());
+    crash_ = run_guarded(entry);
+  }
+  // What the call wrote where it may not is put right before anything reads it.
+  if (policy_.strict) undo_misuse();
+}
+
+std::vector<ArrayPtr> PluginCall::settle() {
+  if (crash_) throw_crash(*crash_);
+  if (!failure_) {
+    std::string unreturnable = unreturnable_result();
+    if (!unreturnable.empty()) failure_ = Failure{std::move(unreturnable), ""};
+  }
+  if (failure_) {
+    for (std::string& f : abort_call()) findings_.errors.push_back(std::move(f));
+    throw_failure(std::move(*failure_));
+  }
+  const std::span<mxArray*> result_slots(slots_.vector.data(), fillable_);
+  for (std::string& f : end_call(result_slots, &findings_.warnings)) findings_.errors.push_back(std::move(f));
+  std::vector<ArrayPtr> results;
+  results.reserve(result_slots.size());
+  for (mxArray* r : result_slots)
+    if (r != nullptr) results.emplace_back(r);
+  std::vector<std::string> reported = reported_findings(false);
+  if (!reported.empty()) {
+    const std::string message = joined(reported);
+    throw PluginError::with_findings(plugin_.name(), message, std::move(reported), true);
+  }
+  if (policy_.strict)
+    for (const ArrayPtr& r : results) watch_result(r.get());
+  return results;
+}
+
+std::vector<std::string> PluginCall::reported_findings(bool call_failed) {
+  if (!policy_.strict) return {};
+  std::vector<std::string> reported = std::move(findings_.errors);
+  if (call_failed || policy_.warnings_as_errors || !reported.empty())
+    for (std::string& w : findings_.warnings) reported.push_back(std::move(w));
+  else
+    for (const std::string& w : findings_.warnings)
+      show_warning("Strict check: the plug-in " + plugin_.name() + " " + w, "mexhost:strict");
+  findings_ = {};
+  return reported;
+}
+
+void PluginCall::throw_crash(const Crash& crash) {
+  abandon_call(frames_before_);
+  memory_.depth = depth_;                        // a crash inside a nested call skipped its ending
+  if (crash.signal == SIGINT) take_interrupt();  // acted on: the call is over
+  std::vector<std::string> reported = reported_findings(true);
+  std::string message = crash_message(plugin_, crash);
+  if (!reported.empty()) message += "\n" + joined(reported);
+  throw PluginError::crash(plugin_.name(), message, crash.signal, std::move(reported));
+}
+
+void PluginCall::throw_failure(Failure failure) {
+  std::vector<std::string> reported = reported_findings(true);
+  if (!reported.empty()) failure.message += "\n" + joined(reported);
+  throw PluginError::with_findings(plugin_.name(), failure.message, std::move(reported), false, failure.identifier);
+}
+
+void PluginCall::protect() {
+  snapshots_.clear();
+  std::vector<std::uint64_t>& prints = argument_prints_.vector;
+  prints.clear();
+  for (const mxArray* a : args_) {
+    const bool copied = a != nullptr && data_bytes_of(a) <= kMaxCopiedArgument;
+    snapshots_.add(copied ? a : nullptr, true);
+    prints.push_back(copied ? 0 : fingerprint(a));
+  }
+  for (const mxArray* r : memory_.recent_results)
+    if (r != nullptr && is_live_array(r)) snapshots_.add(r, false);
+}
+
+// Reports, and puts right where it can, what the call wrote where it may
+// not: arguments, results of earlier calls; and, as a warning, spare result
+// slots (their arrays are destroyed with the call).
+void PluginCall::undo_misuse() {
+  const std::vector<mxArray*>& slots = slots_.vector;
+  for (std::size_t i = fillable_; i < slots.size(); ++i) {
+    if (slots[i] == nullptr) continue;
+    findings_.warnings.push_back("wrote into result slot " + std::to_string(i + 1) + ", but this call may fill only " +
+                                 (fillable_ == 1 ? "the first" : "the first " + std::to_string(fillable_)) +
+                                 "; the host destroyed the extra results.");
+    break;
+  }
+  for (std::size_t entry : snapshots_.restore_changed()) {
+    findings_.errors.push_back(entry < args_.size()
+                                   ? "changed argument " + std::to_string(entry + 1) +
+                                         ", which is read-only; the host put its value back."
+                                   : std::string("wrote into an array an earlier call returned, which belongs to its "
+                                                 "caller now; the host put its value back."));
+  }
+  // Arguments too large to copy are only compared.
+  const std::vector<std::uint64_t>& prints = argument_prints_.vector;
+  for (std::size_t i = 0; i < args_.size(); ++i)
+    if (prints[i] != 0 && fingerprint(args_[i]) != prints[i])
+      findings_.errors.push_back("changed argument " + std::to_string(i + 1) + ", which is read-only.");
+}
+
+// Why the call's result slots cannot be handed back, or empty when they can.
+std::string PluginCall::unreturnable_result() const {
+  for (std::size_t i = 0; i < fillable_; ++i) {
+    mxArray* slot = slots_.vector[i];
+    std::string which = "Result " + std::to_string(i + 1);
+    if (slot == nullptr && static_cast<int>(i) < nlhs_)
+      return which + " of the " + std::to_string(nlhs_) + " requested was not assigned.";
+    if (slot != nullptr && !is_live_array(slot))
+      return which + " is a handle to an array that does not exist (destroyed, or not made by this host).";
+    if (slot != nullptr) {
+      const std::string fault = sparse_fault(slot);
+      if (!fault.empty()) return which + " is an ill-formed sparse array: " + fault + ".";
+    }
+  }
+  return {};
+}
+
+void PluginCall::watch_result(const mxArray* r) {
+  if (data_bytes_of(r) > kMaxWatchedResult) return;
+  memory_.recent_results[memory_.next_recent] = r;
+  memory_.next_recent = (memory_.next_recent + 1) % memory_.recent_results.size();
+}
+
+}  // namespace mexhost
