@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "mex.h"
+#include "probe_table.h"
 
 namespace {
 
@@ -40,52 +41,71 @@ char* page_past_the_end() {
   return static_cast<char*>(page);
 }
 
+void return_made(int, mxArray* plhs[], int, const mxArray*[]) { plhs[0] = made; }
+
+void interrupt_then_print(int, mxArray*[], int, const mxArray*[]) {
+  std::raise(SIGINT);
+  mexPrintf("printed after the interrupt\n");
+}
+
+void interrupt_then_return(int, mxArray* plhs[], int, const mxArray*[]) {
+  std::raise(SIGINT);
+  plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+}
+
+void interrupt_twice(int, mxArray*[], int, const mxArray*[]) {
+  std::raise(SIGINT);
+  std::raise(SIGINT);
+}
+
+void segv(int, mxArray*[], int, const mxArray*[]) { *forbidden_page() = 1; }
+
+void bus(int, mxArray*[], int, const mxArray*[]) {
+  volatile char c = *page_past_the_end();
+  (void)c;
+}
+
+void ill(int, mxArray*[], int, const mxArray*[]) { __builtin_trap(); }
+
+void fpe(int, mxArray*[], int, const mxArray*[]) {
+  feenableexcept(FE_DIVBYZERO);
+  volatile double zero = 0.0;
+  volatile double infinite = 1.0 / zero;
+  (void)infinite;
+}
+
+void abort_call(int, mxArray*[], int, const mxArray*[]) { std::abort(); }
+
+void failed_assertion(int, mxArray*[], int nrhs, const mxArray*[]) { assert(nrhs == 1000); }
+
+void stack(int, mxArray*[], int, const mxArray*[]) { recurse(0); }
+
+// Probes that return, or end their call by an interrupt.
+const NamedProbe kCalls[] = {
+    {"return_made", return_made},
+    {"interrupt_then_print", interrupt_then_print},
+    {"interrupt_then_return", interrupt_then_return},
+    {"interrupt_twice", interrupt_twice},
+};
+
+// Probes that crash, run after the call has made an array and taken a block.
+const NamedProbe kCrashes[] = {
+    {"segv", segv},   {"bus", bus}, {"ill", ill}, {"fpe", fpe}, {"abort", abort_call}, {"assert", failed_assertion},
+    {"stack", stack},
+};
+
 }  // namespace
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  (void)nlhs;
   char mode[32];
   mxGetString_730(prhs[0], mode, sizeof mode);
-  if (std::strcmp(mode, "return_made") == 0) {
-    plhs[0] = made;
-    return;
-  }
-  if (std::strcmp(mode, "interrupt_then_print") == 0) {
-    std::raise(SIGINT);
-    mexPrintf("printed after the interrupt\n");
-    return;
-  }
-  if (std::strcmp(mode, "interrupt_then_return") == 0) {
-    std::raise(SIGINT);
-    plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
-    return;
-  }
-  if (std::strcmp(mode, "interrupt_twice") == 0) {
-    std::raise(SIGINT);
-    std::raise(SIGINT);
+  if (Probe call = find_probe(kCalls, sizeof kCalls / sizeof kCalls[0], mode)) {
+    call(nlhs, plhs, nrhs, prhs);
     return;
   }
   made = mxCreateDoubleMatrix_730(1, 1, mxREAL);
   plhs[0] = made;
   mxCalloc(8, 1);
-  if (std::strcmp(mode, "segv") == 0) {
-    *forbidden_page() = 1;
-  } else if (std::strcmp(mode, "bus") == 0) {
-    volatile char c = *page_past_the_end();
-    (void)c;
-  } else if (std::strcmp(mode, "ill") == 0) {
-    __builtin_trap();
-  } else if (std::strcmp(mode, "fpe") == 0) {
-    feenableexcept(FE_DIVBYZERO);
-    volatile double zero = 0.0;
-    volatile double infinite = 1.0 / zero;
-    (void)infinite;
-  } else if (std::strcmp(mode, "abort") == 0) {
-    std::abort();
-  } else if (std::strcmp(mode, "assert") == 0) {
-    assert(nrhs == 1000);
-  } else if (std::strcmp(mode, "stack") == 0) {
-    recurse(0);
-  }
+  if (Probe crash = find_probe(kCrashes, sizeof kCrashes / sizeof kCrashes[0], mode)) crash(nlhs, plhs, nrhs, prhs);
   mexErrMsgTxt("No such crash!");
 }

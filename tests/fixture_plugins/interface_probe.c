@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "mex.h"
+#include "probe_table.h"
 
 static mxArray *kept; /* a persistent array, between calls */
 static int exits;     /* how often the exit handler ran */
@@ -38,121 +39,195 @@ static mxArray *person(void) {
   return s;
 }
 
+static void colsums(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  if (nrhs != 2 || !mxIsDouble(prhs[1]) || mxIsComplex(prhs[1]))
+    mexErrMsgIdAndTxt("probe:input", "Input must be a real double matrix, not %s!", mxGetClassName(prhs[1]));
+  plhs[0] = column_sums(prhs[1]);
+}
+
+static void make_struct(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) { plhs[0] = person(); }
+
+static void remove_field(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *s = person();
+  mxRemoveField(s, mxGetFieldNumber(s, "age"));
+  plhs[0] = s;
+}
+
+static void set_data(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *a = mxCreateDoubleMatrix(0, 0, mxREAL);
+  double *block = (double *)mxMalloc(3 * sizeof(double));
+  block[0] = 1;
+  block[1] = 2;
+  block[2] = 3;
+  mxSetM(a, 1);
+  mxSetN(a, 3);
+  mxSetPr(a, block);
+  block = (double *)mxRealloc(mxCalloc(1, sizeof(double)), 3 * sizeof(double));
+  block[2] = -1;
+  mxSetPi(a, block);
+  plhs[0] = a;
+}
+
+static void set_foreign_data(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  static double outside[4];
+  mxArray *a = mxCreateDoubleMatrix(2, 2, mxREAL);
+  mxSetPr(a, outside);
+}
+
+static void set_small_data(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *a = mxCreateDoubleMatrix(2, 2, mxREAL);
+  mxSetPr(a, (double *)mxMalloc(8));
+}
+
+static void free_given_data(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *a = mxCreateDoubleMatrix(1, 1, mxREAL);
+  double *block = (double *)mxMalloc(8);
+  mxSetPr(a, block);
+  mxFree(block);
+}
+
+static void text_forms(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  const char *rows[] = {"ab", "c"};
+  char *utf8 = mxArrayToUTF8String(prhs[1]);
+  mxArray *c = mxCreateCellMatrix(1, 3);
+  mxSetCell(c, 0, mxCreateString(utf8));
+  mxSetCell(c, 1, mxCreateCharMatrixFromStrings(2, rows));
+  mxSetCell(c, 2, mxCreateStringFromNChars(utf8, 1));
+  mxFree(utf8);
+  plhs[0] = c;
+}
+
+static void destroy_own(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *c = mxCreateCellMatrix(1, 1);
+  mxSetCell(c, 0, mxCreateDoubleScalar(1));
+  mxDestroyArray(c);
+  mxDestroyArray(mxDuplicateArray(prhs[0]));
+}
+
+static void destroy_arg(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxDestroyArray((mxArray *)prhs[0]);
+}
+
+static void destroy_stored(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *c = mxCreateCellMatrix(1, 1);
+  mxSetCell(c, 0, mxCreateDoubleScalar(1));
+  mxDestroyArray(mxGetCell(c, 0));
+  plhs[0] = c;
+}
+
+static void change_arg_shape(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxSetM((mxArray *)prhs[1], 0);
+}
+
+static void warn(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexWarnMsgIdAndTxt("probe:warn", "careful with %d", 3);
+  mexWarnMsgTxt("and this");
+  plhs[0] = mxCreateLogicalScalar(true);
+}
+
+static void warn_with_id(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexWarnMsgIdAndTxt("probe:careful", "careful with %s", "this");
+  plhs[0] = mxCreateLogicalScalar(true);
+}
+
+static void assert_five(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxAssert(nrhs == 5, "five arguments");
+}
+
+static void persist(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  if (kept == NULL) {
+    kept = mxCreateDoubleScalar(0);
+    mexMakeArrayPersistent(kept);
+    mexAtExit(at_exit);
+  }
+  mxGetPr(kept)[0] += 1;
+  plhs[0] = mxDuplicateArray(kept);
+}
+
+static void exit_fails(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexLock();
+  mexAtExit(failing_exit);
+}
+
+static void count_exits(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  plhs[0] = mxCreateDoubleScalar(exits);
+}
+
+static void lock_plugin(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexLock();
+  plhs[0] = mxCreateLogicalScalar(mexIsLocked());
+}
+
+static void unlock_plugin(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexUnlock();
+  plhs[0] = mxCreateLogicalScalar(mexIsLocked());
+}
+
+static void function_name(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  plhs[0] = mxCreateString(mexFunctionName());
+}
+
+static void call_language(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *in[1], *out[1], *c = mxCreateCellMatrix(1, 4);
+  in[0] = mxCreateDoubleMatrix(2, 3, mxREAL);
+  mexCallMATLAB(1, out, 1, in, "numel"); /* a built-in */
+  mxSetCell(c, 0, out[0]);
+  in[0] = mxCreateString("name");
+  mexCallMATLAB(1, out, 1, in, "interface_probe"); /* a plug-in: this one, nested */
+  mxSetCell(c, 1, out[0]);
+  mexEvalString("from_eval = 7;");
+  mxSetCell(c, 2, mexGetVariable("caller", "from_eval"));
+  mxSetCell(c, 3, mxCreateLogicalScalar(mexGetVariable("base", "no_such_variable") == NULL));
+  mexPutVariable("caller", "from_plugin", mxCreateString("put"));
+  mexPutVariable("global", "shared", mxCreateDoubleScalar(5));
+  if (mxGetScalar(mexGetVariablePtr("global", "shared")) != 5) mexErrMsgTxt("The global is lost!");
+  plhs[0] = c;
+}
+
+static void eval_fails(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) { mexEvalString("nosuch"); }
+
+static void call_exit(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mexCallMATLAB(0, NULL, 0, NULL, "exit");
+}
+
+static void trap_unknown(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *e = mexCallMATLABWithTrap(0, NULL, 0, NULL, "no_such_function");
+  plhs[0] = mxDuplicateArray(mxGetField(e, 0, "message"));
+}
+
+static const NamedProbe probes[] = {
+    {"colsums", colsums},
+    {"struct", make_struct},
+    {"remove_field", remove_field},
+    {"set_data", set_data},
+    {"set_foreign_data", set_foreign_data},
+    {"set_small_data", set_small_data},
+    {"free_given_data", free_given_data},
+    {"text", text_forms},
+    {"destroy_own", destroy_own},
+    {"destroy_arg", destroy_arg},
+    {"destroy_stored", destroy_stored},
+    {"change_arg_shape", change_arg_shape},
+    {"warn", warn},
+    {"warn_with_id", warn_with_id},
+    {"assert", assert_five},
+    {"persist", persist},
+    {"exit_fails", exit_fails},
+    {"exits", count_exits},
+    {"lock", lock_plugin},
+    {"unlock", unlock_plugin},
+    {"name", function_name},
+    {"language", call_language},
+    {"eval_fails", eval_fails},
+    {"call_exit", call_exit},
+    {"trap", trap_unknown},
+};
+
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   char mode[32];
-  (void)nlhs;
+  Probe probe;
   if (nrhs < 1 || mxGetString(prhs[0], mode, sizeof mode) != 0) mexErrMsgIdAndTxt("probe:mode", "Mode %s!", "missing");
-  if (strcmp(mode, "colsums") == 0) {
-    if (nrhs != 2 || !mxIsDouble(prhs[1]) || mxIsComplex(prhs[1]))
-      mexErrMsgIdAndTxt("probe:input", "Input must be a real double matrix, not %s!", mxGetClassName(prhs[1]));
-    plhs[0] = column_sums(prhs[1]);
-  } else if (strcmp(mode, "struct") == 0) {
-    plhs[0] = person();
-  } else if (strcmp(mode, "remove_field") == 0) {
-    mxArray *s = person();
-    mxRemoveField(s, mxGetFieldNumber(s, "age"));
-    plhs[0] = s;
-  } else if (strcmp(mode, "set_data") == 0) {
-    mxArray *a = mxCreateDoubleMatrix(0, 0, mxREAL);
-    double *block = (double *)mxMalloc(3 * sizeof(double));
-    block[0] = 1;
-    block[1] = 2;
-    block[2] = 3;
-    mxSetM(a, 1);
-    mxSetN(a, 3);
-    mxSetPr(a, block);
-    block = (double *)mxRealloc(mxCalloc(1, sizeof(double)), 3 * sizeof(double));
-    block[2] = -1;
-    mxSetPi(a, block);
-    plhs[0] = a;
-  } else if (strcmp(mode, "set_foreign_data") == 0) {
-    static double outside[4];
-    mxArray *a = mxCreateDoubleMatrix(2, 2, mxREAL);
-    mxSetPr(a, outside);
-  } else if (strcmp(mode, "set_small_data") == 0) {
-    mxArray *a = mxCreateDoubleMatrix(2, 2, mxREAL);
-    mxSetPr(a, (double *)mxMalloc(8));
-  } else if (strcmp(mode, "free_given_data") == 0) {
-    mxArray *a = mxCreateDoubleMatrix(1, 1, mxREAL);
-    double *block = (double *)mxMalloc(8);
-    mxSetPr(a, block);
-    mxFree(block);
-  } else if (strcmp(mode, "text") == 0) {
-    const char *rows[] = {"ab", "c"};
-    char *utf8 = mxArrayToUTF8String(prhs[1]);
-    mxArray *c = mxCreateCellMatrix(1, 3);
-    mxSetCell(c, 0, mxCreateString(utf8));
-    mxSetCell(c, 1, mxCreateCharMatrixFromStrings(2, rows));
-    mxSetCell(c, 2, mxCreateStringFromNChars(utf8, 1));
-    mxFree(utf8);
-    plhs[0] = c;
-  } else if (strcmp(mode, "destroy_own") == 0) {
-    mxArray *c = mxCreateCellMatrix(1, 1);
-    mxSetCell(c, 0, mxCreateDoubleScalar(1));
-    mxDestroyArray(c);
-    mxDestroyArray(mxDuplicateArray(prhs[0]));
-  } else if (strcmp(mode, "destroy_arg") == 0) {
-    mxDestroyArray((mxArray *)prhs[0]);
-  } else if (strcmp(mode, "destroy_stored") == 0) {
-    mxArray *c = mxCreateCellMatrix(1, 1);
-    mxSetCell(c, 0, mxCreateDoubleScalar(1));
-    mxDestroyArray(mxGetCell(c, 0));
-    plhs[0] = c;
-  } else if (strcmp(mode, "change_arg_shape") == 0) {
-    mxSetM((mxArray *)prhs[1], 0);
-  } else if (strcmp(mode, "warn") == 0) {
-    mexWarnMsgIdAndTxt("probe:warn", "careful with %d", 3);
-    mexWarnMsgTxt("and this");
-    plhs[0] = mxCreateLogicalScalar(true);
-  } else if (strcmp(mode, "warn_with_id") == 0) {
-    mexWarnMsgIdAndTxt("probe:careful", "careful with %s", "this");
-    plhs[0] = mxCreateLogicalScalar(true);
-  } else if (strcmp(mode, "assert") == 0) {
-    mxAssert(nrhs == 5, "five arguments");
-  } else if (strcmp(mode, "persist") == 0) {
-    if (kept == NULL) {
-      kept = mxCreateDoubleScalar(0);
-      mexMakeArrayPersistent(kept);
-      mexAtExit(at_exit);
-    }
-    mxGetPr(kept)[0] += 1;
-    plhs[0] = mxDuplicateArray(kept);
-  } else if (strcmp(mode, "exit_fails") == 0) {
-    mexLock();
-    mexAtExit(failing_exit);
-  } else if (strcmp(mode, "exits") == 0) {
-    plhs[0] = mxCreateDoubleScalar(exits);
-  } else if (strcmp(mode, "lock") == 0) {
-    mexLock();
-    plhs[0] = mxCreateLogicalScalar(mexIsLocked());
-  } else if (strcmp(mode, "unlock") == 0) {
-    mexUnlock();
-    plhs[0] = mxCreateLogicalScalar(mexIsLocked());
-  } else if (strcmp(mode, "name") == 0) {
-    plhs[0] = mxCreateString(mexFunctionName());
-  } else if (strcmp(mode, "language") == 0) {
-    mxArray *in[1], *out[1], *c = mxCreateCellMatrix(1, 4);
-    in[0] = mxCreateDoubleMatrix(2, 3, mxREAL);
-    mexCallMATLAB(1, out, 1, in, "numel"); /* a built-in */
-    mxSetCell(c, 0, out[0]);
-    in[0] = mxCreateString("name");
-    mexCallMATLAB(1, out, 1, in, "interface_probe"); /* a plug-in: this one, nested */
-    mxSetCell(c, 1, out[0]);
-    mexEvalString("from_eval = 7;");
-    mxSetCell(c, 2, mexGetVariable("caller", "from_eval"));
-    mxSetCell(c, 3, mxCreateLogicalScalar(mexGetVariable("base", "no_such_variable") == NULL));
-    mexPutVariable("caller", "from_plugin", mxCreateString("put"));
-    mexPutVariable("global", "shared", mxCreateDoubleScalar(5));
-    if (mxGetScalar(mexGetVariablePtr("global", "shared")) != 5) mexErrMsgTxt("The global is lost!");
-    plhs[0] = c;
-  } else if (strcmp(mode, "eval_fails") == 0) {
-    mexEvalString("nosuch");
-  } else if (strcmp(mode, "call_exit") == 0) {
-    mexCallMATLAB(0, NULL, 0, NULL, "exit");
-  } else if (strcmp(mode, "trap") == 0) {
-    mxArray *e = mexCallMATLABWithTrap(0, NULL, 0, NULL, "no_such_function");
-    plhs[0] = mxDuplicateArray(mxGetField(e, 0, "message"));
-  } else {
-    mexErrMsgIdAndTxt("probe:mode", "Unknown mode %s!", mode);
-  }
+  probe = find_probe(probes, sizeof probes / sizeof probes[0], mode);
+  if (probe == NULL) mexErrMsgIdAndTxt("probe:mode", "Unknown mode %s!", mode);
+  probe(nlhs, plhs, nrhs, prhs);
 }
