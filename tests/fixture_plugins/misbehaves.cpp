@@ -71,6 +71,13 @@ void overrun_then_fail(int, mxArray*[], int, const mxArray*[]) {
   mexErrMsgTxt("Failed on purpose!");
 }
 
+// Two findings of the two levels in a call that fails anyway.
+void overrun_slot_beyond_then_fail(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[1] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  static_cast<char*>(mxCalloc(4, 1))[4] = 'x';
+  mexErrMsgTxt("Failed on purpose!");
+}
+
 void slot_beyond(int nlhs, mxArray* plhs[], int, const mxArray*[]) {
   plhs[nlhs > 0 ? nlhs : 1] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
   for (int i = 0; i < nlhs; ++i) plhs[i] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
@@ -177,6 +184,7 @@ const NamedProbe kProbes[] = {
     {"overrun_unfreed", overrun_unfreed},
     {"overrun_then_fail", overrun_then_fail},
     {"slot_beyond", slot_beyond},
+    {"overrun_slot_beyond_then_fail", overrun_slot_beyond_then_fail},
     {"change_arg_then_fail", change_arg_then_fail},
     {"change_arg_element", change_arg_element},
     {"keep_data", keep_data},

@@ -45,6 +45,12 @@ const Misuse kMisuses[] = {
     {"WritesAResultSlotBeyondTheRequested", nullptr, "slot_beyond", 2, false, nullptr, nullptr,
      "Strict check: the plug-in misbehaves wrote into result slot 3, but this call may fill only the first 2; the "
      "host destroyed the extra results."},
+    // A failed call lists its errors, then its warnings.
+    {"WritesASlotBeyondAndPastABlockThenRaises", nullptr, "overrun_slot_beyond_then_fail", 0, false,
+     "Failed on purpose!\nStrict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc.\n"
+     "Strict check: the plug-in wrote into result slot 2, but this call may fill only the first; the host destroyed "
+     "the extra results.",
+     "Failed on purpose!"},
     {"ChangesAnArgumentThenRaises", nullptr, "change_arg_then_fail", 0, false,
      "Failed on purpose!\nStrict check: the plug-in changed argument 2, which is read-only; the host put its value "
      "back.",
