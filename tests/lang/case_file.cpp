@@ -1,5 +1,6 @@
 #include "case_file.h"
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -98,6 +99,12 @@ class Reader {
     } else if (argument_of(text, "%!options", argument)) {
       std::istringstream words(argument);
       for (std::string word; words >> word;) open_.run.options.push_back(word);
+    } else if (argument_of(text, "%!folder", argument)) {
+      open_.run.made.push_back({relative_path(argument), true, ""});
+    } else if (argument_of(text, "%!file", argument)) {
+      std::size_t space = argument.find(' ');
+      std::string path = relative_path(argument.substr(0, space));
+      open_.run.made.push_back({path, false, space == std::string::npos ? "" : argument.substr(space + 1) + "\n"});
     } else if (text == "%!no-output") {
       open_.no_output = open_.expects = true;
     } else if (text == "%!no-final-newline") {
@@ -108,6 +115,16 @@ class Reader {
     } else {
       fail("unknown directive '" + text + "'");
     }
+  }
+
+  // A path below the run's folder: relative, with no step up.
+  std::string relative_path(const std::string& path) const {
+    std::filesystem::path p(path);
+    bool escapes = p.empty() || p.is_absolute();
+    for (const auto& part : p)
+      if (part == "..") escapes = true;
+    if (escapes) fail("'" + path + "' is no path below the run's folder");
+    return path;
   }
 
   // Closes the open run: its code without blank lines at either end.

@@ -8,10 +8,19 @@
 
 namespace mexhost::testing {
 
+// A file or folder made in the run's working folder before it runs.
+struct MadeBeforehand {
+  std::string path;      // relative, below the working folder
+  bool folder = false;   // an empty folder, else a file
+  std::string contents;  // a file's text
+  bool operator==(const MadeBeforehand&) const = default;
+};
+
 struct CaseRun {
   std::string name;                  // after %!run; the file's name when it has no %!run
   int line = 1;                      // the line of its %!run in the file
   std::vector<std::string> options;  // mexhost options before -e
+  std::vector<MadeBeforehand> made;  // %!folder and %!file, in order
   std::string code;                  // the statements, without the expectation lines
   std::string out;                   // exact standard output
   std::string err;                   // exact standard error

@@ -38,12 +38,19 @@ TEST_P(CaseFileReads, IntoTheseRuns) {
     EXPECT_EQ(got.err, want.err);
     EXPECT_EQ(got.status, want.status);
     EXPECT_EQ(got.skip_under_valgrind, want.skip_under_valgrind);
+    EXPECT_EQ(got.made, want.made);
   }
 }
 
 CaseRun run(const char* name, int line, const char* code, const char* out, const char* err = "", int status = 0,
             std::vector<std::string> options = {}, bool skip_under_valgrind = false) {
-  return CaseRun{name, line, options, code, out, err, status, skip_under_valgrind};
+  return CaseRun{name, line, options, {}, code, out, err, status, skip_under_valgrind};
+}
+
+CaseRun made_run(std::vector<MadeBeforehand> made) {
+  CaseRun r = run("area/file.mh", 1, "load notes.txt", "", "", 1);
+  r.made = made;
+  return r;
 }
 
 // clang-format off
@@ -62,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "%!run third\nfprintf('a')\n%| a\n%!no-final-newline\n%!not-under-valgrind it computes long double\n",
                  {run("first one", 3, "x = 1", "x = 1\n"), run("second", 8, "y = nosuch", "", "", 1),
                   run("third", 11, "fprintf('a')", "a", "", 0, {}, true)}},
-        ReadCase{"NoOutputSaidExplicitly", "x = 1;\n%!no-output\n", {run("area/file.mh", 1, "x = 1;", "")}}),
+        ReadCase{"NoOutputSaidExplicitly", "x = 1;\n%!no-output\n", {run("area/file.mh", 1, "x = 1;", "")}},
+        ReadCase{"FilesAndFoldersMadeBeforehand",
+                 "%!folder sub/deeper\n%!file notes.txt not a data file\n%!file sub/empty.txt\nload notes.txt\n%!status 1\n",
+                 {made_run({{"sub/deeper", true, ""}, {"notes.txt", false, "not a data file\n"},
+                            {"sub/empty.txt", false, ""}})}}),
     named);
 // clang-format on
 
@@ -108,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "area/file.mh:1: the run 'area/file.mh' says %!no-final-newline and expects no output"},
         BadFileCase{"ValgrindSkipWithoutAReason", "x\n%| x\n%!not-under-valgrind\n",
                     "area/file.mh:3: %!not-under-valgrind needs the reason"},
+        BadFileCase{"FileOutsideTheRunsFolder", "%!file ../x.txt a\nx\n%| x\n",
+                    "area/file.mh:1: '../x.txt' is no path below the run's folder"},
+        BadFileCase{"FolderAtAnAbsolutePath", "%!folder /tmp/x\nx\n%| x\n",
+                    "area/file.mh:1: '/tmp/x' is no path below the run's folder"},
         BadFileCase{"EmptyFile", "", "area/file.mh: holds no run"}),
     named);
 // clang-format on

@@ -1,6 +1,7 @@
 // Data files: every class the host has written in each version and read
 // back, by the host and by independent readers (matio's matdump; SciPy and
-// h5py where installed); the command forms; and the refusals.
+// h5py where installed), and the data demo. The command forms, text files and
+// refusals are language cases (tests/lang/cases/data).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,91 +130,6 @@ print('read')
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out, "read\n");
 }
-
-class DataFileForms : public ::testing::TestWithParam<Case> {};
-
-// In a folder of their own, so that relative names land there.
-TEST_P(DataFileForms, ShowExactlyThis) {
-  const Case& c = GetParam();
-  TempFolder folder(std::string("forms-") + c.name);
-  std::filesystem::create_directories(folder.path() / "sub");
-  std::ofstream(folder.path() / "notes.txt") << "not a data file\n";
-  ProgramRun run = run_mexhost({"-e", c.statements}, "", {{"COLUMNS", "80"}}, folder.path());
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, c.status);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandsAndCalls, DataFileForms,
-    ::testing::Values(
-        Case{"CommandSyntaxTakesDotsAndSlashes",
-             "x = 1; y = 'b'; save sub/data.mat x y -v7.3\nclear\nload ./sub/data.mat\nx, y", "x = 1\ny = 'b'\n"},
-        Case{"ExtensionAddedWhenMissing", "x = 2; save data\nclear\nload data\nx, exist('data.mat', 'file')",
-             "x = 2\nans = 2\n"},
-        Case{"SomeVariablesByNameOrPattern", "a1 = 1; a2 = 2; b = 3; save('d.mat', 'a*'); clear; load d; who",
-             "Your variables are:\na1  a2\n"},
-        Case{"LoadSomeIntoAStruct", "a = 1; b = 2; save d a b; clear; S = load('d.mat', 'b')",
-             "S =\n  struct with fields:\n    b: 2\n"},
-        Case{"WhosOfAFile", "x = int8([1 2 3]); w = 1i; save d; clear; whos('-file', 'd.mat'), who",
-             "  Name  Size            Bytes  Class     Attributes\n  w     1x1                16  double    complex\n"
-             "  x     1x3                 3  int8\n"},
-        Case{"ALaterSaveReplacesTheFile", "x = 1; save d; clear; y = 2; save d; clear; load d; who",
-             "Your variables are:\ny\n"},
-        Case{"InsideAFunctionTheFunctionsVariables",
-             "function keep(v)\n  w = v * 2;\n  save('d.mat');\nend\nkeep(4); S = load('d.mat'); [S.v S.w]",
-             "ans =\n   4   8\n"},
-        Case{"MissingVariableToSaveRefused", "x = 1; save d y", "", "Error using save\nVariable 'y' not found.\n", 1},
-        Case{"MissingVariableToLoadWarns", "x = 1; save d; clear; load d x q; x",
-             "Warning: Variable 'q' not found in d.mat.\nx = 1\n"},
-        Case{"OptionNotSupportedNamed", "x = 1; save d x -append", "",
-             "Error using save\nsave takes the options -v7.3, -v7, -v6 and -mat; -append is not supported.\n", 1},
-        Case{"NoSuchFile", "load nothing.mat", "",
-             "Error using load\nCannot read nothing.mat: there is no such file.\n", 1},
-        Case{"NotADataFile", "load notes.txt", "",
-             "Error using load\nCannot read notes.txt: it is not a data file of version 5, 7 or 7.3.\n", 1},
-        Case{"FolderRefused", "load sub", "", "Error using load\nCannot read sub.mat: there is no such file.\n", 1},
-        Case{"UnwritableFolderRefused", "x = 1; save nosuch/d.mat", "",
-             "Error using save\nCannot write nosuch/d.mat: No such file or directory.\n", 1},
-        Case{"CommandSyntaxKeepsExpressionsOfVariables", "x = 3; x -1, x /3", "ans = 2\nans = 1\n"}),
-    case_name);
-
-INSTANTIATE_TEST_SUITE_P(
-    TextFiles, DataFileForms,
-    ::testing::Values(
-        Case{"WriteLinesThenReadThemBack",
-             "f = fopen('out.txt', 'w'); fprintf(f, '%d,%s\\n', 1, 'a'); n = fprintf(f, 'v %d\\n', [2 3]); fclose(f);\n"
-             "f = fopen('out.txt'); while ~feof(f), disp(fgetl(f)), end, fgetl(f), fclose(f), n",
-             "1,a\nv 2\nv 3\nans = -1\nans = 0\nn = 8\n"},
-        Case{"FgetsKeepsTheLineBreakAndFreadGivesBytes",
-             "f = fopen('notes.txt', 'r'); double(fgets(f)), frewind(f); [b, n] = fread(f, 3); b', n, fclose(f);",
-             "ans =\n  Columns 1 through 13\n   110   111   116    32    97    32   100    97   116    97    32   102  "
-             " 105\n"
-             "  Columns 14 through 16\n   108   101    10\nans =\n   110   111   116\nn = 3\n"},
-        Case{"FwriteThenFreadAsText",
-             "f = fopen('b.bin', 'w'); c = fwrite(f, [72 105 300]); fclose(f); f = fopen('b.bin'); t = fread(f, Inf, "
-             "'*char')', "
-             "fclose(f); c",
-             "t = 'Hi\u00ff'\nc = 3\n"},
-        Case{"AppendKeepsWhatIsThere",
-             "f = fopen('notes.txt', 'a'); fprintf(f, 'more\\n'); fclose(f); fileread('notes.txt')",
-             "ans = 'not a data file\nmore\n'\n"},
-        Case{"FailureGivesMinusOneAndWhy",
-             "[f, why] = fopen('nosuch/x.txt', 'w'), [g, why] = fopen('sub'), h = fopen('nosuch.txt')",
-             "f = -1\nwhy = 'No such file or directory'\ng = -1\nwhy = 'Is a directory'\nh = -1\n"},
-        Case{"DeleteAndExist",
-             "exist('notes.txt', 'file'), delete notes.txt\nexist('notes.txt', 'file'), delete('notes.txt')",
-             "ans = 2\nans = 0\nWarning: File 'notes.txt' not found.\n"},
-        Case{"FolderOfTheSession",
-             "here = pwd; cd sub\nstrcmp(pwd, [here '/sub']), cd ..\nstrcmp(pwd, here), dir, d = dir('.'); d(1).name, "
-             "d(2).isdir",
-             "ans =\n  logical\n   1\nans =\n  logical\n   1\nnotes.txt\nsub/\nans = 'notes.txt'\nans =\n  logical\n   "
-             "1\n"},
-        Case{"ClosedFileRefused", "f = fopen('notes.txt'); fclose(f); fgetl(f)", "",
-             "Error using fgetl\nInvalid file identifier. Use fopen to open a file.\n", 1},
-        Case{"BadModeRefused", "fopen('notes.txt', 'rw')", "",
-             "Error using fopen\nThe mode is one of 'r', 'w', 'a', 'r+', 'w+' and 'a+'; 'rw' is not.\n", 1}),
-    case_name);
 
 // The data demo as a user runs it: in the folder of a data file the test
 // makes, under strict mode; its results read back by matdump and the host.

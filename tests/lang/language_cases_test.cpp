@@ -1,7 +1,7 @@
 // The language cases: every file under tests/lang/cases, found when the
 // test program starts, is one test; each of its runs is one mexhost -e
 // process with the fixture plug-ins on the path, for a terminal of 80
-// columns, in a folder of its own, held to exactly the output, errors and
+// columns, in a folder of its own (with the files the run asks for), held to exactly the output, errors and
 // exit status the file writes beside its code.
 #include <gtest/gtest.h>
 
@@ -61,6 +61,12 @@ TEST_P(LanguageCase, RunsAsWritten) {
     SCOPED_TRACE(file + ":" + std::to_string(run.line) + ": " + run.name);
     if (run.skip_under_valgrind && under_valgrind()) continue;
     TempFolder folder("case-" + std::to_string(++index));
+    for (const MadeBeforehand& made : run.made) {
+      if (made.folder)
+        std::filesystem::create_directories(folder.path() / made.path);
+      else
+        std::ofstream(folder.path() / made.path, std::ios::binary) << made.contents;
+    }
     std::vector<std::string> args = run.options;
     args.insert(args.end(), {"--path", fixture_plugin_dir(), "-e", run.code});
     ProgramRun result = run_mexhost(args, "", {{"COLUMNS", "80"}}, folder.path());
