@@ -87,6 +87,7 @@ void PluginCall::run() {
     } running(plugin_.name());
     crash_ = run_guarded(entry);
   }
+  if (!crash_) settle_index_views();  // what a plug-in built for 32-bit sizes wrote, before anything reads it
   // What the call wrote where it may not is put right before anything reads it.
   if (policy_.strict) undo_misuse();
 }

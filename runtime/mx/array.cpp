@@ -10,6 +10,7 @@
 #include "call_context.h"
 #include "mx_host.h"
 #include "scratch_blocks.h"
+#include "size_views.h"
 #include "storage.h"
 
 namespace mexhost {
@@ -155,6 +156,7 @@ void resize_data(mxArray* a, std::size_t bytes) {
 
 void free_array_storage(mxArray* a) {
   array_state().live_arrays.erase(a);
+  drop_views(a);
   release_data_block(a->real, a->real_capacity, a->real_from_scratch);
   release_data_block(a->imag, a->imag_capacity, a->imag_from_scratch);
   release_data_block(a->ir, a->ir_capacity, a->ir_from_scratch);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -26,6 +27,22 @@ struct CallContext {
   // Data blocks of arrays given to mxRealloc (the array, and whether the
   // block is its imaginary one), each to be replaced by its setter.
   std::vector<std::pair<const mxArray*, bool>> reallocated;
+  // Arrays whose 32-bit index copies the call handed out (size_views.h).
+  std::vector<const mxArray*> viewed;
+};
+
+// A 32-bit copy of an array's row indices or column starts.
+struct IndexCopy {
+  void* block = nullptr;
+  std::size_t capacity = 0;   // bytes
+  bool from_scratch = false;  // installed by the plug-in with mxSetIr / mxSetJc
+};
+
+// The 32-bit copies of one array's size arrays (size_views.h).
+struct SizeViews {
+  std::vector<int> dims;
+  IndexCopy ir, jc;
+  int holders = 0;  // open calls that were handed its index copies and may write into them
 };
 
 struct ArrayState {
@@ -42,6 +59,8 @@ struct ArrayState {
   // wait to be reused.
   std::vector<std::unique_ptr<CallContext>> frames;
   std::size_t depth = 0;
+  // The 32-bit copies handed to plug-ins built for 32-bit sizes, by array.
+  std::unordered_map<const mxArray*, SizeViews> size_views;
   ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
   ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
   // What crashed calls made: never freed, as their state is unknown. Held

@@ -9,6 +9,7 @@
 #include "array.h"
 #include "array_state.h"
 #include "mx_host.h"
+#include "size_views.h"
 
 namespace mexhost {
 
@@ -67,6 +68,10 @@ std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std
     if (report_leak) check_reallocated(c);
     c.reallocated.clear();
   }
+  if (!c.viewed.empty()) {
+    release_views(c.viewed);
+    c.viewed.clear();
+  }
   destroy_owned(c);
   c.scratch.release_all(c.findings, !report_leak ? nullptr : warnings != nullptr ? warnings : &c.findings);
   c.open = false;
@@ -86,6 +91,7 @@ void begin_call() { push_frame(true); }
 
 std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::string>* warnings) {
   CallContext& c = the_open_call("end_call");
+  settle_changeable(c.viewed);
   for (std::size_t i = 0; i < results.size(); ++i) {
     mxArray* r = results[i];
     if (r == nullptr) continue;
@@ -102,7 +108,11 @@ std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::
   return close(c, true, warnings);
 }
 
-std::vector<std::string> abort_call() { return close(the_open_call("abort_call"), false, nullptr); }
+std::vector<std::string> abort_call() {
+  CallContext& c = the_open_call("abort_call");
+  settle_changeable(c.viewed);  // a persistent array keeps what the call wrote
+  return close(c, false, nullptr);
+}
 
 bool call_open() { return open_call() != nullptr; }
 
@@ -119,13 +129,18 @@ void abandon_call(std::size_t depth) {
     }
     c.created.clear();
     c.scratch.abandon_all(state.abandoned.scratch_blocks);
+    release_views(c.viewed);  // unread: what the call wrote is in an unknown state
+    c.viewed.clear();
     c.reallocated.clear();
     c.findings.clear();
     c.open = false;
   }
 }
 
-void suspend_call() { push_frame(false); }
+void suspend_call() {
+  settle_index_views();  // the host may read what the plug-in wrote into 32-bit index copies
+  push_frame(false);
+}
 
 void resume_call() {
   CallContext* c = current();
@@ -183,6 +198,19 @@ bool awaits_replacement(const mxArray* a, bool imaginary) {
 
 void note_replaced(const mxArray* a, bool imaginary) {
   if (CallContext* c = open_call()) std::erase(c->reallocated, std::pair{a, imaginary});
+}
+
+bool hold_views(const mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr || std::find(c->viewed.begin(), c->viewed.end(), a) != c->viewed.end()) return false;
+  c->viewed.push_back(a);
+  return true;
+}
+
+std::span<const mxArray* const> views_held() {
+  const CallContext* c = open_call();
+  if (c == nullptr) return {};
+  return c->viewed;
 }
 
 ScratchBlocks& scratch_blocks() {

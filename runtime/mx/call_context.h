@@ -2,6 +2,7 @@
 // about the plug-in call now running. The loader's half is in mx_host.h.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "mx.h"
@@ -26,5 +27,9 @@ ScratchBlocks* scratch_holding(void* block);  // scratch_blocks() or the persist
 void note_reallocated(const mxArray* a, bool imaginary);
 bool awaits_replacement(const mxArray* a, bool imaginary);  // given to mxRealloc, not yet replaced
 void note_replaced(const mxArray* a, bool imaginary);       // its setter installed another block
+// The open call was handed a's 32-bit index copies (size_views.h): true when
+// it had not been before; false too when no call is open.
+bool hold_views(const mxArray* a);
+std::span<const mxArray* const> views_held();  // the arrays the open call holds so
 
 }  // namespace mexhost

@@ -13,6 +13,7 @@
 #include "call_context.h"
 #include "checked.h"
 #include "mx_host.h"
+#include "size_views.h"
 #include "storage.h"
 
 using mexhost::raise;
@@ -63,14 +64,6 @@ std::string index_fault(const mxArray* a) {
   return {};
 }
 
-mxArray* changeable_sparse(mxArray* a, const char* function) {
-  mxArray* x = checked(a, function);
-  if (!writable_in_call(x))
-    raise(std::string(function) + " was given an array the call did not create; arguments are read-only.");
-  if (!x->sparse) raise(std::string(function) + " was given an array that is not sparse.");
-  return x;
-}
-
 // Puts a scratch block in place of x's row indices or column starts; the array owns it from now on.
 void install_index_block(mxArray* x, bool starts, void* block, const char* function) {
   void*& slot = starts ? x->jc : x->ir;
@@ -96,6 +89,14 @@ void install_index_block(mxArray* x, bool starts, void* block, const char* funct
 }
 
 }  // namespace
+
+mxArray* changeable_sparse(mxArray* a, const char* function) {
+  mxArray* x = checked(a, function);
+  if (!writable_in_call(x))
+    raise(std::string(function) + " was given an array the call did not create; arguments are read-only.");
+  if (!x->sparse) raise(std::string(function) + " was given an array that is not sparse.");
+  return x;
+}
 
 mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax) {
   if (nzmax == 0) nzmax = 1;  // room for one value at least, as hosts give
@@ -136,6 +137,7 @@ mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t
 }
 
 mxArray* duplicate_sparse(const mxArray* a) {
+  settle_views(a);
   mxArray* copy = new_sparse(a->class_id, a->complex, a->dims[0], a->dims[1], a->nzmax);
   std::memcpy(copy->real, a->real, a->bytes);
   if (a->complex) std::memcpy(copy->imag, a->imag, a->bytes);
@@ -145,16 +147,21 @@ mxArray* duplicate_sparse(const mxArray* a) {
 }
 
 void* reallocate_sparse_index(void* block, std::size_t n) {
+  const mxArray* holder = nullptr;
+  std::size_t capacity = 0;
   for (const mxArray* a : array_state().live_arrays) {
     if (!a->sparse || (a->ir != block && a->jc != block)) continue;
-    if (!writable_in_call(a))
-      raise("mxRealloc was given the indices of an array the call did not create; arguments are read-only.");
-    const std::size_t capacity = a->ir == block ? a->ir_capacity : a->jc_capacity;
-    void* moved = scratch_blocks().allocate(n, 1, "mxRealloc");
-    if (n != 0 && capacity != 0) std::memcpy(moved, block, std::min(capacity, n));
-    return moved;
+    holder = a;
+    capacity = a->ir == block ? a->ir_capacity : a->jc_capacity;
+    break;
   }
-  return nullptr;
+  if (holder == nullptr) holder = array_viewing(block, capacity);  // a 32-bit copy
+  if (holder == nullptr) return nullptr;
+  if (!writable_in_call(holder))
+    raise("mxRealloc was given the indices of an array the call did not create; arguments are read-only.");
+  void* moved = scratch_blocks().allocate(n, 1, "mxRealloc");
+  if (n != 0 && capacity != 0) std::memcpy(moved, block, std::min(capacity, n));
+  return moved;
 }
 
 std::string sparse_fault(const mxArray* a) {
@@ -199,22 +206,30 @@ size_t mxGetNzmax_730(const mxArray* a) {
 }
 
 void mxSetIr_730(mxArray* a, size_t* ir) {
-  mexhost::install_index_block(mexhost::changeable_sparse(a, "mxSetIr_730"), false, ir, "mxSetIr_730");
+  mxArray* x = mexhost::changeable_sparse(a, "mxSetIr_730");
+  mexhost::settle_views(x);
+  mexhost::install_index_block(x, false, ir, "mxSetIr_730");
+  mexhost::refresh_views(x, "mxSetIr_730");
 }
 
 void mxSetJc_730(mxArray* a, size_t* jc) {
-  mexhost::install_index_block(mexhost::changeable_sparse(a, "mxSetJc_730"), true, jc, "mxSetJc_730");
+  mxArray* x = mexhost::changeable_sparse(a, "mxSetJc_730");
+  mexhost::settle_views(x);
+  mexhost::install_index_block(x, true, jc, "mxSetJc_730");
+  mexhost::refresh_views(x, "mxSetJc_730");
 }
 
 // The values and row indices keep what fits; what grows is zero-filled.
 void mxSetNzmax_730(mxArray* a, size_t nzmax) {
   mxArray* x = mexhost::changeable_sparse(a, "mxSetNzmax_730");
+  mexhost::settle_views(x);
   if (nzmax == 0) nzmax = 1;
   const size_t bytes = mexhost::product(nzmax, mexhost::element_size(x->class_id));
   const size_t ir_bytes = mexhost::product(nzmax, mexhost::kIndexSize);
   mexhost::resize_block(x->ir, x->ir_capacity, x->ir_from_scratch, x->nzmax * mexhost::kIndexSize, ir_bytes);
   mexhost::resize_data(x, bytes);
   x->nzmax = nzmax;
+  mexhost::refresh_views(x, "mxSetNzmax_730");
 }
 
 }  // extern "C"

@@ -14,6 +14,8 @@ namespace mexhost {
 // A new m-by-n sparse array of the class with room for nzmax values (at
 // least one), all zero; raises when too large.
 mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax);
+// The sparse array a, which the open call may change; raises, naming function, for any other.
+mxArray* changeable_sparse(mxArray* a, const char* function);
 // A copy of the sparse array a.
 mxArray* duplicate_sparse(const mxArray* a);
 // Frees a's index blocks.

@@ -203,3 +203,22 @@ INSTANTIATE_TEST_SUITE_P(Host, HostLibraryBinary, ::testing::Values("mx", "mex")
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+// A plug-in built for 32-bit sizes keeps the same contract, and every sized
+// function it imports is an unsuffixed one that libmx exports.
+TEST(Sizes32PluginBinary, ExportsTheEntryPointsAndImportsTheUnsuffixedFunctionsOfLibmx) {
+  const std::filesystem::path file = SIZES32_PLUGIN;
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  Symbols symbols = dynamic_symbols(file);
+  EXPECT_EQ(symbols.defined, (std::set<std::string>{"mexFunction", "mexfilerequiredapiversion"}));
+  const std::set<std::string> libmx = exported_names(std::filesystem::path(MEXHOST_LIBRARY_DIR) / "libmx.so");
+  std::set<std::string> imported;
+  for (const std::string& name : symbols.undefined) {
+    if (name.rfind("mx", 0) != 0) continue;
+    imported.insert(name);
+    EXPECT_EQ(name.find("_730"), std::string::npos) << "imports the 64-bit form " << name;
+    EXPECT_TRUE(libmx.contains(name)) << "imports " << name << ", which libmx does not export";
+  }
+  for (const char* sized : {"mxGetDimensions", "mxGetIr", "mxGetJc", "mxCreateNumericArray", "mxSetIr"})
+    EXPECT_TRUE(imported.contains(sized)) << sized;
+}

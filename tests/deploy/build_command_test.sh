@@ -89,6 +89,18 @@ try_option() {
       [[ $(readelf -S debug.mexa64) == *debug_info* ]] || fail "-g: no debug information"
       builds probe.c helper.c -DPROBE=1 -o plain
       [[ $(readelf -S plain.mexa64) != *debug_info* ]] || fail "without -g: not stripped" ;;
+    "-sizes32")
+      # Written for 32-bit sizes: dims read as ints.
+      printf '%s\n' '#include "mex.h"' \
+        'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {' \
+        '  const int *dims = mxGetDimensions(prhs[0]);' \
+        '  (void)nlhs, (void)nrhs;' \
+        '  plhs[0] = mxCreateDoubleScalar(dims[0] * 100 + dims[1]);' \
+        '}' >old_sizes.c
+      builds -sizes32 old_sizes.c
+      out=$("$prefix/bin/mexhost" --strict --path . -e 'disp(old_sizes(zeros(3, 4)))' 2>&1) || fail "-sizes32: $out"
+      [ "$out" = 304 ] || fail "-sizes32: old_sizes(zeros(3, 4)) gives $out, expected 304"
+      refuses -Werror=incompatible-pointer-types old_sizes.c ;;
     "-std=STD")
       builds modern.cpp -std=c++14 -o modern && answer_is modern 32
       refuses modern.cpp -std=c++11 -o modern

@@ -1,5 +1,6 @@
 // A sparse array a plug-in returns is checked before the host reads it, in
-// strict mode and out of it.
+// strict mode and out of it, whether the plug-in was built for 64-bit or for
+// 32-bit sizes (the same source).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,18 +13,22 @@
 namespace mexhost::testing {
 namespace {
 
+constexpr const char* kPlugins[] = {"sparse_results", "sparse_results32"};
+
 TEST(SparseResults, AWellFormedOneGrownByReallocationIsReturned) {
   ArrayPtr kind = matrix({{0}});
   for (bool strict : {true, false}) {
-    CallOutcome outcome = call_plugin("sparse_results", 1, {kind.get()}, strict);
-    ASSERT_FALSE(outcome.error) << *outcome.error;
-    const mxArray* s = outcome.results.at(0).get();
-    ASSERT_TRUE(mxIsSparse(s));
-    EXPECT_EQ(mxGetNzmax_730(s), 3u);
-    const double* values = mxGetPr(s);
-    EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(mxGetIr_730(s)[1], 2u);
-    EXPECT_EQ(mxGetJc_730(s)[3], 3u);
+    for (const char* plugin : kPlugins) {
+      CallOutcome outcome = call_plugin(plugin, 1, {kind.get()}, strict);
+      ASSERT_FALSE(outcome.error) << *outcome.error;
+      const mxArray* s = outcome.results.at(0).get();
+      ASSERT_TRUE(mxIsSparse(s));
+      EXPECT_EQ(mxGetNzmax_730(s), 3u);
+      const double* values = mxGetPr(s);
+      EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
+      EXPECT_EQ(mxGetIr_730(s)[1], 2u);
+      EXPECT_EQ(mxGetJc_730(s)[3], 3u);
+    }
   }
 }
 
@@ -38,7 +43,8 @@ class IllFormedSparseResults : public ::testing::TestWithParam<IllFormedCase> {}
 TEST_P(IllFormedSparseResults, AreTheCallsError) {
   ArrayPtr kind = matrix({{GetParam().kind}});
   for (bool strict : {true, false})
-    EXPECT_TRUE(failed_with(call_plugin("sparse_results", 1, {kind.get()}, strict), GetParam().message));
+    for (const char* plugin : kPlugins)
+      EXPECT_TRUE(failed_with(call_plugin(plugin, 1, {kind.get()}, strict), GetParam().message)) << plugin;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -65,6 +65,11 @@ MEXHOST_API void abandon_call(std::size_t depth);
 MEXHOST_API void suspend_call();
 MEXHOST_API void resume_call();
 
+// The open call's plug-in returned or is about to have the host read its
+// arrays: what it wrote into 32-bit index copies reaches the arrays
+// (size_views.h in libmx). suspend_call does it too.
+MEXHOST_API void settle_index_views();
+
 // The open call's array a (not stored in a cell or struct, nor a result)
 // outlives the call: its plug-in destroys it in a later call or its exit
 // handler. Raises for any other array.
