@@ -2,7 +2,8 @@
 # Builds NAME.mexa64 from C and C++ sources: position-independent, hidden
 # visibility, exactly mexFunction and mexfilerequiredapiversion exported, every
 # host function left undefined for libmx.so and libmex.so to provide at load
-# time, named by file only; stripped in Release and MinSizeRel builds.
+# time, named by file only; the C maths library linked; stripped in Release and
+# MinSizeRel builds.
 # mexfilerequiredapiversion comes from the version library unless a source
 # defines its own. LIBS are further libraries of the plug-in's own.
 #
@@ -24,7 +25,8 @@ function(mexhost_add_plugin name)
   endif()
   add_library(${name} MODULE ${PLUGIN_SOURCES})
   target_include_directories(${name} PRIVATE ${MEXHOST_INCLUDE_DIR})
-  target_link_libraries(${name} PRIVATE ${PLUGIN_LIBS} ${MEXHOST_VERSION_LIBRARY} ${MEXHOST_LIBRARIES})
+  # The C maths library too, as the usual build commands link it (plug-ins call sqrt without naming it).
+  target_link_libraries(${name} PRIVATE ${PLUGIN_LIBS} ${MEXHOST_VERSION_LIBRARY} ${MEXHOST_LIBRARIES} m)
   if(MEXHOST_LIBRARY_TARGETS)
     add_dependencies(${name} ${MEXHOST_LIBRARY_TARGETS})
   endif()

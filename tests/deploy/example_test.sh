@@ -4,7 +4,8 @@
 # test included), with mexhost-build, and with pkg-config. Each set of
 # plug-ins exports exactly the two entry points and runs the example script
 # under mexhost --strict with the expected output, and a refusal ends the
-# call with its message. A source that does not
+# call with its message. The CMake package and pkg-config link the C maths
+# library as mexhost-build does. A source that does not
 # compile makes mexhost-build show the compiler's error and fail.
 # usage: example_test.sh SOURCE_DIR BUILD_DIR C_COMPILER CXX_COMPILER
 set -euo pipefail
@@ -63,6 +64,29 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 # shellcheck disable=SC2046
 "$CC" -shared -fPIC -fexceptions "$project/describe.c" $(pkg-config --cflags --libs mexhost) -o "$work/pkg-config/describe.mexa64"
 check_plugins "$work/pkg-config" pkg-config
+
+# The C maths library, which every way of building links: sqrt of a value
+# known only at run time, with no -lm given.
+mkdir -p "$work/maths/pkg-config"
+cat >"$work/maths/root.c" <<'EOF'
+#include <math.h>
+#include "mex.h"
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  (void)nlhs, (void)nrhs;
+  plhs[0] = mxCreateDoubleScalar(sqrt(mxGetScalar(prhs[0])));
+}
+EOF
+printf '%s\n' 'cmake_minimum_required(VERSION 3.16)' 'project(maths C)' 'find_package(mexhost CONFIG REQUIRED)' \
+  'mexhost_add_plugin(root SOURCES root.c)' >"$work/maths/CMakeLists.txt"
+cmake -S "$work/maths" -B "$work/maths/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/maths/cmake" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "CMake package: sqrt did not link"; }
+# shellcheck disable=SC2046
+"$CC" -shared -fPIC -fexceptions "$work/maths/root.c" $(pkg-config --cflags --libs mexhost) \
+  -o "$work/maths/pkg-config/root.mexa64" 2>"$work/log" || { cat "$work/log" >&2; fail "pkg-config: sqrt did not link"; }
+for folder in "$work/maths/cmake" "$work/maths/pkg-config"; do
+  out=$("$prefix/bin/mexhost" --strict --path "$folder" -e 'disp(root(16))' 2>&1) || fail "root in $folder: $out"
+  [ "$out" = 4 ] || fail "root(16) in $folder gives $out"
+done
 
 # A compiler error reaches the author as the compiler wrote it.
 printf 'void mexFunction(int nlhs) { return nlhs }\n' >"$work/broken source.c"
