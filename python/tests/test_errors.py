@@ -75,18 +75,33 @@ def test_the_shorthand_names_only_plugins_on_the_path(host):
     assert "nosuch" not in names
 
 
-@pytest.mark.parametrize("mode, nargout, message", [
-    ("leak", 0, "Strict check: the plug-in misbehaves left 1 scratch block (24 bytes) from mxCalloc unfreed."),
-    ("slot_beyond", 2, "Strict check: the plug-in misbehaves wrote into result slot 3, but this call may fill only "
-                       "the first 2; the host destroyed the extra results."),
+@pytest.mark.parametrize("name, args, nargout, message, kept", [
+    ("misbehaves", ("leak",), 0,
+     "Strict check: the plug-in misbehaves left 1 scratch block (24 bytes) from mxCalloc unfreed.", None),
+    ("misbehaves", ("slot_beyond",), 2,
+     "Strict check: the plug-in misbehaves wrote into result slot 3, but this call may fill only the first 2; the "
+     "host destroyed the extra results.", [[[0.0]], [[0.0]]]),
+    ("reads_classes", ("pr", np.array([[1, 2]], dtype=np.int32)), 1,
+     "Strict check: the plug-in reads_classes read argument 2, an int32 array, as double with mxGetPr without "
+     "asking its class.", [[1.0]]),
 ])
-def test_what_hosts_tolerate_is_a_warning_and_the_results_are_kept(host, mode, nargout, message):
+def test_what_hosts_tolerate_is_a_warning_and_the_results_are_kept(host, name, args, nargout, message, kept):
     with pytest.warns(mexhost.HostWarning) as caught:
-        results = host.call("misbehaves", mode, nargout=nargout)
+        results = host.call(name, *args, nargout=nargout)
     assert [(w.message.identifier, w.message.message) for w in caught] == [("mexhost:strict", message)]
     if nargout == 2:
-        assert [r.tolist() for r in results] == [[[0.0]], [[0.0]]]
+        results = [r.tolist() for r in results]
+    elif results is not None:
+        results = results.tolist()
+    assert results == kept
     still_serves(host)
+
+
+def test_an_argument_whose_class_was_asked_is_read_without_a_warning(host):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", mexhost.HostWarning)
+        assert host.call("reads_classes", "is_numeric", np.array([[1, 2]], dtype=np.int32)).tolist() == [[1.0]]
+        assert host.call("reads_classes", "pr", np.array([[1.0, 2.0]])).tolist() == [[1.0]]
 
 
 @pytest.mark.parametrize("mode, args, finding", [

@@ -57,7 +57,7 @@ void PluginCall::prepare() {
   if (policy_.strict) protect();
   frames_before_ = call_depth();
   try {
-    begin_call();
+    begin_call(policy_.strict ? args_ : std::span<const mxArray* const>{});
   } catch (const CallError& error) {
     throw PluginError(plugin_.name(), error.message());
   }
@@ -89,7 +89,10 @@ void PluginCall::run() {
   }
   if (!crash_) settle_index_views();  // what a plug-in built for 32-bit sizes wrote, before anything reads it
   // What the call wrote where it may not is put right before anything reads it.
-  if (policy_.strict) undo_misuse();
+  if (policy_.strict) {
+    undo_misuse();
+    for (std::string& m : class_misreads(frames_before_)) findings_.warnings.push_back(std::move(m));
+  }
 }
 
 std::vector<ArrayPtr> PluginCall::settle() {

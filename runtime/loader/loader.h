@@ -22,7 +22,8 @@ class Loader {
   // memory, overruns a block, changes an argument, or stores one array in two
   // places; otherwise the host quietly repairs what it can. What hosts
   // tolerate (scratch left for the host to free, results written past the
-  // requested count) is warned of, the call's results kept, or fails the
+  // requested count, an argument read as a class it is not whose class the
+  // call never asked) is warned of, the call's results kept, or fails the
   // call too with warnings_as_errors.
   explicit Loader(PluginPath path, bool strict = false, bool warnings_as_errors = false)
       : path_(std::move(path)), policy_{strict, warnings_as_errors} {}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "array.h"
+#include "call_context.h"
 #include "checked.h"
 #include "mx.h"
 
@@ -13,11 +14,37 @@ using mexhost::checked;
 
 namespace {
 
-bool is_class(const mxArray* a, mxClassID id, const char* function) { return checked(a, function)->class_id == id; }
+// a, checked, for a function that tells the plug-in its class.
+const mxArray* class_asked(const mxArray* a, const char* function) {
+  const mxArray* x = checked(a, function);
+  mexhost::note_class_asked(x);
+  return x;
+}
+
+bool is_class(const mxArray* a, mxClassID id, const char* function) { return class_asked(a, function)->class_id == id; }
 
 // Cells and structs hold arrays, and a function handle holds what only the
 // host reads: none has a data block to hand out.
 bool has_no_data(const mxArray* a) { return mexhost::holds_arrays(a) || a->class_id == mxFUNCTION_CLASS; }
+
+// The data block of x, handed out as double by function (mxGetPr, mxGetPi).
+double* as_doubles(const mxArray* x, void* block, const char* function) {
+  double* data = has_no_data(x) || x->count == 0 ? nullptr : static_cast<double*>(block);
+  if (x->class_id != mxDOUBLE_CLASS) mexhost::note_read_as(x, function, "double", data == nullptr);
+  return data;
+}
+
+// The data block of x if it is of class id, else null; either way the call
+// learns whether it is.
+template <typename T>
+T* data_of_class(const mxArray* x, mxClassID id, const char* function) {
+  if (x->class_id == id) {
+    mexhost::note_class_asked(x);
+    return static_cast<T*>(x->real);
+  }
+  mexhost::note_read_as(x, function, mexhost::class_name(id), true);
+  return nullptr;
+}
 
 template <typename T>
 double first_as_double(const void* data) {
@@ -30,25 +57,26 @@ double first_as_double(const void* data) {
 
 extern "C" {
 
-mxClassID mxGetClassID(const mxArray* a) { return checked(a, "mxGetClassID")->class_id; }
+mxClassID mxGetClassID(const mxArray* a) { return class_asked(a, "mxGetClassID")->class_id; }
 
-const char* mxGetClassName(const mxArray* a) { return mexhost::class_name(checked(a, "mxGetClassName")->class_id); }
+const char* mxGetClassName(const mxArray* a) { return mexhost::class_name(class_asked(a, "mxGetClassName")->class_id); }
 
 bool mxIsClass(const mxArray* a, const char* name) {
-  const mxArray* x = checked(a, "mxIsClass");
+  const mxArray* x = class_asked(a, "mxIsClass");
   return name != nullptr && std::strcmp(mexhost::class_name(x->class_id), name) == 0;
 }
 
 // The interface with separate complex parts hands out the data block of any
 // class through these two; plug-ins write integer results through them.
+// Strict mode notes an argument of another class read through them.
 double* mxGetPr(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPr");
-  return has_no_data(x) || x->count == 0 ? nullptr : static_cast<double*>(x->real);
+  return as_doubles(x, x->real, "mxGetPr");
 }
 
 double* mxGetPi(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPi");
-  return x->count == 0 ? nullptr : static_cast<double*>(x->imag);
+  return as_doubles(x, x->imag, "mxGetPi");
 }
 
 void* mxGetData(const mxArray* a) {
@@ -59,13 +87,11 @@ void* mxGetData(const mxArray* a) {
 void* mxGetImagData(const mxArray* a) { return checked(a, "mxGetImagData")->imag; }
 
 mxLogical* mxGetLogicals(const mxArray* a) {
-  mxArray* x = checked(a, "mxGetLogicals");
-  return x->class_id == mxLOGICAL_CLASS ? static_cast<mxLogical*>(x->real) : nullptr;
+  return data_of_class<mxLogical>(checked(a, "mxGetLogicals"), mxLOGICAL_CLASS, "mxGetLogicals");
 }
 
 mxChar* mxGetChars(const mxArray* a) {
-  mxArray* x = checked(a, "mxGetChars");
-  return x->class_id == mxCHAR_CLASS ? static_cast<mxChar*>(x->real) : nullptr;
+  return data_of_class<mxChar>(checked(a, "mxGetChars"), mxCHAR_CLASS, "mxGetChars");
 }
 
 double mxGetScalar(const mxArray* a) {
@@ -106,7 +132,9 @@ size_t mxGetNumberOfDimensions_730(const mxArray* a) { return checked(a, "mxGetN
 
 const size_t* mxGetDimensions_730(const mxArray* a) { return checked(a, "mxGetDimensions_730")->dims.data(); }
 
-size_t mxGetElementSize(const mxArray* a) { return mexhost::element_size(checked(a, "mxGetElementSize")->class_id); }
+size_t mxGetElementSize(const mxArray* a) {
+  return mexhost::element_size(class_asked(a, "mxGetElementSize")->class_id);
+}
 
 size_t mxCalcSingleSubscript_730(const mxArray* a, size_t nsubs, const size_t* subs) {
   const char* fn = "mxCalcSingleSubscript_730";
@@ -140,7 +168,7 @@ bool mxIsInt32(const mxArray* a) { return is_class(a, mxINT32_CLASS, "mxIsInt32"
 bool mxIsUint32(const mxArray* a) { return is_class(a, mxUINT32_CLASS, "mxIsUint32"); }
 bool mxIsInt64(const mxArray* a) { return is_class(a, mxINT64_CLASS, "mxIsInt64"); }
 bool mxIsUint64(const mxArray* a) { return is_class(a, mxUINT64_CLASS, "mxIsUint64"); }
-bool mxIsNumeric(const mxArray* a) { return mexhost::is_numeric_class(checked(a, "mxIsNumeric")->class_id); }
+bool mxIsNumeric(const mxArray* a) { return mexhost::is_numeric_class(class_asked(a, "mxIsNumeric")->class_id); }
 bool mxIsLogical(const mxArray* a) { return is_class(a, mxLOGICAL_CLASS, "mxIsLogical"); }
 bool mxIsChar(const mxArray* a) { return is_class(a, mxCHAR_CLASS, "mxIsChar"); }
 bool mxIsCell(const mxArray* a) { return is_class(a, mxCELL_CLASS, "mxIsCell"); }
@@ -150,11 +178,11 @@ bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; 
 bool mxIsEmpty(const mxArray* a) { return checked(a, "mxIsEmpty")->count == 0; }
 bool mxIsScalar(const mxArray* a) { return checked(a, "mxIsScalar")->count == 1; }
 bool mxIsLogicalScalar(const mxArray* a) {
-  const mxArray* x = checked(a, "mxIsLogicalScalar");
+  const mxArray* x = class_asked(a, "mxIsLogicalScalar");
   return x->class_id == mxLOGICAL_CLASS && x->count == 1;
 }
 bool mxIsLogicalScalarTrue(const mxArray* a) {
-  const mxArray* x = checked(a, "mxIsLogicalScalarTrue");
+  const mxArray* x = class_asked(a, "mxIsLogicalScalarTrue");
   return x->class_id == mxLOGICAL_CLASS && x->count == 1 && *static_cast<const mxLogical*>(x->real);
 }
 

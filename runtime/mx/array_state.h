@@ -17,6 +17,17 @@
 
 namespace mexhost {
 
+// An argument of a strict call: whether the plug-in asked its class, and
+// the first read of it as a class it is not (function null: none).
+struct ArgumentRead {
+  const mxArray* array = nullptr;
+  bool class_asked = false;
+  const char* function = nullptr;  // such as "mxGetPr"
+  std::string read_as;             // the class the read took it for, such as "double"
+  std::string array_text;          // what the argument is, such as "an int32 array"
+  bool gave_null = false;          // the read gave a null pointer
+};
+
 // One frame of the call stack: a plug-in call, or (open false) the host at
 // work inside one, such as the language running for mexCallMATLAB.
 struct CallContext {
@@ -29,6 +40,7 @@ struct CallContext {
   std::vector<std::pair<const mxArray*, bool>> reallocated;
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
+  std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched
 };
 
 // A 32-bit copy of an array's row indices or column starts.

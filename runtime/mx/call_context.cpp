@@ -51,6 +51,13 @@ std::string setters_of(const mxArray* a, bool imaginary) {
   return imaginary ? "mxSetPi or mxSetImagData" : "mxSetPr or mxSetData";
 }
 
+// "an int32 array", "a complex double array", "a sparse logical array".
+std::string described_class(const mxArray* a) {
+  std::string text = std::string(a->sparse ? "sparse " : "") + (a->complex ? "complex " : "") + class_name(a->class_id);
+  const bool vowel = text[0] == 'i';  // int8 to int64; "uint" is read with a consonant
+  return (vowel ? "an " : "a ") + text + " array";
+}
+
 // Notes each array whose data block went to mxRealloc and was never
 // replaced; it keeps its old block, which the host had not freed.
 void check_reallocated(CallContext& c) {
@@ -87,7 +94,25 @@ CallContext& the_open_call(const char* what) {
 
 }  // namespace
 
-void begin_call() { push_frame(true); }
+void begin_call(std::span<const mxArray* const> watched) {
+  CallContext& c = push_frame(true);
+  c.arguments.clear();
+  for (const mxArray* a : watched) c.arguments.emplace_back().array = a;
+}
+
+std::vector<std::string> class_misreads(std::size_t depth) {
+  ArrayState& state = array_state();
+  if (depth >= state.depth) raise("class_misreads of a call that is not on the call stack.");
+  std::vector<std::string> misreads;
+  const std::vector<ArgumentRead>& arguments = state.frames[depth]->arguments;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const ArgumentRead& r = arguments[i];
+    if (r.function == nullptr || r.class_asked) continue;
+    misreads.push_back("read argument " + std::to_string(i + 1) + ", " + r.array_text + ", as " + r.read_as + " with " +
+                       r.function + (r.gave_null ? ", which gives null for it," : "") + " without asking its class.");
+  }
+  return misreads;
+}
 
 std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::string>* warnings) {
   CallContext& c = the_open_call("end_call");
@@ -211,6 +236,25 @@ std::span<const mxArray* const> views_held() {
   const CallContext* c = open_call();
   if (c == nullptr) return {};
   return c->viewed;
+}
+
+void note_class_asked(const mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  for (ArgumentRead& r : c->arguments)
+    if (r.array == a) r.class_asked = true;
+}
+
+void note_read_as(const mxArray* a, const char* function, std::string_view read_as, bool gave_null) {
+  CallContext* c = open_call();
+  if (c == nullptr || a->count == 0) return;  // an empty array has nothing to misread
+  for (ArgumentRead& r : c->arguments) {
+    if (r.array != a || r.function != nullptr) continue;
+    r.function = function;
+    r.read_as = read_as;
+    r.array_text = described_class(a);
+    r.gave_null = gave_null;
+  }
 }
 
 ScratchBlocks& scratch_blocks() {

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "mx.h"
 #include "scratch_blocks.h"
@@ -31,5 +32,10 @@ void note_replaced(const mxArray* a, bool imaginary);       // its setter instal
 // it had not been before; false too when no call is open.
 bool hold_views(const mxArray* a);
 std::span<const mxArray* const> views_held();  // the arrays the open call holds so
+// For the watched arguments of the open call: the plug-in asked a's class
+// (a class test, or a typed accessor that answered), or function read a as
+// class read_as, which it is not (gave_null: and handed out a null pointer).
+void note_class_asked(const mxArray* a);
+void note_read_as(const mxArray* a, const char* function, std::string_view read_as, bool gave_null);
 
 }  // namespace mexhost

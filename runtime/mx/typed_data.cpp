@@ -1,6 +1,9 @@
 // The typed accessors of real data: each answers only for a real array of its own class.
 
+#include <string>
+
 #include "array.h"
+#include "call_context.h"
 #include "checked.h"
 #include "mx.h"
 
@@ -8,10 +11,17 @@ namespace {
 
 bool is_real_of(const mxArray* x, mxClassID id) { return x->class_id == id && !x->complex; }
 
+// The null for another class is documented; strict mode notes it for an
+// argument, and an answer tells the call the argument's class.
 template <typename T>
 T* typed_data(const mxArray* a, mxClassID id, const char* function) {
   mxArray* x = mexhost::checked(a, function);
-  return is_real_of(x, id) ? static_cast<T*>(x->real) : nullptr;
+  if (!is_real_of(x, id)) {
+    mexhost::note_read_as(x, function, std::string(x->class_id == id ? "real " : "") + mexhost::class_name(id), true);
+    return nullptr;
+  }
+  mexhost::note_class_asked(x);
+  return static_cast<T*>(x->real);
 }
 
 // mxSetData does the handing over and its checks; a wrong class changes nothing.

@@ -45,7 +45,9 @@ class MEXHOST_API CallError {
 // the call, one sentence each; abort_call leaves leaks out (an error leaves
 // no chance to free). end_call puts the misuse hosts tolerate (scratch left
 // for the host to free) in warnings, or among the rest when that is null.
-MEXHOST_API void begin_call();
+// watched: the call's arguments, whose reads as a class they are not are
+// noted for class_misreads (strict mode watches them; empty: none).
+MEXHOST_API void begin_call(std::span<const mxArray* const> watched = {});
 MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results,
                                               std::vector<std::string>* warnings = nullptr);
 MEXHOST_API std::vector<std::string> abort_call();
@@ -58,6 +60,11 @@ MEXHOST_API std::size_t call_depth();
 // every check (a handle to one is refused) and their scratch blocks are
 // never handed back.
 MEXHOST_API void abandon_call(std::size_t depth);
+// The watched arguments of the call begun at depth (call_depth() before it
+// began) that its plug-in read as a class they are not (mxGetPr or mxGetPi
+// of one that is not double, a typed accessor that gives null for it) and
+// whose class it never asked in the call: one phrase each, in order.
+MEXHOST_API std::vector<std::string> class_misreads(std::size_t depth);
 
 // The host at work inside a plug-in call (the language running a statement
 // for it): between suspend_call and resume_call no call is open, so what is
