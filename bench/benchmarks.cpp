@@ -2,10 +2,14 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+
+#include <cstring>
 
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "matrix_product.h"
 #include "page_transpose.h"
 #include "peak.h"
+#include "streaming_copy.h"
 
 namespace {
 
@@ -129,13 +134,60 @@ std::size_t bytes_of(const std::vector<std::size_t>& dims) {
 }
 
 // One argument through the host by the plug-in named: pageflip, or a copy
-// into a result made the same way (by streaming stores, or by memcpy).
+// into a result made the same way (by streaming stores, or by memcpy). Each
+// call's result is made by the host's own heap policy and destroyed before
+// the next call; the page faults per call are counted too.
 void move_through_host(benchmark::State& state, PageShape s, std::string folder, std::string plugin) {
   Loader& host = loader(folder, false);
   ArrayPtr x = random_array(s.dims);
   const mxArray* args[] = {x.get()};
+  const long faults = page_faults();
   for (auto _ : state) benchmark::DoNotOptimize(host.call(plugin, 1, args));
   set_work(state, double(bytes_of(s.dims)));
+  state.counters["faults"] = double(page_faults() - faults) / double(state.iterations());
+}
+
+// A result written once before the loop and kept: no iteration pays page
+// faults. Mapped with huge pages where the kernel allows them, as the host's
+// large data blocks are: the fewest TLB misses a result can have.
+struct Unmapper {
+  std::size_t bytes;
+  void operator()(double* p) const { munmap(p, bytes); }
+};
+std::unique_ptr<double, Unmapper> warm_block(std::size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  madvise(block, bytes, MADV_HUGEPAGE);
+  std::memset(block, 0, bytes);
+  return std::unique_ptr<double, Unmapper>(static_cast<double*>(block), Unmapper{bytes});
+}
+
+// The transpose alone, with one instruction set's kernels, into a warm result.
+void transpose_kernel(benchmark::State& state, PageShape s, InstructionSet set) {
+  ArrayPtr x = random_array(s.dims);
+  const std::size_t bytes = bytes_of(s.dims), m = s.dims[0], n = s.dims[1];
+  const std::size_t pages = bytes / sizeof(double) / (m * n);
+  auto result = warm_block(bytes);
+  for (auto _ : state) {
+    transpose_pages_with(set, mxGetPr(x.get()), result.get(), m, n, pages);
+    benchmark::ClobberMemory();
+  }
+  set_work(state, double(bytes));
+}
+
+// The streaming copy into a warm result; with zero_first, the result is
+// zeroed first, as a host whose heap hands back freed memory must do for
+// every numeric result: what one call costs at least with a warm heap.
+void streaming_copy_warm(benchmark::State& state, PageShape s, bool zero_first) {
+  ArrayPtr x = random_array(s.dims);
+  const std::size_t bytes = bytes_of(s.dims);
+  auto result = warm_block(bytes);
+  for (auto _ : state) {
+    if (zero_first) std::memset(result.get(), 0, bytes);
+    streaming_copy(result.get(), mxGetPr(x.get()), bytes / sizeof(double));
+    benchmark::ClobberMemory();
+  }
+  set_work(state, double(bytes));
 }
 
 // The idle plug-in given one argument of elements doubles: strict mode's
@@ -210,6 +262,11 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
           ->Unit(benchmark::kMillisecond);
       add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")
           ->Unit(benchmark::kMillisecond);
+      add(std::string("copy/warm/") + s.name, streaming_copy_warm, s, false)->Unit(benchmark::kMillisecond);
+      add(std::string("copy/warm_zeroed/") + s.name, streaming_copy_warm, s, true)->Unit(benchmark::kMillisecond);
+      for (InstructionSet set : available_instruction_sets())
+        add(std::string("pageflip/kernel/") + instruction_set_name(set) + "/" + s.name, transpose_kernel, s, set)
+            ->Unit(benchmark::kMillisecond);
     }
     for (std::size_t elements : {std::size_t{1000}, std::size_t{1000000}}) {
       const std::string size = std::to_string(elements);

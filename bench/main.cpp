@@ -154,13 +154,17 @@ const ProductTarget kProductTargets[] = {
 
 struct PageTarget {
   const char* shape;
-  double of_stream;
+  double kernel_of_stream;  // the kernel into a warm result, of a streaming copy into one
+  double host_of_warm;      // through the host, of a zeroing and a streaming copy into a warm result; 0: none
 };
 
-// What pageflip through the host is held to, of a streaming copy into a
-// result made the same way.
-const PageTarget kPageTargets[] = {
-    {"4096x4096", 0.6}, {"4095x4095", 0.55}, {"64x64x4096", 0.85}, {"1x16777216", 0.9}, {"2x3x1000000", 0.85}};
+// What pageflip is held to: the kernel of every instruction set, and the
+// calls through the host whose results are 128 MiB.
+const PageTarget kPageTargets[] = {{"4096x4096", 0.6, 0.8},
+                                   {"4095x4095", 0.6, 0.8},
+                                   {"64x64x4096", 0.85, 0.8},
+                                   {"1x16777216", 0.9, 0.8},
+                                   {"2x3x1000000", 0.85, 0}};
 
 }  // namespace
 
@@ -234,16 +238,28 @@ int main(int argc, char** argv) {
   for (const auto& [name, count] : reporter.faults) table.add({name, count, "faults", {}});
   for (const PageTarget& t : kPageTargets) {
     const std::string shape = t.shape;
+    const double warm = rate("copy/warm/" + shape), warm_zeroed = rate("copy/warm_zeroed/" + shape);
+    for (InstructionSet kernel_set : available_instruction_sets()) {
+      const std::string name = std::string("pageflip/kernel/") + instruction_set_name(kernel_set) + "/" + shape;
+      Row row{name, rate(name), "GB/s", {}};
+      add_ratio(row, "of warm streaming copy", warm, t.kernel_of_stream);
+      table.add(row);
+    }
     Row row{"pageflip/host/" + shape, rate("pageflip/host/" + shape), "GB/s", {}};
-    add_ratio(row, "of streaming copy", rate("copy/stream/" + shape), t.of_stream);
-    add_ratio(row, "of memcpy", rate("copy/memcpy/" + shape));
+    add_ratio(row, "of warm zeroing + streaming copy", warm_zeroed, t.host_of_warm);
+    add_ratio(row, "of streaming copy through the host", rate("copy/stream/" + shape));
+    add_ratio(row, "of memcpy through the host", rate("copy/memcpy/" + shape));
     table.add(row);
     for (const char* kind : {"stream", "memcpy"}) {
       const std::string name = std::string("copy/") + kind + "/" + shape;
       Row copy{name, rate(name), "GB/s", {}};
-      if (kind == std::string("memcpy")) add_ratio(copy, "of streaming copy", rate("copy/stream/" + shape));
+      add_ratio(copy, "of warm zeroing + streaming copy", warm_zeroed);
       table.add(copy);
     }
+    Row zeroed{"copy/warm_zeroed/" + shape, warm_zeroed, "GB/s", {}};
+    add_ratio(zeroed, "of warm streaming copy", warm);
+    table.add(zeroed);
+    table.add({"copy/warm/" + shape, warm, "GB/s", {}});
   }
   for (const auto& [mode, target] : {std::pair<const char*, double>{"non_strict", 1.0}, {"strict", 5.0}}) {
     const double calls = found(figures, std::string("call/") + mode);

@@ -15,6 +15,7 @@
 
 #include "errors.h"
 #include "mex_host.h"
+#include "mx_host.h"
 #include "parser.h"
 
 namespace mexhost {
@@ -161,6 +162,8 @@ void interactive_session(lang::Interpreter& interpreter, const std::function<boo
   sigaddset(&interrupt, SIGINT);
   while (!session.done) {
     if (idle) idle();
+    // Waiting for the user: the large blocks kept for the next statement go back.
+    release_kept_blocks();
     fd_set input;
     FD_ZERO(&input);
     FD_SET(STDIN_FILENO, &input);

@@ -8,6 +8,7 @@ namespace mexhost {
 
 ArrayState::~ArrayState() {
   for (mxArray* a : retired) delete a;
+  release_kept_blocks();
 }
 
 ArrayState& array_state() {

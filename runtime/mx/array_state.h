@@ -1,5 +1,6 @@
 // libmx's process-wide state, all in one place: which arrays exist, the
-// plug-in calls now running, and the scratch blocks that belong to no call.
+// plug-in calls now running, the scratch blocks that belong to no call and
+// the large data blocks kept for reuse.
 // libmex keeps the rest of the host's state (host_state.h there).
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "mx.h"
 #include "scratch_blocks.h"
+#include "storage.h"
 
 namespace mexhost {
 
@@ -73,6 +75,7 @@ struct ArrayState {
   std::size_t depth = 0;
   // The 32-bit copies handed to plug-ins built for 32-bit sizes, by array.
   std::unordered_map<const mxArray*, SizeViews> size_views;
+  KeptBlocks kept_blocks;            // large data blocks of destroyed arrays, for reuse
   ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
   ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
   // What crashed calls made: never freed, as their state is unknown. Held

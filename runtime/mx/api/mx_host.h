@@ -152,6 +152,24 @@ MEXHOST_API const char* class_name_of(const mxArray* a);  // the name of a's cla
 // character; a lone surrogate keeps its three-byte form.
 MEXHOST_API std::string utf8_from_codes(const mxChar* codes, std::size_t count);
 
+// Large data blocks, of kLargeBlockBytes and more, come from the system as
+// mappings of their own. Those of destroyed arrays are kept for the next
+// array of the same size, which then pays no page faults (only the zeroing):
+// at most kKeptBytesLimit bytes in all, the latest kept first; each is handed
+// back to the system once unused for kKeptBlockSeconds (seen when any array
+// is made or destroyed), or by release_kept_blocks, which the prompt calls
+// whenever it waits for input.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kKeptBytesLimit = std::size_t{256} << 20;
+inline constexpr double kKeptBlockSeconds = 1.0;
+struct KeptBlocksInfo {
+  std::size_t blocks;
+  std::size_t bytes;  // as mapped: whole pages
+};
+MEXHOST_API KeptBlocksInfo kept_blocks();
+// Hands back the blocks kept unused for at least that long (all of them, by default).
+MEXHOST_API void release_kept_blocks(double unused_seconds = 0);
+
 // Ends an open call as abort_call does and frees the host's own scratch
 // blocks, so that a test starts from a clean array library. Arrays the host
 // holds stay as they are.
