@@ -1,6 +1,8 @@
 // The pages no tile fits, and the table of the blocked transposes.
 #include "page_transpose.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +29,21 @@ constexpr KernelRow kKernels[] = {
 // Pages this small hold less than a tile: one table of where each element
 // comes from serves every page, with no per-page set-up.
 constexpr std::size_t kSmallPage = 64;
+
+// A row or column too large for the cache: plain stores up to the
+// destination's first 64-byte line, then whole lines by streaming stores
+// (SSE2, which every x86-64 CPU runs and which moves a line as fast as any
+// wider store), then the rest plainly. (Small pages gain nothing from
+// streaming: the gather of their elements, not the stores, limits them.)
+void copy_streamed(const double* src, double* dst, std::size_t count) {
+  std::size_t t = 0;
+  for (; t < count && reinterpret_cast<std::uintptr_t>(dst + t) % 64 != 0; ++t) dst[t] = src[t];
+  for (; count - t >= 8; t += 8) {
+    for (std::size_t k = 0; k < 8; k += 2) _mm_stream_pd(dst + t + k, _mm_loadu_pd(src + t + k));
+  }
+  for (; t < count; ++t) dst[t] = src[t];
+  _mm_sfence();
+}
 
 void transpose_small_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   const std::size_t page = m * n;
@@ -56,7 +73,11 @@ void transpose_pages_with(InstructionSet set, const double* src, double* dst, st
   if (count == 0) return;
   // A single row or column per page is already in its transposed order.
   if (m == 1 || n == 1) {
-    std::memcpy(dst, src, count * sizeof(double));
+    if (count * sizeof(double) >= kTransposeStreamBytes) {
+      copy_streamed(src, dst, count);
+    } else {
+      std::memcpy(dst, src, count * sizeof(double));
+    }
     return;
   }
   if (m * n <= kSmallPage) {

@@ -7,6 +7,10 @@
 
 #include "cpu_features.h"
 
+// Results of this size and more would not stay in the cache: they are written
+// with streaming stores, which skip reading each destination line first.
+constexpr std::size_t kTransposeStreamBytes = std::size_t{4} << 20;
+
 // With the kernels of the best instruction set this CPU runs.
 void transpose_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
 

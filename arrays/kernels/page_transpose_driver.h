@@ -24,8 +24,8 @@
 // the hardware prefetcher does not follow: each tile asks for as many lines
 // of the next page, in order, as it read of its own.
 //
-// Streaming: a result of kStreamBytes or more would not stay in the cache,
-// so it is written with streaming stores, which skip reading each
+// Streaming: a result of kTransposeStreamBytes or more would not stay in the
+// cache, so it is written with streaming stores, which skip reading each
 // destination line first. Those need whole aligned lines: when destination
 // rows do not start on a 64-byte line (a row length not a multiple of 8, or
 // a misaligned result), each strip of rows is staged in a buffer with the
@@ -35,9 +35,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "page_transpose.h"
+
 namespace {
 
-constexpr std::size_t kStreamBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockColumns = 128;
 constexpr std::size_t kPrefetchBytes = 64 << 10;
@@ -88,7 +89,7 @@ template <class Tile>
 void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   constexpr std::size_t rows = Tile::rows;
   const std::size_t page = m * n;
-  const bool stream = page * pages * sizeof(double) >= kStreamBytes;
+  const bool stream = page * pages * sizeof(double) >= kTransposeStreamBytes;
   const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
   const std::size_t tiled_m = m / rows * rows;
   const std::size_t tiled_n = n / 8 * 8;

@@ -17,6 +17,7 @@
 
 namespace {
 
+// Results of kTransposeStreamBytes and more are streamed: cases on both sides.
 struct KernelCase {
   std::size_t m, n, pages;
   std::size_t dst_offset;  // elements past a 64-byte boundary: rows off the line boundary are realigned
@@ -57,17 +58,20 @@ TEST_P(PageTransposeKernels, MatchTheReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryInstructionSet, PageTransposeKernels,
-    ::testing::Combine(::testing::ValuesIn(available_instruction_sets()),
-                       ::testing::Values(KernelCase{1, 1000, 3, 0}, KernelCase{1000, 1, 1, 3},
-                                         KernelCase{2, 3, 5000, 0}, KernelCase{5, 7, 301, 1}, KernelCase{8, 8, 64, 0},
-                                         KernelCase{9, 8, 20, 0}, KernelCase{16, 24, 9, 0}, KernelCase{33, 17, 4, 5},
-                                         KernelCase{2, 1000, 3, 0}, KernelCase{1000, 2, 3, 0},
-                                         KernelCase{64, 64, 40, 0}, KernelCase{64, 64, 40, 2},
-                                         KernelCase{129, 257, 1, 0}, KernelCase{257, 129, 1, 7},
-                                         KernelCase{7, 1031, 2, 0}, KernelCase{1031, 7, 2, 0},
-                                         KernelCase{1024, 1032, 1, 0}, KernelCase{1032, 1024, 1, 1},
-                                         KernelCase{64, 64, 130, 0}, KernelCase{1023, 1021, 1, 0},
-                                         KernelCase{1021, 1023, 1, 3}, KernelCase{40001, 13, 1, 1})),
+    ::testing::Combine(
+        ::testing::ValuesIn(available_instruction_sets()),
+        ::testing::Values(KernelCase{1, 1000, 3, 0}, KernelCase{1000, 1, 1, 3}, KernelCase{2, 3, 5000, 0},
+                          KernelCase{5, 7, 301, 1}, KernelCase{8, 8, 64, 0}, KernelCase{9, 8, 20, 0},
+                          KernelCase{16, 24, 9, 0}, KernelCase{33, 17, 4, 5}, KernelCase{2, 1000, 3, 0},
+                          KernelCase{1000, 2, 3, 0}, KernelCase{64, 64, 40, 0}, KernelCase{64, 64, 40, 2},
+                          KernelCase{129, 257, 1, 0}, KernelCase{257, 129, 1, 7}, KernelCase{7, 1031, 2, 0},
+                          KernelCase{1031, 7, 2, 0}, KernelCase{1024, 1032, 1, 0}, KernelCase{1032, 1024, 1, 1},
+                          KernelCase{64, 64, 130, 0}, KernelCase{1023, 1021, 1, 0}, KernelCase{1021, 1023, 1, 3},
+                          KernelCase{40001, 13, 1, 1},
+                          // Results of streaming size that no tile fits: a row or column, small pages.
+                          KernelCase{1, 600001, 1, 3}, KernelCase{600000, 1, 1, 0}, KernelCase{1, 300000, 2, 0},
+                          KernelCase{2, 3, 100001, 5}, KernelCase{5, 7, 20000, 1}, KernelCase{8, 8, 10000, 0},
+                          KernelCase{3, 2, 100000, 7})),
     [](const auto& info) {
       return std::string(instruction_set_name(std::get<0>(info.param))) + "_" +
              kernel_case_name(std::get<1>(info.param));
