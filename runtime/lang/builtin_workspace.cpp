@@ -73,6 +73,9 @@ std::vector<Value> who(Workspace& ws, std::span<const Value> args, int nlhs) {
 
 std::size_t bytes_of(const mxArray* a) {
   if (a == nullptr) return 0;
+  if (mxIsSparse(a))  // the values, their row indices and the column starts
+    return mxGetNzmax_730(a) * (mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1) + sizeof(std::size_t)) +
+           (mxGetN(a) + 1) * sizeof(std::size_t);
   const std::size_t n = mxGetNumberOfElements(a);
   if (mxGetClassID(a) != mxCELL_CLASS) return n * mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1);
   std::size_t total = 0;
@@ -87,6 +90,11 @@ std::string left(std::string text, std::size_t width) {
 
 std::string right(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+std::string attributes_of(const mxArray* a) {
+  if (mxIsSparse(a)) return mxIsComplex(a) ? "sparse, complex" : "sparse";
+  return mxIsComplex(a) ? "complex" : "";
 }
 
 // whos: the variables with their sizes, bytes and classes; whos('-file',
@@ -112,7 +120,7 @@ std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
   std::string text = line("Name", "Size", "Bytes", "Class", "Attributes");
   for (const auto& [name, value] : listed)
     text += line(name, shape_text(value.get()), std::to_string(bytes_of(value.get())), class_name_of(value.get()),
-                 mxIsComplex(value.get()) ? "complex" : "");
+                 attributes_of(value.get()));
   console_write(text);
   return {};
 }

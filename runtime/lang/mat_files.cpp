@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "errors.h"
@@ -43,6 +44,34 @@ const ClassPair* pair_of_host(mxClassID c) {
   for (const ClassPair& p : kClasses)
     if (p.host == c) return &p;
   return nullptr;
+}
+
+// A sparse matrix as the file keeps it: 32-bit row indices and column
+// starts, the values of the nonzeros (real and imaginary parts apart).
+VarPtr sparse_to_file(const std::string& name, const mxArray* a, const std::string& path) {
+  const std::size_t m = mxGetM(a), n = mxGetN(a);
+  const std::size_t* jc = mxGetJc_730(a);
+  const std::size_t count = jc[n];
+  constexpr std::size_t kLimit = std::numeric_limits<mat_uint32_t>::max();
+  if (m > kLimit || n >= kLimit || count > kLimit)
+    throw RunError("The variable '" + path + "' is a sparse matrix too large for a data file's 32-bit indices.");
+  std::vector<mat_uint32_t> rows(mxGetIr_730(a), mxGetIr_730(a) + count);
+  std::vector<mat_uint32_t> starts(jc, jc + n + 1);
+  const bool logical = mxIsLogical(a);
+  mat_complex_split_t parts{mxGetData(a), mxGetImagData(a)};
+  mat_sparse_t sparse{};
+  sparse.nzmax = sparse.nir = sparse.ndata = static_cast<mat_uint32_t>(count);
+  sparse.ir = rows.data();
+  sparse.njc = static_cast<mat_uint32_t>(n + 1);
+  sparse.jc = starts.data();
+  sparse.data = mxIsComplex(a) ? &parts : mxGetData(a);
+  int flags = logical ? MAT_F_LOGICAL : 0;
+  if (mxIsComplex(a)) flags |= MAT_F_COMPLEX;
+  std::size_t dims[2] = {m, n};
+  // matio copies the indices and values.
+  VarPtr v(Mat_VarCreate(name.c_str(), MAT_C_SPARSE, logical ? MAT_T_UINT8 : MAT_T_DOUBLE, 2, dims, &sparse, flags));
+  if (!v) throw RunError("The variable '" + path + "' could not be prepared for the file.");
+  return v;
 }
 
 // The file's variable for a host array; name is the variable's (or the
@@ -99,8 +128,9 @@ VarPtr to_file(const std::string& name, const mxArray* a, const std::string& pat
       }
     return v;
   }
+  if (mxIsSparse(a)) return sparse_to_file(name, a, path);
   const ClassPair* p = pair_of_host(c);
-  if (p == nullptr || mxIsSparse(a))
+  if (p == nullptr)
     throw RunError("The variable '" + path + "' is a " + class_name_of(a) + " value, which a data file cannot hold.");
   int flags = 0;
   if (c == mxLOGICAL_CLASS) flags |= MAT_F_LOGICAL;
@@ -152,6 +182,86 @@ ArrayPtr numeric_from_file(matvar_t* v, mxClassID c, const Dims& dims, const std
   return out;
 }
 
+// Value k of a block of the file's type, as a double.
+double value_at(const void* data, matio_types type, std::size_t k, const std::string& path) {
+  switch (type) {
+    case MAT_T_DOUBLE: return static_cast<const double*>(data)[k];
+    case MAT_T_SINGLE: return static_cast<const float*>(data)[k];
+    case MAT_T_INT8: return static_cast<const std::int8_t*>(data)[k];
+    case MAT_T_UINT8: return static_cast<const std::uint8_t*>(data)[k];
+    case MAT_T_INT16: return static_cast<const std::int16_t*>(data)[k];
+    case MAT_T_UINT16: return static_cast<const std::uint16_t*>(data)[k];
+    case MAT_T_INT32: return static_cast<const std::int32_t*>(data)[k];
+    case MAT_T_UINT32: return static_cast<const std::uint32_t*>(data)[k];
+    case MAT_T_INT64: return static_cast<double>(static_cast<const std::int64_t*>(data)[k]);
+    case MAT_T_UINT64: return static_cast<double>(static_cast<const std::uint64_t*>(data)[k]);
+    default: throw RunError("The sparse matrix '" + path + "' is stored in a way this host cannot read.");
+  }
+}
+
+// A sparse matrix of the file, checked before it is read: column starts
+// from 0 that do not decrease and stay within the values, row indices in
+// range. Rows out of order within a column are put in order, and values at
+// one place added (as sparse(i, j, v) does).
+ArrayPtr sparse_from_file(matvar_t* v, const std::string& path) {
+  const auto* sparse = static_cast<const mat_sparse_t*>(v->data);
+  const std::string ill_formed = "The sparse matrix '" + path + "' in the file is ill-formed.";
+  if (v->rank != 2 || sparse == nullptr) throw RunError(ill_formed);
+  const std::size_t m = v->dims[0], n = v->dims[1];
+  if (sparse->njc != n + 1 || sparse->jc == nullptr || sparse->jc[0] != 0) throw RunError(ill_formed);
+  const std::size_t count = sparse->jc[n];
+  if (count > sparse->nir || count > sparse->ndata ||
+      (count != 0 && (sparse->ir == nullptr || sparse->data == nullptr)))
+    throw RunError(ill_formed);
+  const bool logical = v->isLogical != 0;
+  const bool complex = v->isComplex != 0 && !logical;
+  const void* re = sparse->data;
+  const void* im = nullptr;
+  if (v->isComplex != 0 && count != 0) {
+    const auto* parts = static_cast<const mat_complex_split_t*>(sparse->data);
+    re = parts->Re;
+    im = parts->Im;
+    if (re == nullptr || im == nullptr) throw RunError(ill_formed);
+  }
+  ArrayPtr out(logical ? mxCreateSparseLogicalMatrix_730(m, n, std::max<std::size_t>(count, 1))
+                       : mxCreateSparse_730(m, n, std::max<std::size_t>(count, 1), complex ? mxCOMPLEX : mxREAL));
+  std::size_t* ir = mxGetIr_730(out.get());
+  std::size_t* jc = mxGetJc_730(out.get());
+  struct Entry {
+    std::size_t row, k;  // k: the value's place in the file
+  };
+  std::vector<Entry> column;
+  std::size_t kept = 0;  // values placed so far
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t begin = sparse->jc[j], end = sparse->jc[j + 1];
+    if (end < begin || end > count) throw RunError(ill_formed);
+    column.clear();
+    for (std::size_t k = begin; k < end; ++k) {
+      if (sparse->ir[k] >= m) throw RunError(ill_formed);
+      column.push_back({sparse->ir[k], k});
+    }
+    std::stable_sort(column.begin(), column.end(), [](const Entry& a, const Entry& b) { return a.row < b.row; });
+    for (std::size_t c = 0; c < column.size(); ++c) {
+      const Entry& e = column[c];
+      const bool repeated = c > 0 && e.row == column[c - 1].row;
+      if (!repeated) {
+        ir[kept] = e.row;
+        ++kept;
+      }
+      const std::size_t k = kept - 1;
+      const double value = value_at(re, v->data_type, e.k, path);
+      if (logical) {
+        mxGetLogicals(out.get())[k] = mxGetLogicals(out.get())[k] || value != 0;
+      } else {
+        mxGetPr(out.get())[k] += value;
+        if (complex) mxGetPi(out.get())[k] += value_at(im, v->data_type, e.k, path);
+      }
+    }
+    jc[j + 1] = kept;
+  }
+  return out;
+}
+
 ArrayPtr from_file(matvar_t* v, const std::string& path) {
   Dims dims(v->dims, v->dims + v->rank);
   if (dims.size() < 2) dims.resize(2, 1);
@@ -184,6 +294,7 @@ ArrayPtr from_file(matvar_t* v, const std::string& path) {
     }
     case MAT_C_EMPTY: return ArrayPtr(mxCreateDoubleMatrix_730(0, 0, mxREAL));
     case MAT_C_CHAR: return numeric_from_file(v, mxCHAR_CLASS, dims, path);
+    case MAT_C_SPARSE: return sparse_from_file(v, path);
     default: break;
   }
   for (const ClassPair& p : kClasses)
@@ -191,9 +302,7 @@ ArrayPtr from_file(matvar_t* v, const std::string& path) {
       if (v->isLogical != 0) return numeric_from_file(v, mxLOGICAL_CLASS, dims, path);
       if (p.host != mxLOGICAL_CLASS) return numeric_from_file(v, p.host, dims, path);
     }
-  const char* kind = v->class_type == MAT_C_SPARSE     ? "a sparse matrix"
-                     : v->class_type == MAT_C_FUNCTION ? "a function handle"
-                                                       : "an object";
+  const char* kind = v->class_type == MAT_C_FUNCTION ? "a function handle" : "an object";
   throw RunError("The variable '" + path + "' is " + kind + ", which this host cannot read from a data file.");
 }
 

@@ -20,7 +20,8 @@ constexpr const char* kEveryClass =
     "i32 = int32([1; -2]); u32 = uint32(7); i64 = int64(-9007199254740992) - 1; u64 = uint64(18446744073709551615); "
     "u8 = uint8(1:3); i16 = int16(-3); t = [true false; false true]; y = 'h\u00e9llo'; m = ['ab'; 'cd']; "
     "z = [1+2i, 3-4i]; zs = single(1i); c = {1, 'two', {int8(3), []}}; s = struct('a', {1, 'x'}, 'b', {{}, [1 2]}); "
-    "n = struct(); p = ones(2, 3, 2); ";
+    "n = struct(); p = ones(2, 3, 2); sp = sparse([1 0; 0 2.5; 0 0]); spz = sparse([0 1i; 2 0]); "
+    "spt = sparse([true false; false true]); spe = sparse(3, 2); spc = {sparse([0 3])}; ";
 
 constexpr const char* kCheckEveryClass =
     "ok = isequal(S.d, [1.5 -2; 3 1e300]) && isequal(size(S.e), [0 3]) && isa(S.f, 'single') && "
@@ -31,7 +32,10 @@ constexpr const char* kCheckEveryClass =
     "ischar(S.y) && isequal(S.y, 'h\u00e9llo') && isequal(S.m, ['ab'; 'cd']) && isequal(S.z, [1+2i, 3-4i]) && "
     "isa(S.zs, 'single') && ~isreal(S.zs) && iscell(S.c) && isequal(S.c{2}, 'two') && isa(S.c{3}{1}, 'int8') && "
     "isequal(size(S.s), [1 2]) && isequal(S.s(2).a, 'x') && isequal(S.s(2).b, [1 2]) && iscell(S.s(1).b) && "
-    "isstruct(S.n) && isempty(fieldnames(S.n)) && isequal(S.p, ones(2, 3, 2)) && numel(fieldnames(S)) == 20";
+    "isstruct(S.n) && isempty(fieldnames(S.n)) && isequal(S.p, ones(2, 3, 2)) && issparse(S.sp) && "
+    "isequal(S.sp, [1 0; 0 2.5; 0 0]) && issparse(S.spz) && isequal(S.spz, [0 1i; 2 0]) && issparse(S.spt) && "
+    "islogical(S.spt) && isequal(S.spt, [true false; false true]) && issparse(S.spe) && isequal(size(S.spe), [3 2]) "
+    "&& nnz(S.spe) == 0 && issparse(S.spc{1}) && isequal(S.spc{1}, [0 3]) && numel(fieldnames(S)) == 25";
 
 class EveryClass : public ::testing::TestWithParam<const char*> {};
 
@@ -76,12 +80,17 @@ TEST_P(Matdump, ReadsWhatTheHostWrote) {
         "y                          1x5                  10  mxCHAR_CLASS",
         "m                          2x2                   8  mxCHAR_CLASS",
         "z                          1x2                  32  mxDOUBLE_CLASS", "c                          1x3",
-        "s                          1x2", "p                          2x3x2                96  mxDOUBLE_CLASS"})
+        "s                          1x2", "p                          2x3x2                96  mxDOUBLE_CLASS",
+        "sp                         3x2                   0  mxSPARSE_CLASS",
+        "spt                        2x2                   0  mxSPARSE_CLASS",
+        "spe                        3x2                   0  mxSPARSE_CLASS"})
     EXPECT_NE(whos.out.find(line), std::string::npos) << line << "\n" << whos.out;
-  ProgramRun values = run_program(kMatdump, {"-d", file, "d", "i8", "u64", "z", "y"});
+  ProgramRun values = run_program(kMatdump, {"-d", file, "d", "i8", "u64", "z", "y", "sp", "spz", "spt"});
   ASSERT_EQ(values.status, 0) << values.err;
   for (const char* text :
-       {"1.5 -2 \n3 1e+300 \n", "-128 127 \n", "18446744073709551615 \n", "1 + 2i 3 + -4i \n", "h\u00e9llo\n"})
+       {"1.5 -2 \n3 1e+300 \n", "-128 127 \n", "18446744073709551615 \n", "1 + 2i 3 + -4i \n", "h\u00e9llo\n",
+        "Sparse Array\n", "    (1,1)  1\n    (2,2)  2.5\n", "Sparse Array (complex)\n",
+        "    (2,1)  2 + 0i\n    (1,2)  0 + 1i\n", "Sparse Array (logical)\n", "    (1,1)  1\n    (2,2)  1\n"})
     EXPECT_NE(values.out.find(text), std::string::npos) << text << "\n" << values.out;
 }
 
@@ -115,6 +124,13 @@ for name in sys.argv[1:3]:
     assert m['c'].shape == (1, 3) and m['c'][0, 1][0] == 'two' and m['c'][0, 2][0, 0].dtype == np.int8
     assert m['s'].shape == (1, 2) and m['s'][0, 1]['a'][0] == 'x' and m['s'][0, 1]['b'].tolist() == [[1, 2]]
     assert m['p'].shape == (2, 3, 2)
+    sparse = {k: m[k] for k in ('sp', 'spz', 'spt', 'spe')}
+    assert all(v.format == 'csc' for v in sparse.values()) and m['spc'][0, 0].format == 'csc'
+    assert sparse['sp'].dtype == np.float64 and sparse['sp'].toarray().tolist() == [[1, 0], [0, 2.5], [0, 0]]
+    assert sparse['spz'].dtype == np.complex128 and sparse['spz'].toarray().tolist() == [[0, 1j], [2, 0]]
+    assert sparse['spt'].toarray().tolist() == [[1, 0], [0, 1]] and sparse['spt'].nnz == 2
+    assert sparse['spe'].shape == (3, 2) and sparse['spe'].nnz == 0
+    assert m['spc'][0, 0].toarray().tolist() == [[0, 3]]
 f = h5py.File(sys.argv[3], 'r')
 cls = lambda k: f[k].attrs['MATLAB_class'].decode()
 assert cls('d') == 'double' and f['d'][()].T.tolist() == [[1.5, -2], [3, 1e300]]
@@ -124,11 +140,38 @@ assert ''.join(map(chr, f['y'][()].T[0])) == 'h\u00e9llo'
 assert cls('c') == 'cell' and cls('s') == 'struct' and f['p'][()].shape == (2, 3, 2)
 z = f['z'][()].T[0]
 assert [complex(v['real'], v['imag']) for v in z] == [1+2j, 3-4j]
+sparse = lambda k: (f[k].attrs['MATLAB_sparse'], f[k]['ir'][()].tolist(), f[k]['jc'][()].tolist())
+assert cls('sp') == 'double' and sparse('sp') == (3, [0, 1], [0, 1, 2]) and f['sp']['data'][()].tolist() == [1, 2.5]
+assert cls('spz') == 'double' and sparse('spz') == (2, [1, 0], [0, 1, 2])
+assert [complex(v['real'], v['imag']) for v in f['spz']['data'][()]] == [2, 1j]
+assert cls('spt') == 'logical' and sparse('spt') == (2, [0, 1], [0, 1, 2]) and f['spt']['data'][()].tolist() == [1, 1]
 print('read')
 )";
   ProgramRun read = run_program(system_python(), {"-c", script, v6, v7, v73});
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out, "read\n");
+}
+
+// Sparse matrices another writer made as the host does not: rows out of
+// order within a column, two values at one place (added), logical values.
+TEST(DataFiles, SparseMatricesSciPyWroteAreReadInOrderWithRepeatsAdded) {
+  if (run_program(system_python(), {"-c", "import scipy.io"}).status != 0) GTEST_SKIP() << "SciPy is not installed";
+  TempFolder folder("scipy-sparse");
+  const std::string file = (folder.path() / "from_scipy.mat").string();
+  const std::string script = R"(
+import sys, numpy as np, scipy.io as sio, scipy.sparse as sp
+u = sp.csc_matrix((np.array([3.0, 1.0, 2.0]), np.array([2, 0, 1]), np.array([0, 3, 3])), shape=(3, 2))
+d = sp.csc_matrix((np.array([3.0, 1.0, 5.0]), np.array([1, 1, 0]), np.array([0, 2, 3])), shape=(2, 2))
+b = sp.csc_matrix(np.array([[True, False], [False, True]]))
+sio.savemat(sys.argv[1], {'u': u, 'd': d, 'b': b}, do_compression=True)
+)";
+  ASSERT_EQ(run_program(system_python(), {"-c", script, file}).status, 0);
+  ProgramRun run = run_statements("load('" + file +
+                                  "'); disp([issparse(u) isequal(u, [1 0; 2 0; 3 0]) issparse(d) nnz(d) "
+                                  "isequal(d, [0 5; 4 0]) issparse(b) islogical(b) isequal(b, logical(eye(2)))]); "
+                                  "[i, j] = find(u); disp([i j])");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "   1   1   1   2   1   1   1   1\n   1   1\n   2   1\n   3   1\n");
 }
 
 // The data demo as a user runs it: in the folder of a data file the test
