@@ -41,7 +41,8 @@ int mexPrintf(const char *format, ...) __attribute__((format(printf, 1, 2))); /*
 int mexCallMATLAB(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[], const char *name); /* runs the host
                                                   function, built-in or plug-in name on prhs (read, not kept);
                                                   its nlhs results (owned by this call) land in plhs; returns 0;
-                                                  an unknown name or a failure raises */
+                                                  an unknown name or a failure raises; "feval" with a function
+                                                  handle (or a name) in prhs[0] calls it on the rest */
 mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[],
                                const char *name); /* the same, but a failure gives a 1-by-1 struct with fields
                                                      identifier and message (owned by this call), else null */

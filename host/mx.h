@@ -186,7 +186,7 @@ bool mxIsLogical(const mxArray *a);
 bool mxIsChar(const mxArray *a);
 bool mxIsCell(const mxArray *a);
 bool mxIsStruct(const mxArray *a);
-bool mxIsFunctionHandle(const mxArray *a); /* plug-ins are never given one: always false */
+bool mxIsFunctionHandle(const mxArray *a); /* a handle is opaque: no data; mexCallMATLAB "feval" calls it */
 bool mxIsComplex(const mxArray *a);
 bool mxIsSparse(const mxArray *a);
 bool mxIsEmpty(const mxArray *a);  /* no elements */

@@ -190,3 +190,18 @@ def test_what_has_no_host_value_is_refused_clearly(host, value, error, words):
         host.put("x", value)
     with pytest.raises(KeyError):
         host.get("x")
+
+
+def test_a_function_handle_has_no_python_value(host):
+    """Python cannot make a handle; one a plug-in or the language gives it is refused by class, and the session
+    goes on."""
+    refusal = "^A host array of class function_handle has no Python value.$"
+    with pytest.raises(TypeError, match=refusal):
+        host.callbacks("by_name", "str2func", "sin")
+    host.eval("f = @(x) x + 1; c = {2, @sin};")
+    for name in ("f", "c"):
+        with pytest.raises(TypeError, match=refusal):
+            host.get(name)
+    host.eval("q = callbacks('trapezoid', f, 0, 1, 2);")
+    assert host.get("q")[0, 0] == 1.5
+    assert host.callbacks("trapezoid", "cos", 0.0, 0.0, 1.0)[0, 0] == 0

@@ -800,7 +800,6 @@ std::vector<Value> Interpreter::call_host_function(const std::string& name, cons
 }
 
 std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs) {
-  refuse_handles(name, args);
   std::vector<const mxArray*> handles;
   for (const Value& a : args) handles.push_back(a.get());
   std::vector<Value> results;

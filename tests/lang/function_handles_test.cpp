@@ -101,8 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"TooManyInputs", "f = @(x) x; f(1, 2)", "", "Error using @(x) x\nToo many input arguments.\n", 1},
         Case{"TooManyOutputs", "f = @(x) x; [a, b] = f(2)", "", "Error using @(x) x\nToo many output arguments.\n", 1},
-        Case{"ToAPlugin", "hello_c(@sin)", "",
-             "Error using hello_c\nA function handle cannot be passed to hello_c, which takes arrays only.\n", 1},
         Case{"Arithmetic", "f = @sin; f + 1", "", "Error: Operator '+' is not defined for function_handle values.\n",
              1},
         Case{"Transposed", "f = @sin; f'", "", "Error: Operator ''' is not defined for function_handle values.\n", 1},

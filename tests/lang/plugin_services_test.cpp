@@ -76,5 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A function given to a plug-in as numerical packages take callbacks: a
+// handle or a name, called back through mexCallMATLAB's "feval".
+#define BAD_FUNCTION "function y = bad(x)\nerror('my:id', 'bad at %g', x);\nend\n"
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, PluginServices,
+    ::testing::Values(
+        SessionCase{"AHandleIsAnOpaqueFunctionHandle", "[c, is_handle, no_data] = callbacks('inspect', @(x) x + 1)",
+                    "c = 'function_handle'\nis_handle =\n  logical\n   1\nno_data =\n  logical\n   1\n", "", 0},
+        SessionCase{"CalledBackThroughFeval",
+                    "function y = sq(x)\ny = x^2;\nend\nk = 2; callbacks('trapezoid', @(x) k * x, 0, 1, 4), "
+                    "callbacks('trapezoid', @sq, 0, 2, 2), callbacks('trapezoid', 'cos', 0, 0, 1), "
+                    "c = {@sq}; callbacks('trapezoid', c{1}, 0, 2, 2)",
+                    "ans = 1\nans = 3\nans = 0\nans = 3\n", "", 0},
+        SessionCase{"CallsByNameKeepWorking",
+                    "function y = sq(x)\ny = x^2;\nend\ncallbacks('by_name', 'sq', 3), [m, i] = callbacks('by_name', "
+                    "'max', [4 9 2]), callbacks('by_name', 'feval', @(a, b) a * b, 3, 4), "
+                    "callbacks('by_name', 'feval', 'max', [3 4])",
+                    "ans = 9\nm = 9\ni = 2\nans = 12\nans = 4\n", "", 0},
+        SessionCase{"ReturnedHandlesAreHandlesAgain",
+                    "k = 5; g = callbacks('copy', @(x) x + k), g(1), c = callbacks('copy', {@sin, 2}); c{1}(0), "
+                    "f = callbacks('by_name', 'str2func', '@(x) x * 3'); f(2), isequal(g, callbacks('copy', g))",
+                    "g =\n  function_handle with value:\n    @(x) x + k\nans = 6\nans = 0\nans = 6\n"
+                    "ans =\n  logical\n   1\n",
+                    "", 0},
+        SessionCase{"ACallbacksErrorIsTheCallsError",
+                    BAD_FUNCTION "try, callbacks('trapezoid', @bad, 0, 1, 1), catch e, disp(e.identifier), end, "
+                                 "callbacks('trapped', @bad, 2), callbacks('trapped', @sin, 0), "
+                                 "callbacks('trapezoid', @bad, 0, 1, 1)",
+                    "my:id\nans = 'bad at 2'\nans = ''\n", "Error using callbacks\nbad at 0\n", 1},
+        SessionCase{"ACopyLeftForTheHost", "callbacks('left', @sin); f = @sin; callbacks('left', f); f(0)", "ans = 0\n",
+                    "", 0},
+        SessionCase{"ACopyDestroyedTwice", "callbacks('destroy_twice', @sin)", "",
+                    "Error using callbacks\nmxDestroyArray was given a handle to an array that does not exist "
+                    "(destroyed, or not made by this host).\n",
+                    1},
+        SessionCase{"AHostFunctionTakesNoHandle", "plot(@sin)", "",
+                    "Error using plot\nA function handle cannot be passed to plot, which takes arrays only.\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace mexhost::testing
