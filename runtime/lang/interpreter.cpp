@@ -895,6 +895,8 @@ Value Interpreter::store(Value&& base, const std::vector<Step>& steps, std::vect
     inner = store(std::move(at.part), steps, path, k + 1, v, deleting);
     at.part.reset();  // may share base's ownership, which a write in place needs alone
   }
+  if (base && is_function_handle(base.get()) && steps[k].kind == StepKind::paren)
+    throw RunError("A function handle is called with (...); no part of it can be assigned or deleted.");
   switch (steps[k].kind) {
     case StepKind::paren:
       if (last && deleting) return delete_part(base, at.subscripts);

@@ -76,6 +76,7 @@ ArrayPtr make_array(mxClassID class_id, std::span<const std::size_t> dims, bool 
   switch (class_id) {
     case mxCHAR_CLASS: return ArrayPtr(mxCreateCharArray_730(dims.size(), dims.data()));
     case mxCELL_CLASS: return ArrayPtr(mxCreateCellArray_730(dims.size(), dims.data()));
+    case mxFUNCTION_CLASS: throw RunError("Function handles do not form arrays; a cell holds several.");
     default:
       return ArrayPtr(mxCreateNumericArray_730(dims.size(), dims.data(), class_id,
                                                complex && can_be_complex(class_id) ? mxCOMPLEX : mxREAL));

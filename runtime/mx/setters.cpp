@@ -38,8 +38,9 @@ void check_installed_block(const mxArray* x, bool imaginary, size_t bytes, const
 void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
   if (x->sparse)
     raise(std::string(function) + " was given a sparse array; this host keeps a sparse array's shape as created.");
-  if (x->class_id == mxFUNCTION_CLASS) raise(std::string(function) + " was given a function handle, which is 1-by-1.");
   dims = mexhost::normalized_dims(dims);
+  if (x->class_id == mxFUNCTION_CLASS && dims != std::vector<size_t>{1, 1})
+    raise(std::string(function) + " was given a function handle, which is 1-by-1.");
   const size_t bytes = mexhost::data_bytes(x->class_id, dims, x->fields.size());
   if (mexhost::holds_arrays(x)) {
     std::span<mxArray*> slots = mexhost::element_slots(x);

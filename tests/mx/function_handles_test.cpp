@@ -70,6 +70,7 @@ TEST(FunctionHandleArrays, StayOneByOne) {
       EXPECT_NE(e.message().find("was given a function handle, which is 1-by-1."), std::string::npos) << e.message();
     }
   }
+  EXPECT_NO_THROW(mxSetN_730(h.get(), 1));  // the shape it has
   EXPECT_EQ(dims_of(h.get()), (Dims{1, 1}));
 }
 
