@@ -16,10 +16,12 @@
 //                          an aligned staging line, streamed
 //   fence()                orders the streamed stores before the return
 //
-// The blocks: tiles are taken in blocks of kBlockRows source rows by
-// kBlockColumns source columns, so that the source lines a tile row leaves
-// half used are still cached when the next tile row takes the rest. Rows
-// and columns past the last whole tile are copied element by element. Pages
+// The blocks: tiles are taken in stacks of kLineRows source rows (one line
+// of a column; a stack of one tile where a tile is that tall), stacks in
+// blocks of kBlockRows source rows by kBlockColumns source columns. Each
+// source line is read whole by one stack, and the destination lines a stack
+// row leaves are continued by the next stack to its right. Rows and columns
+// past the last whole stack are copied element by element. Pages
 // of up to kPrefetchBytes are read across, a line from each column, which
 // the hardware prefetcher does not follow: each tile asks for as many lines
 // of the next page, in order, as it read of its own.
@@ -42,6 +44,7 @@ namespace {
 constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockColumns = 128;
 constexpr std::size_t kPrefetchBytes = 64 << 10;
+constexpr std::size_t kLineRows = 8;  // doubles in a 64-byte line
 
 // Doubles from the last 64-byte boundary at or before p.
 std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
@@ -91,7 +94,11 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
   const std::size_t page = m * n;
   const bool stream = page * pages * sizeof(double) >= kTransposeStreamBytes;
   const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
-  const std::size_t tiled_m = m / rows * rows;
+  // Tiles in stacks of one source line's height, each stack's tiles one
+  // after another at the same columns: a source line is read whole while it
+  // is cached, even where columns a power of two apart share a few cache sets.
+  constexpr std::size_t stack = rows > kLineRows ? rows : kLineRows;
+  const std::size_t tiled_m = m / stack * stack;
   const std::size_t tiled_n = n / 8 * 8;
   double carry[kBlockRows][8];
   for (std::size_t p = 0; p < pages; ++p) {
@@ -104,16 +111,19 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
       const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
         const std::size_t j1 = j0 + kBlockColumns < tiled_n ? j0 + kBlockColumns : tiled_n;
-        for (std::size_t i = i0; i < i1; i += rows) {
+        for (std::size_t i = i0; i < i1; i += stack) {
           if (realign) {
-            transpose_strip_realigned<Tile>(s + i, m, d + i * n, n, j0, j1, tiled_n, carry + (i - i0));
+            for (std::size_t t = i; t < i + stack; t += rows)
+              transpose_strip_realigned<Tile>(s + t, m, d + t * n, n, j0, j1, tiled_n, carry + (t - i0));
             continue;
           }
-          // Destination rows left to right: each tile continues the lines of the last.
+          // Destination rows left to right: each stack continues the lines of the last.
           for (std::size_t j = j0; j < j1; j += 8) {
-            Tile::transpose(s + i + j * m, m, d + j + i * n, n, stream);
-            for (std::size_t r = 0; r < rows && ahead < page_ahead; ++r, ahead += 8)
-              __builtin_prefetch(s + page + ahead);
+            for (std::size_t t = i; t < i + stack; t += rows) {
+              Tile::transpose(s + t + j * m, m, d + j + t * n, n, stream);
+              for (std::size_t r = 0; r < rows && ahead < page_ahead; ++r, ahead += 8)
+                __builtin_prefetch(s + page + ahead);
+            }
           }
         }
       }
