@@ -1,9 +1,11 @@
 #include "assignment.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -183,6 +185,15 @@ void store(const mxArray* v, std::size_t from, mxArray* to, std::size_t position
   set_element(to, position, real_at(v, from), imag_at(v, from));
 }
 
+// The elements of v, which must be one or one for each position.
+std::size_t values_for(const Placement& p, const mxArray* v) {
+  const std::size_t nv = mxGetNumberOfElements(v);
+  if (nv != 1 && nv != p.count)
+    throw RunError("The left side selects " + std::to_string(p.count) + " elements and the right side holds " +
+                   std::to_string(nv) + "; they must agree, or the right side be one element.");
+  return nv;
+}
+
 Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v, bool one_element) {
   if (subscripts.empty()) throw RunError("An assignment into x() needs a subscript.");
   const mxArray* px = x.get();
@@ -190,10 +201,7 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
   if (one_element && p.count != 1)
     throw RunError("A cell index {} must select exactly one element; this one selects " + std::to_string(p.count) +
                    ".");
-  const std::size_t nv = mxGetNumberOfElements(v.get());
-  if (nv != 1 && nv != p.count)
-    throw RunError("The left side selects " + std::to_string(p.count) + " elements and the right side holds " +
-                   std::to_string(nv) + "; they must agree, or the right side be one element.");
+  const std::size_t nv = values_for(p, v.get());
   const mxClassID c = assigned_class(px, v.get());
   const bool complex = (px != nullptr && mxIsComplex(px) && !is_empty_matrix(px)) || mxIsComplex(v.get());
   // In place only where no store can fail half-way: numbers are set, and a
@@ -215,6 +223,42 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
   return in_place ? std::move(x) : share(std::move(made));
 }
 
+// What a deletion from a sparse matrix made of its full form: sparse again
+// where it can be (a double or logical matrix).
+Value kept_sparse(const Value& a) {
+  const mxArray* p = a.get();
+  if ((!mxIsDouble(p) && !mxIsLogical(p)) || mxGetNumberOfDimensions_730(p) > 2) return a;
+  return sparse_of(a);
+}
+
+// x(subscripts) = v for a sparse x: its stored values and the new ones make
+// a sparse matrix again, never its full form (which a large one may not
+// fit in memory for). A result of another class, or of more dimensions, is full.
+Value assign_sparse(const Value& x, const std::vector<Subscript>& subscripts, const Value& v) {
+  const mxArray* px = x.get();
+  const Placement p = placement(px, subscripts, v.get());
+  const mxClassID c = assigned_class(px, v.get());
+  if ((c != mxDOUBLE_CLASS && c != mxLOGICAL_CLASS) || p.dims.size() > 2)
+    return assign(full_of(x), subscripts, v, false);
+  const std::size_t nv = values_for(p, v.get());
+  const std::size_t m = p.dims[0];
+  std::map<std::size_t, std::pair<long double, long double>> values;  // by linear position in the result
+  for (const SparseEntry& e : sparse_entries(px)) values[e.row + e.column * m] = {e.re, e.im};
+  for_each_position(p, true, [&](std::size_t j, std::size_t position) {
+    const std::size_t from = nv == 1 ? 0 : j;
+    values[position] = {real_at(v.get(), from), imag_at(v.get(), from)};
+  });
+  std::vector<SparseEntry> entries;
+  bool complex = false;
+  for (const auto& [position, value] : values) {
+    const auto [re, im] = value;
+    if (re == 0 && im == 0) continue;  // NaN is kept
+    entries.push_back({position % m, position / m, re, im});
+    complex = complex || im != 0;
+  }
+  return sparse_from_entries(c, complex, m, p.dims[1], entries);
+}
+
 // Whether subscript k covers every position of its extent.
 bool covers(const Subscript& s, std::size_t extent, std::size_t k, std::size_t count) {
   if (s.all) return true;
@@ -226,6 +270,7 @@ bool covers(const Subscript& s, std::size_t extent, std::size_t k, std::size_t c
 }  // namespace
 
 Value assign_part(Value&& x, const std::vector<Subscript>& subscripts, const Value& v) {
+  if (x != nullptr && mxIsSparse(x.get())) return assign_sparse(x, subscripts, v);
   return assign(std::move(x), subscripts, v, false);
 }
 
@@ -244,6 +289,7 @@ Value assign_cell_element(Value&& c, const std::vector<Subscript>& subscripts, c
 
 Value delete_part(const Value& x, const std::vector<Subscript>& subscripts) {
   if (x == nullptr) return empty_double();
+  if (mxIsSparse(x.get())) return kept_sparse(delete_part(full_of(x), subscripts));
   const mxArray* px = x.get();
   const Dims old = dims_of(px);
   const std::size_t count = subscripts.size();

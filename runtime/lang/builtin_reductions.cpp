@@ -9,6 +9,7 @@
 #include "arithmetic.h"
 #include "builtins.h"
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -168,9 +169,14 @@ std::vector<Value> find(Workspace&, std::span<const Value> args, int nlhs) {
     if (n < 1e18) limit = static_cast<std::size_t>(n);
   }
   std::vector<std::size_t> found;
-  const std::size_t n = mxGetNumberOfElements(x);
-  for (std::size_t i = 0; i < n && found.size() < limit; ++i)
-    if (real_at(x, i) != 0 || imag_at(x, i) != 0) found.push_back(i);
+  if (mxIsSparse(x)) {  // its stored values only: its full form may not fit in memory
+    for (const SparseEntry& e : sparse_entries(x))
+      if (found.size() < limit && (e.re != 0 || e.im != 0)) found.push_back(e.row + e.column * mxGetM(x));
+  } else {
+    const std::size_t n = mxGetNumberOfElements(x);
+    for (std::size_t i = 0; i < n && found.size() < limit; ++i)
+      if (real_at(x, i) != 0 || imag_at(x, i) != 0) found.push_back(i);
+  }
   const bool row = mxGetNumberOfDimensions_730(x) == 2 && mxGetM(x) == 1;
   const bool none_of_nothing = mxGetNumberOfDimensions_730(x) == 2 && mxGetM(x) == 0 && mxGetN(x) == 0;
   const Dims dims = row ? Dims{1, found.size()} : none_of_nothing ? Dims{0, 0} : Dims{found.size(), 1};

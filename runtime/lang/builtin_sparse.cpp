@@ -70,9 +70,13 @@ void check_numbers(const Value& v, const char* name) {
 std::vector<Value> nnz(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   check_numbers(args[0], "nnz");
-  const Value f = full_of(args[0]);
+  const mxArray* a = args[0].get();
   double count = 0;
-  for (std::size_t k = 0; k < mxGetNumberOfElements(f.get()); ++k) count += nonzero_at(f.get(), k);
+  if (mxIsSparse(a)) {  // its stored values only: its full form may not fit in memory
+    for (const SparseEntry& e : sparse_entries(a)) count += e.re != 0 || e.im != 0;
+  } else {
+    for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k) count += nonzero_at(a, k);
+  }
   return {double_scalar(count)};
 }
 
@@ -80,11 +84,15 @@ std::vector<Value> nnz(Workspace&, std::span<const Value> args, int) {
 std::vector<Value> nonzeros(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   check_numbers(args[0], "nonzeros");
-  const Value f = full_of(args[0]);
-  const mxArray* a = f.get();
+  const mxArray* a = args[0].get();
   std::vector<std::size_t> places;
-  for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k)
-    if (nonzero_at(a, k)) places.push_back(k);
+  if (mxIsSparse(a)) {  // its stored values only: its full form may not fit in memory
+    for (const SparseEntry& e : sparse_entries(a))
+      if (e.re != 0 || e.im != 0) places.push_back(e.row + e.column * mxGetM(a));
+  } else {
+    for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k)
+      if (nonzero_at(a, k)) places.push_back(k);
+  }
   const std::size_t dims[2] = {places.size(), 1};
   ArrayPtr out = make_array(mxGetClassID(a), dims, mxIsComplex(a));
   for (std::size_t k = 0; k < places.size(); ++k) copy_element(a, places[k], out.get(), k);

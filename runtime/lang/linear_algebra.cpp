@@ -7,6 +7,7 @@
 
 #include "arithmetic.h"
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -67,6 +68,40 @@ std::vector<T> product(const std::vector<T>& a, const std::vector<T>& b, std::si
   return c;
 }
 
+template <typename T>
+T value_of(const SparseEntry& e) {
+  if constexpr (std::is_same_v<T, Complex>)
+    return Complex(static_cast<double>(e.re), static_cast<double>(e.im));
+  else
+    return static_cast<double>(e.re);
+}
+
+// C = A*B with a sparse factor, from its stored values: each element's terms
+// added in order of k, as the full product adds them (the stored zeros'
+// terms left out), without the sparse factor's full form.
+template <typename T>
+std::vector<T> sparse_product(const mxArray* a, const mxArray* b, std::size_t m, std::size_t k, std::size_t n) {
+  std::vector<T> c(m * n, T(0));
+  if (mxIsSparse(a)) {
+    const std::vector<SparseEntry> entries = sparse_entries(a);  // by column p, then row
+    const std::vector<T> full_b = values_of<T>(b);
+    for (std::size_t j = 0; j < n; ++j) {
+      stop_if_interrupted();
+      for (const SparseEntry& e : entries) c[e.row + j * m] += value_of<T>(e) * full_b[e.column + j * k];
+    }
+    return c;
+  }
+  const std::vector<T> full_a = values_of<T>(a);
+  for (const SparseEntry& e : sparse_entries(b)) {  // by column j, then row p
+    stop_if_interrupted();
+    const T bpj = value_of<T>(e);
+    const T* column = full_a.data() + e.row * m;
+    T* out = c.data() + e.column * m;
+    for (std::size_t i = 0; i < m; ++i) out[i] += column[i] * bpj;
+  }
+  return c;
+}
+
 Value matrix_times(const Value& a, const Value& b) {
   const mxArray* pa = a.get();
   const mxArray* pb = b.get();
@@ -77,6 +112,10 @@ Value matrix_times(const Value& a, const Value& b) {
     throw RunError("Operator '*' needs as many columns on the left as rows on the right: " + shape_text(pa) + " and " +
                    shape_text(pb) + ".");
   const mxClassID c = arithmetic_class(a, b, Op::matrix_times);
+  if ((mxIsSparse(pa) || mxIsSparse(pb)) && c == mxDOUBLE_CLASS) {
+    if (mxIsComplex(pa) || mxIsComplex(pb)) return matrix_of(sparse_product<Complex>(pa, pb, m, k, n), m, n, c);
+    return matrix_of(sparse_product<double>(pa, pb, m, k, n), m, n, c);
+  }
   if (mxIsComplex(pa) || mxIsComplex(pb))
     return matrix_of(product(values_of<Complex>(pa), values_of<Complex>(pb), m, k, n), m, n, c);
   if (c == mxSINGLE_CLASS) {

@@ -12,42 +12,8 @@ namespace mexhost::lang {
 
 namespace {
 
-// One stored value: its place and value.
-struct Entry {
-  std::size_t row, column;
-  long double re, im;
-};
-
-bool before(const Entry& a, const Entry& b) { return a.column != b.column ? a.column < b.column : a.row < b.row; }
-
-// A sparse m-by-n array of the class holding the entries, which are in
-// column-major order, each place once.
-Value from_entries(mxClassID class_id, bool complex, std::size_t m, std::size_t n, const std::vector<Entry>& entries) {
-  ArrayPtr s(class_id == mxLOGICAL_CLASS ? mxCreateSparseLogicalMatrix_730(m, n, entries.size())
-                                         : mxCreateSparse_730(m, n, entries.size(), complex ? mxCOMPLEX : mxREAL));
-  std::size_t* ir = mxGetIr_730(s.get());
-  std::size_t* jc = mxGetJc_730(s.get());
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    ir[k] = entries[k].row;
-    set_element(s.get(), k, entries[k].re, entries[k].im);  // the k-th stored value
-    ++jc[entries[k].column + 1];
-  }
-  for (std::size_t j = 0; j < n; ++j) jc[j + 1] += jc[j];
-  return share(std::move(s));
-}
-
-// The stored values of a sparse array, in column-major order.
-std::vector<Entry> entries_of(const mxArray* a) {
-  const std::size_t* ir = mxGetIr_730(a);
-  const std::size_t* jc = mxGetJc_730(a);
-  const double* pr = mxIsDouble(a) ? mxGetPr(a) : nullptr;
-  const double* pi = mxIsComplex(a) ? mxGetPi(a) : nullptr;
-  const mxLogical* truth = mxIsLogical(a) ? mxGetLogicals(a) : nullptr;
-  std::vector<Entry> entries;
-  for (std::size_t j = 0; j < mxGetN(a); ++j)
-    for (std::size_t k = jc[j]; k < jc[j + 1]; ++k)
-      entries.push_back({ir[k], j, pr != nullptr ? pr[k] : static_cast<long double>(truth[k]), pi ? pi[k] : 0});
-  return entries;
+bool before(const SparseEntry& a, const SparseEntry& b) {
+  return a.column != b.column ? a.column < b.column : a.row < b.row;
 }
 
 void check_sparse_class(const mxArray* a, const char* what) {
@@ -70,18 +36,46 @@ std::vector<std::size_t> indices_of(const mxArray* a, const char* what) {
 
 }  // namespace
 
+Value sparse_from_entries(mxClassID class_id, bool complex, std::size_t m, std::size_t n,
+                          const std::vector<SparseEntry>& entries) {
+  ArrayPtr s(class_id == mxLOGICAL_CLASS ? mxCreateSparseLogicalMatrix_730(m, n, entries.size())
+                                         : mxCreateSparse_730(m, n, entries.size(), complex ? mxCOMPLEX : mxREAL));
+  std::size_t* ir = mxGetIr_730(s.get());
+  std::size_t* jc = mxGetJc_730(s.get());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    ir[k] = entries[k].row;
+    set_element(s.get(), k, entries[k].re, entries[k].im);  // the k-th stored value
+    ++jc[entries[k].column + 1];
+  }
+  for (std::size_t j = 0; j < n; ++j) jc[j + 1] += jc[j];
+  return share(std::move(s));
+}
+
+std::vector<SparseEntry> sparse_entries(const mxArray* a) {
+  const std::size_t* ir = mxGetIr_730(a);
+  const std::size_t* jc = mxGetJc_730(a);
+  const double* pr = mxIsDouble(a) ? mxGetPr(a) : nullptr;
+  const double* pi = mxIsComplex(a) ? mxGetPi(a) : nullptr;
+  const mxLogical* truth = mxIsLogical(a) ? mxGetLogicals(a) : nullptr;
+  std::vector<SparseEntry> entries;
+  for (std::size_t j = 0; j < mxGetN(a); ++j)
+    for (std::size_t k = jc[j]; k < jc[j + 1]; ++k)
+      entries.push_back({ir[k], j, pr != nullptr ? pr[k] : static_cast<long double>(truth[k]), pi ? pi[k] : 0});
+  return entries;
+}
+
 Value sparse_of(const Value& a) {
   const mxArray* p = a.get();
   if (mxIsSparse(p)) return a;
   check_sparse_class(p, "sparse");
   const std::size_t m = mxGetM(p), n = mxGetN(p);
-  std::vector<Entry> entries;
+  std::vector<SparseEntry> entries;
   for (std::size_t j = 0; j < n; ++j)
     for (std::size_t i = 0; i < m; ++i) {
       const long double re = real_at(p, i + j * m), im = imag_at(p, i + j * m);
       if (re != 0 || im != 0 || is_nan_value(re)) entries.push_back({i, j, re, im});
     }
-  return from_entries(mxGetClassID(p), mxIsComplex(p), m, n, entries);
+  return sparse_from_entries(mxGetClassID(p), mxIsComplex(p), m, n, entries);
 }
 
 Value full_of(const Value& a) {
@@ -89,7 +83,7 @@ Value full_of(const Value& a) {
   if (!mxIsSparse(p)) return a;
   const std::size_t dims[2] = {mxGetM(p), mxGetN(p)};
   ArrayPtr out = make_array(mxGetClassID(p), dims, mxIsComplex(p));
-  for (const Entry& e : entries_of(p)) set_element(out.get(), e.row + e.column * dims[0], e.re, e.im);
+  for (const SparseEntry& e : sparse_entries(p)) set_element(out.get(), e.row + e.column * dims[0], e.re, e.im);
   return share(std::move(out));
 }
 
@@ -101,7 +95,7 @@ Value sparse_from_triplets(const mxArray* i, const mxArray* j, const mxArray* v,
   auto fits = [count](std::size_t k) { return k == count || k == 1; };
   if (!fits(rows.size()) || !fits(columns.size()) || !fits(mxGetNumberOfElements(v)))
     throw RunError("The row indices, column indices and values must have one length (or be scalars).");
-  std::vector<Entry> entries;
+  std::vector<SparseEntry> entries;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t r = rows[rows.size() == 1 ? 0 : k], c = columns[columns.size() == 1 ? 0 : k];
     if (r >= m || c >= n)
@@ -111,9 +105,9 @@ Value sparse_from_triplets(const mxArray* i, const mxArray* j, const mxArray* v,
     entries.push_back({r, c, real_at(v, at), imag_at(v, at)});
   }
   std::stable_sort(entries.begin(), entries.end(), before);
-  std::vector<Entry> summed;
+  std::vector<SparseEntry> summed;
   const bool logical = mxIsLogical(v);
-  for (const Entry& e : entries) {
+  for (const SparseEntry& e : entries) {
     if (!summed.empty() && summed.back().row == e.row && summed.back().column == e.column) {
       summed.back().re = logical ? (summed.back().re != 0 || e.re != 0) : summed.back().re + e.re;
       summed.back().im += e.im;
@@ -121,27 +115,27 @@ Value sparse_from_triplets(const mxArray* i, const mxArray* j, const mxArray* v,
       summed.push_back(e);
     }
   }
-  std::erase_if(summed, [](const Entry& e) { return e.re == 0 && e.im == 0; });
-  return from_entries(mxGetClassID(v), mxIsComplex(v), m, n, summed);
+  std::erase_if(summed, [](const SparseEntry& e) { return e.re == 0 && e.im == 0; });
+  return sparse_from_entries(mxGetClassID(v), mxIsComplex(v), m, n, summed);
 }
 
 Value sparse_transpose(const Value& a, bool conjugate) {
-  std::vector<Entry> entries = entries_of(a.get());
-  for (Entry& e : entries) {
+  std::vector<SparseEntry> entries = sparse_entries(a.get());
+  for (SparseEntry& e : entries) {
     std::swap(e.row, e.column);
     if (conjugate) e.im = -e.im;
   }
   std::stable_sort(entries.begin(), entries.end(), before);
-  return from_entries(mxGetClassID(a.get()), mxIsComplex(a.get()), mxGetN(a.get()), mxGetM(a.get()), entries);
+  return sparse_from_entries(mxGetClassID(a.get()), mxIsComplex(a.get()), mxGetN(a.get()), mxGetM(a.get()), entries);
 }
 
 std::string sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format) {
   std::string out = std::string(name) + " =\n";
-  const std::vector<Entry> entries = entries_of(a);
+  const std::vector<SparseEntry> entries = sparse_entries(a);
   if (entries.empty()) return out + "   All zero sparse: " + shape_text(a) + "\n";
   std::vector<std::string> places;
   std::size_t width = 0;
-  for (const Entry& e : entries) {
+  for (const SparseEntry& e : entries) {
     places.push_back("(" + std::to_string(e.row + 1) + "," + std::to_string(e.column + 1) + ")");
     width = std::max(width, places.back().size());
   }

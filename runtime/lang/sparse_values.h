@@ -6,11 +6,24 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display.h"
 #include "value.h"
 
 namespace mexhost::lang {
+
+// One stored value of a sparse array: its place and value.
+struct SparseEntry {
+  std::size_t row, column;
+  long double re, im;
+};
+// The stored values of sparse a, in column-major order.
+std::vector<SparseEntry> sparse_entries(const mxArray* a);
+// A sparse m-by-n array of the class (double or logical) holding the
+// entries, which are in column-major order, each place once.
+Value sparse_from_entries(mxClassID class_id, bool complex, std::size_t m, std::size_t n,
+                          const std::vector<SparseEntry>& entries);
 
 Value sparse_of(const Value& a);  // a double or logical matrix as sparse; a sparse one itself
 Value full_of(const Value& a);    // a sparse array as full; any other value itself
