@@ -9,7 +9,6 @@
 #include <string>
 
 #include "program_run.h"
-#include "statement_case.h"
 
 namespace mexhost::testing {
 namespace {

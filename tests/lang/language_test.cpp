@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "statement_case.h"
+#include "program_run.h"
 
 namespace mexhost::testing {
 namespace {

@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "program_run.h"
-#include "statement_case.h"
 
 namespace mexhost::testing {
 namespace {
@@ -50,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ScriptIsAFolder", {"/"}, "/ is a folder, not a script."},
                       // Opens, but reading at its start fails, for root too.
                       UsageCase{"ScriptCannotBeRead", {"/proc/self/mem"}, "cannot read /proc/self/mem"}),
-    case_name);
+    [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(CommandLine, ScriptRunsToItsFirstError) {

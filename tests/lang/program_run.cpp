@@ -98,4 +98,9 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
 
 std::string fixture_plugin_dir() { return MEXHOST_TEST_PLUGIN_DIR; }
 
+ProgramRun run_statements(const std::string& statements, std::vector<std::string> options) {
+  options.insert(options.end(), {"--path", fixture_plugin_dir(), "-e", statements});
+  return run_mexhost(options, "", {{"COLUMNS", "80"}});
+}
+
 }  // namespace mexhost::testing

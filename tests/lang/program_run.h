@@ -29,6 +29,9 @@ ProgramRun run_mexhost(const std::vector<std::string>& args, const std::string& 
 // The build's folder of fixture plug-ins, for --path.
 std::string fixture_plugin_dir();
 
+// mexhost OPTIONS --path FIXTURES -e STATEMENTS, for a terminal of 80 columns.
+ProgramRun run_statements(const std::string& statements, std::vector<std::string> options = {});
+
 // A folder of its own for one test, removed afterwards.
 class TempFolder {
  public:
