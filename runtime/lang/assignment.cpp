@@ -267,6 +267,38 @@ bool covers(const Subscript& s, std::size_t extent, std::size_t k, std::size_t c
   return std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
 }
 
+// x(i, :) = [] or x(:, j) = [] for a sparse x, from its stored values,
+// never its full form; a linear deletion goes through the full form.
+Value delete_sparse(const Value& x, const std::vector<Subscript>& subscripts) {
+  if (subscripts.size() != 2) return kept_sparse(delete_part(full_of(x), subscripts));
+  const mxArray* px = x.get();
+  const Dims old = dims_of(px);
+  Dims view{subscript_extent(old, 0, 2), subscript_extent(old, 1, 2)};
+  std::size_t along = 2;  // the one subscript that does not cover its dimension
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (covers(subscripts[k], view[k], k, 2)) continue;
+    if (along != 2) throw RunError("Deleting needs every subscript but one to be ':'.");
+    along = k;
+  }
+  std::vector<bool> removed(along == 2 ? view[0] : view[along], along == 2);
+  if (along != 2)
+    for (std::size_t i : subscript_positions(subscripts[along], view[along], along, 2, false)) removed[i] = true;
+  if (along == 2) along = 0;
+  std::vector<std::size_t> renumbered(removed.size());  // each kept index's place in the result
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < removed.size(); ++i) renumbered[i] = removed[i] ? 0 : kept++;
+  if (kept == view[along]) return x;
+  std::vector<SparseEntry> entries;
+  for (SparseEntry e : sparse_entries(px)) {
+    std::size_t& index = along == 0 ? e.row : e.column;
+    if (removed[index]) continue;
+    index = renumbered[index];
+    entries.push_back(e);
+  }
+  view[along] = kept;
+  return sparse_from_entries(mxGetClassID(px), mxIsComplex(px), view[0], view[1], entries);
+}
+
 }  // namespace
 
 Value assign_part(Value&& x, const std::vector<Subscript>& subscripts, const Value& v) {
@@ -289,7 +321,7 @@ Value assign_cell_element(Value&& c, const std::vector<Subscript>& subscripts, c
 
 Value delete_part(const Value& x, const std::vector<Subscript>& subscripts) {
   if (x == nullptr) return empty_double();
-  if (mxIsSparse(x.get())) return kept_sparse(delete_part(full_of(x), subscripts));
+  if (mxIsSparse(x.get())) return delete_sparse(x, subscripts);
   const mxArray* px = x.get();
   const Dims old = dims_of(px);
   const std::size_t count = subscripts.size();
