@@ -123,7 +123,7 @@ class Lexer {
     if (c == '+' || c == '-') return !is_blank(peek(1)) && peek(1) != '\n';
     if (c == '~' || c == '!') return peek(1) != '=';
     if (c == '.') return is_digit(peek(1));
-    return is_name_char(c) || c == '\'' || c == '(' || c == '[' || c == '{';
+    return is_name_char(c) || c == '\'' || c == '(' || c == '[' || c == '{' || c == '@';
   }
 
   // Every token starts on the line being read: texts end on their line, and
