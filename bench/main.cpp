@@ -61,11 +61,22 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   bool show_;
 };
 
+// The model name, and the family and model numbers of the first core, which
+// tell the core's generation where a virtual machine shows a generic name.
 std::string cpu_model() {
   std::ifstream info("/proc/cpuinfo");
-  for (std::string line; std::getline(info, line);)
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  return "unknown CPU";
+  std::string name, family, model;
+  for (std::string line; std::getline(info, line) && (name.empty() || family.empty() || model.empty());) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, line.find_first_of("\t:")), value = line.substr(colon + 2);
+    if (key == "model name") name = value;
+    if (key == "cpu family") family = value;
+    if (key == "model") model = value;
+  }
+  if (name.empty()) name = "unknown CPU";
+  if (!family.empty()) name += " (family " + family + ", model " + model + ")";
+  return name;
 }
 
 // A ratio to a reference measured in the same run, with the target it is
