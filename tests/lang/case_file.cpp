@@ -64,6 +64,7 @@ class Reader {
     if (starts_with(text, "%|")) {
       if (!argument_of(text, "%|", argument)) fail("%| is followed by a space and the line it expects");
       open_.run.out += argument + "\n";
+      open_.run.out_lines.push_back(number_);
       open_.expects = true;
     } else if (starts_with(text, "%!")) {
       directive(text);
@@ -86,6 +87,7 @@ class Reader {
     std::string argument;
     if (argument_of(text, "%!stderr", argument)) {
       open_.run.err += argument + "\n";
+      open_.run.err_lines.push_back(number_);
       open_.expects = true;
     } else if (argument_of(text, "%!status", argument)) {
       std::size_t used = 0;

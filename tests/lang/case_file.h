@@ -24,6 +24,8 @@ struct CaseRun {
   std::string code;                  // the statements, without the expectation lines
   std::string out;                   // exact standard output
   std::string err;                   // exact standard error
+  std::vector<int> out_lines;        // the file's line of each line of out
+  std::vector<int> err_lines;        // the file's line of each line of err
   int status = 0;                    // exit status
   bool skip_under_valgrind = false;  // valgrind cannot compute what the run shows
 };

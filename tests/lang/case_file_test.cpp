@@ -39,12 +39,33 @@ TEST_P(CaseFileReads, IntoTheseRuns) {
     EXPECT_EQ(got.status, want.status);
     EXPECT_EQ(got.skip_under_valgrind, want.skip_under_valgrind);
     EXPECT_EQ(got.made, want.made);
+    // The cases that give the lines of what they expect.
+    if (!want.out_lines.empty() || !want.err_lines.empty()) {
+      EXPECT_EQ(got.out_lines, want.out_lines);
+      EXPECT_EQ(got.err_lines, want.err_lines);
+    }
   }
 }
 
 CaseRun run(const char* name, int line, const char* code, const char* out, const char* err = "", int status = 0,
             std::vector<std::string> options = {}, bool skip_under_valgrind = false) {
-  return CaseRun{name, line, options, {}, code, out, err, status, skip_under_valgrind};
+  CaseRun r;
+  r.name = name;
+  r.line = line;
+  r.options = options;
+  r.code = code;
+  r.out = out;
+  r.err = err;
+  r.status = status;
+  r.skip_under_valgrind = skip_under_valgrind;
+  return r;
+}
+
+// The run with the file's line of each expected line of output and errors.
+CaseRun with_lines(CaseRun r, std::vector<int> out_lines, std::vector<int> err_lines) {
+  r.out_lines = out_lines;
+  r.err_lines = err_lines;
+  return r;
 }
 
 CaseRun made_run(std::vector<MadeBeforehand> made) {
@@ -58,12 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     Notation, CaseFileReads,
     ::testing::Values(
         ReadCase{"WholeFileIsOneRun", "x = 1\n%| x = 1\ny = [1 2]\n%| y =\n%|    1   2\n",
-                 {run("area/file.mh", 1, "x = 1\ny = [1 2]", "x = 1\ny =\n   1   2\n")}},
+                 {with_lines(run("area/file.mh", 1, "x = 1\ny = [1 2]", "x = 1\ny =\n   1   2\n"), {2, 4, 5}, {})}},
         ReadCase{"EmptyOutputLineAndPlainComments", "% says why\ndisp(1)\n%|\n",
                  {run("area/file.mh", 1, "% says why\ndisp(1)", "\n")}},
         ReadCase{"ErrorsStatusAndOptions",
                  "%!options --strict --echo\nx = [1 2\n%!stderr Error: line 1\n%!stderr   x = [1 2 \n%!stderr\n%!status 1\n",
-                 {run("area/file.mh", 1, "x = [1 2", "", "Error: line 1\n  x = [1 2 \n\n", 1, {"--strict", "--echo"})}},
+                 {with_lines(run("area/file.mh", 1, "x = [1 2", "", "Error: line 1\n  x = [1 2 \n\n", 1, {"--strict", "--echo"}),
+                             {}, {3, 4, 5})}},
         ReadCase{"RunsSplitTheFileAndBlankEndsAreLeftOut",
                  "% Two runs.\n\n%!run first one\n\nx = 1\n%| x = 1\n\n%!run second\ny = nosuch\n%!status 1\n"
                  "%!run third\nfprintf('a')\n%| a\n%!no-final-newline\n%!not-under-valgrind it computes long double\n",

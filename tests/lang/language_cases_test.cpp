@@ -46,6 +46,18 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
+// Where in the file the first line that differs is expected: in a run of
+// several checks, that names the check.
+std::string first_difference(const std::string& expected, const std::string& shown, const std::vector<int>& lines,
+                             const std::string& file) {
+  std::size_t line = 0;
+  for (std::size_t k = 0; k < expected.size() && k < shown.size() && expected[k] == shown[k]; ++k)
+    if (expected[k] == '\n') ++line;
+  if (lines.empty()) return "nothing is expected";
+  if (line >= lines.size()) return "it differs after " + file + ":" + std::to_string(lines.back());
+  return "the first line that differs is expected at " + file + ":" + std::to_string(lines[line]);
+}
+
 class LanguageCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LanguageCase, RunsAsWritten) {
@@ -70,8 +82,10 @@ TEST_P(LanguageCase, RunsAsWritten) {
     std::vector<std::string> args = run.options;
     args.insert(args.end(), {"--path", fixture_plugin_dir(), "-e", run.code});
     ProgramRun result = run_mexhost(args, "", {{"COLUMNS", "80"}}, folder.path());
-    EXPECT_EQ(run.out, result.out) << "(standard output: - expected, + shown)";
-    EXPECT_EQ(run.err, result.err) << "(standard error: - expected, + shown)";
+    EXPECT_EQ(run.out, result.out) << "(standard output: - expected, + shown; "
+                                   << first_difference(run.out, result.out, run.out_lines, file) << ")";
+    EXPECT_EQ(run.err, result.err) << "(standard error: - expected, + shown; "
+                                   << first_difference(run.err, result.err, run.err_lines, file) << ")";
     EXPECT_EQ(run.status, result.status) << "(exit status)";
   }
 }
