@@ -119,7 +119,9 @@ size_t mxGetNumberOfDimensions_730(const mxArray *a); /* at least 2 */
 const size_t *mxGetDimensions_730(const mxArray *a);  /* host-owned, valid until a changes shape or dies */
 size_t mxGetElementSize(const mxArray *a); /* bytes per element of the real data (a slot for cell, struct) */
 /* The setters change the shape of an array the call may change; data that
- * grows is zero-filled; elements a cell or struct drops are destroyed when the call ends, unless returned. */
+ * grows is zero-filled; elements a cell or struct drops are destroyed when the call ends, unless returned.
+ * A sparse array keeps its values and indices and two dimensions; new columns are empty, and n + 1 column
+ * starts must fit its jc block (raises otherwise: install a larger one with mxSetJc first). */
 void mxSetM_730(mxArray *a, size_t m);
 void mxSetN_730(mxArray *a, size_t n); /* a becomes m-by-n */
 int mxSetDimensions_730(mxArray *a, const size_t *dims, size_t ndim); /* returns 0; raises when too large */

@@ -36,8 +36,7 @@ void check_installed_block(const mxArray* x, bool imaginary, size_t bytes, const
 }
 
 void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
-  if (x->sparse)
-    raise(std::string(function) + " was given a sparse array; this host keeps a sparse array's shape as created.");
+  if (x->sparse) return mexhost::set_sparse_shape(x, dims, function);
   dims = mexhost::normalized_dims(dims);
   if (x->class_id == mxFUNCTION_CLASS && dims != std::vector<size_t>{1, 1})
     raise(std::string(function) + " was given a function handle, which is 1-by-1.");

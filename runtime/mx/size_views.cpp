@@ -105,6 +105,10 @@ void install_indices32(mxArray* a, bool starts, void* block, const char* functio
     for (std::string& f : findings) note_finding(std::move(f));
     release_data_block(copy.block, copy.capacity, copy.from_scratch);
     copy = {block, size, true};
+    // The array's own starts get the room of the block, so that mxSetN may use it.
+    const std::size_t room = size / sizeof(int) * sizeof(std::size_t);
+    if (starts && room > a->jc_capacity)
+      resize_block(a->jc, a->jc_capacity, a->jc_from_scratch, index_count(a, true) * sizeof(std::size_t), room);
   }
   hold(v, a);
   if (v.holders == 0) {  // no call open: the block is settled now and never again
@@ -121,6 +125,18 @@ void settle_views(const mxArray* a) {
   if (state.size_views.empty()) return;
   auto it = state.size_views.find(a);
   if (it != state.size_views.end()) settle_entry(it->second, a);
+}
+
+bool settle_starts(const mxArray* a, std::size_t from, std::size_t to) {
+  ArrayState& state = array_state();
+  auto it = state.size_views.find(a);
+  if (it == state.size_views.end() || it->second.holders == 0) return false;
+  const IndexCopy& copy = it->second.jc;
+  if (copy.block == nullptr || copy.capacity / sizeof(int) < to) return false;
+  const int* ints = static_cast<const int*>(copy.block);
+  std::size_t* own = own_indices(a, true);
+  for (std::size_t k = from; k < to; ++k) own[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ints[k]));
+  return true;
 }
 
 void refresh_views(const mxArray* a, const char* function) {

@@ -42,6 +42,9 @@ void install_indices32(mxArray* a, bool starts, void* block, const char* functio
 
 // Copies what a's held index copies hold into its own indices.
 void settle_views(const mxArray* a);
+// Column starts [from, to) from a's held 32-bit copy into its own, when the
+// copy has room for them; false when there is none.
+bool settle_starts(const mxArray* a, std::size_t from, std::size_t to);
 // After libmx changed a's indices: its held copies are written again from them.
 void refresh_views(const mxArray* a, const char* function);
 // A call ends: of the arrays it holds, those it may change are settled

@@ -98,6 +98,30 @@ mxArray* changeable_sparse(mxArray* a, const char* function) {
   return x;
 }
 
+// A sparse array's values and indices stay as they are; new columns are empty
+// unless the plug-in's own column starts (an installed block, or a 32-bit
+// copy) already hold their starts.
+void set_sparse_shape(mxArray* x, std::span<const std::size_t> given, const char* function) {
+  const std::vector<std::size_t> dims = normalized_dims(given);
+  if (dims.size() != 2)
+    raise(std::string(function) + " was given " + std::to_string(dims.size()) +
+          " dimensions for a sparse array, which has two.");
+  const std::size_t m = dims[0], n = dims[1];
+  const std::size_t count = product(m, n);
+  if (column_start_bytes(n) > x->jc_capacity)
+    raise(std::string(function) + " was given " + std::to_string(n) +
+          " columns for a sparse array whose column starts have room for " +
+          std::to_string(x->jc_capacity / kIndexSize - 1) + "; install a block of n + 1 starts with mxSetJc first.");
+  settle_views(x);
+  const std::size_t old_n = x->dims[1];
+  std::size_t* jc = static_cast<std::size_t*>(x->jc);
+  if (n > old_n && !x->jc_from_scratch && !settle_starts(x, old_n + 1, n + 1))
+    std::fill(jc + old_n + 1, jc + n + 1, jc[old_n]);
+  x->dims = {m, n};
+  x->count = count;
+  refresh_views(x, function);
+}
+
 mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax) {
   if (nzmax == 0) nzmax = 1;  // room for one value at least, as hosts give
   const std::size_t count = product(m, n);

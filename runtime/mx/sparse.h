@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "mx.h"
@@ -16,6 +17,9 @@ namespace mexhost {
 mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t n, std::size_t nzmax);
 // The sparse array a, which the open call may change; raises, naming function, for any other.
 mxArray* changeable_sparse(mxArray* a, const char* function);
+// Gives the sparse array x the shape (two dimensions); raises, naming
+// function, for more, or for more columns than its column starts have room for.
+void set_sparse_shape(mxArray* x, std::span<const std::size_t> dims, const char* function);
 // A copy of the sparse array a.
 mxArray* duplicate_sparse(const mxArray* a);
 // Frees a's index blocks.

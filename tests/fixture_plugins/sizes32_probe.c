@@ -91,6 +91,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     ir[0] = 2, ir[1] = 0;
     jc[0] = 0, jc[1] = 1, jc[2] = 2;
     plhs[0] = s;
+  } else if (strcmp(mode, "sparse_widen") == 0) {
+    /* Room for more columns installed first, then the shape widened. */
+    mxArray *s = mxCreateSparse(2, 1, 2, mxREAL);
+    int *jc = (int *)mxCalloc(4, sizeof(int)), *ir = mxGetIr(s);
+    double *pr = mxGetPr(s);
+    mxSetJc(s, jc);
+    jc[0] = 0, jc[1] = 1, jc[2] = 1, jc[3] = 2;
+    ir[0] = 0, ir[1] = 1;
+    pr[0] = 5, pr[1] = 6;
+    mxSetN(s, 3);
+    if (mxGetJc(s)[3] != 2) mexErrMsgTxt("Starts lost!");
+    plhs[0] = s;
   } else if (strcmp(mode, "sparse_copy") == 0) {
     /* A copy made after writing through the int indices has the values. */
     mxArray *s = grown_sparse();

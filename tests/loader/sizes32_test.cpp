@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({5 * 1 + 2 * 3, 4 * 2})); }},
         Sizes32Case{"sparse_grown", nullptr, nullptr, nullptr, expect_grown_sparse},
         Sizes32Case{"sparse_copy", nullptr, nullptr, nullptr, expect_grown_sparse},
+        Sizes32Case{"sparse_widen", nullptr, nullptr, nullptr,
+                    [](const mxArray* s) {
+                      EXPECT_EQ(dims_of(s), (Dims{2, 3}));
+                      EXPECT_EQ(jc_of(s), (std::vector<std::size_t>{0, 1, 1, 2}));
+                      EXPECT_EQ(ir_of(s), (std::vector<std::size_t>{0, 1}));
+                    }},
         Sizes32Case{"sparse_set_then_fill", nullptr, nullptr, nullptr,
                     [](const mxArray* s) {
                       ASSERT_TRUE(mxIsSparse(s) && mxIsLogical(s));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "arrays.h"
@@ -101,8 +103,54 @@ TEST(Sparse, IndexSettersTakeScratchBlocksLargeEnough) {
   EXPECT_THROW(mxSetJc_730(full.get(), static_cast<std::size_t*>(block)), CallError);
   EXPECT_THROW(mxSetNzmax_730(full.get(), 3), CallError);
   mxFree(block);
-  EXPECT_THROW(mxSetN_730(s.get(), 7), CallError);  // the shape stays as created
-  EXPECT_EQ(mxGetN(s.get()), 4u);
+}
+
+std::vector<std::size_t> starts_of(const mxArray* s) { return {mxGetJc_730(s), mxGetJc_730(s) + mxGetN(s) + 1}; }
+
+std::string refusal_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const CallError& error) {
+    return error.message();
+  }
+  return "<no error>";
+}
+
+TEST(Sparse, ShapeSettersChangeRowsAndColumnsWithinTheRoomOfTheColumnStarts) {
+  ArrayPtr s = sample_sparse();  // 3-by-4, starts {0, 2, 2, 3, 3}
+  mxSetM_730(s.get(), 5);
+  EXPECT_EQ(dims_of(s.get()), (Dims{5, 4}));
+  EXPECT_EQ(mxGetNumberOfElements(s.get()), 20u);
+  EXPECT_EQ(sparse_fault(s.get()), "");
+  mxSetM_730(s.get(), 2);  // a row index left beyond the rows: the result check says so
+  EXPECT_EQ(sparse_fault(s.get()), "row index 2 in column 1 is not below its 2 rows");
+  mxSetM_730(s.get(), 3);
+  // Fewer columns keep the values of those left; more get empty columns.
+  mxSetN_730(s.get(), 2);
+  EXPECT_EQ(dims_of(s.get()), (Dims{3, 2}));
+  EXPECT_EQ(starts_of(s.get()), (std::vector<std::size_t>{0, 2, 2}));
+  mxSetN_730(s.get(), 4);
+  EXPECT_EQ(starts_of(s.get()), (std::vector<std::size_t>{0, 2, 2, 2, 2}));
+  EXPECT_EQ(sparse_fault(s.get()), "");
+  // More columns than the starts have room for are refused, the shape kept.
+  EXPECT_EQ(refusal_of([&] { mxSetN_730(s.get(), 5); }),
+            "mxSetN_730 was given 5 columns for a sparse array whose column starts have room for 4; install a "
+            "block of n + 1 starts with mxSetJc first.");
+  EXPECT_EQ(dims_of(s.get()), (Dims{3, 4}));
+  EXPECT_EQ(refusal_of([&] {
+              const std::size_t dims[3] = {3, 2, 2};
+              mxSetDimensions_730(s.get(), dims, 3);
+            }),
+            "mxSetDimensions_730 was given 3 dimensions for a sparse array, which has two.");
+  // A larger block of starts installed first: its starts are the author's, kept.
+  auto* starts = static_cast<std::size_t*>(mxCalloc(8, sizeof(std::size_t)));
+  const std::size_t wider[8] = {0, 2, 2, 2, 2, 3, 3, 3};
+  std::memcpy(starts, wider, sizeof wider);
+  mxSetJc_730(s.get(), starts);
+  const std::size_t dims[2] = {3, 7};
+  mxSetDimensions_730(s.get(), dims, 2);
+  EXPECT_EQ(starts_of(s.get()), (std::vector<std::size_t>(wider, wider + 8)));
+  EXPECT_EQ(sparse_fault(s.get()), "");
 }
 
 struct FaultCase {
