@@ -12,8 +12,9 @@ static int pr(const mxArray *a) { return got(mxGetPr(a)); }
 static int pi(const mxArray *a) { return got(mxGetPi(a)); }
 static int data(const mxArray *a) { return got(mxGetData(a)); }
 static int doubles(const mxArray *a) { return got(mxGetDoubles(a)); }
-/* A null pointer for another class ends the call. */
-static int doubles_unchecked(const mxArray *a) { return mxGetDoubles(a)[0] != 0; }
+/* A null pointer for another class ends the call. The sanitizers' null check
+   would report the read before it faults, so it is left out here. */
+__attribute__((no_sanitize("null"))) static int doubles_unchecked(const mxArray *a) { return mxGetDoubles(a)[0] != 0; }
 static int int32s(const mxArray *a) { return got(mxGetInt32s(a)); }
 static int logicals(const mxArray *a) { return got(mxGetLogicals(a)); }
 /* The typed accessors as the class test. */
