@@ -1,11 +1,13 @@
-# mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir])
+# mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32])
 # Builds NAME.mexa64 from C and C++ sources: position-independent, hidden
 # visibility, exactly mexFunction and mexfilerequiredapiversion exported, every
 # host function left undefined for libmx.so and libmex.so to provide at load
 # time, named by file only; the C maths library linked; stripped in Release and
 # MinSizeRel builds.
 # mexfilerequiredapiversion comes from the version library unless a source
-# defines its own. LIBS are further libraries of the plug-in's own.
+# defines its own. LIBS are further libraries of the plug-in's own. SIZES32
+# builds a plug-in written for 32-bit sizes (MEXHOST_SIZES32, as
+# mexhost-build -sizes32).
 #
 # One function for this project's modules and for outside authors, who get it
 # from the installed CMake package. It reads what the including file sets:
@@ -16,9 +18,9 @@
 #   MEXHOST_LIBRARY_TARGETS   the targets that build those files, if this project builds them
 #   MEXHOST_PLUGIN_OUTPUT_DIR the default output folder (none: the target's usual folder)
 function(mexhost_add_plugin name)
-  cmake_parse_arguments(PLUGIN "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PLUGIN "SIZES32" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(PLUGIN_UNPARSED_ARGUMENTS OR NOT PLUGIN_SOURCES)
-    message(FATAL_ERROR "usage: mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir])")
+    message(FATAL_ERROR "usage: mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32])")
   endif()
   if(NOT PLUGIN_OUTPUT_DIR)
     set(PLUGIN_OUTPUT_DIR ${MEXHOST_PLUGIN_OUTPUT_DIR})
@@ -41,6 +43,9 @@ function(mexhost_add_plugin name)
     LINK_DEPENDS ${MEXHOST_EXPORT_MAP})
   if(PLUGIN_OUTPUT_DIR)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR})
+  endif()
+  if(PLUGIN_SIZES32)
+    target_compile_definitions(${name} PRIVATE MEXHOST_SIZES32)
   endif()
   target_compile_options(${name} PRIVATE
     # The host's error call unwinds through every plug-in frame, C ones included.

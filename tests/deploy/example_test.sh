@@ -5,7 +5,8 @@
 # plug-ins exports exactly the two entry points and runs the example script
 # under mexhost --strict with the expected output, and a refusal ends the
 # call with its message. The CMake package and pkg-config link the C maths
-# library as mexhost-build does. A source that does not
+# library as mexhost-build does, and the package builds a plug-in written for
+# 32-bit sizes (SIZES32). A source that does not
 # compile makes mexhost-build show the compiler's error and fail.
 # usage: example_test.sh SOURCE_DIR BUILD_DIR C_COMPILER CXX_COMPILER
 set -euo pipefail
@@ -76,8 +77,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   plhs[0] = mxCreateDoubleScalar(sqrt(mxGetScalar(prhs[0])));
 }
 EOF
+# And one written for 32-bit sizes, through the package's SIZES32.
+cat >"$work/maths/shape32.c" <<'EOF'
+#include "mex.h"
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  const int *dims = mxGetDimensions(prhs[0]);
+  (void)nlhs, (void)nrhs;
+  plhs[0] = mxCreateDoubleScalar(dims[0] * 100 + dims[1]);
+}
+EOF
 printf '%s\n' 'cmake_minimum_required(VERSION 3.16)' 'project(maths C)' 'find_package(mexhost CONFIG REQUIRED)' \
-  'mexhost_add_plugin(root SOURCES root.c)' >"$work/maths/CMakeLists.txt"
+  'mexhost_add_plugin(root SOURCES root.c)' 'mexhost_add_plugin(shape32 SOURCES shape32.c SIZES32)' \
+  >"$work/maths/CMakeLists.txt"
 cmake -S "$work/maths" -B "$work/maths/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/maths/cmake" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "CMake package: sqrt did not link"; }
 # shellcheck disable=SC2046
@@ -87,6 +98,9 @@ for folder in "$work/maths/cmake" "$work/maths/pkg-config"; do
   out=$("$prefix/bin/mexhost" --strict --path "$folder" -e 'disp(root(16))' 2>&1) || fail "root in $folder: $out"
   [ "$out" = 4 ] || fail "root(16) in $folder gives $out"
 done
+out=$("$prefix/bin/mexhost" --strict --path "$work/maths/cmake" -e 'disp(shape32(zeros(3, 4)))' 2>&1) ||
+  fail "shape32: $out"
+[ "$out" = 304 ] || fail "shape32(zeros(3, 4)) gives $out, expected 304"
 
 # A compiler error reaches the author as the compiler wrote it.
 printf 'void mexFunction(int nlhs) { return nlhs }\n' >"$work/broken source.c"
