@@ -21,7 +21,7 @@
 // blocks of kBlockRows source rows by kBlockColumns source columns. Each
 // source line is read whole by one stack, and the destination lines a stack
 // row leaves are continued by the next stack to its right. Rows and columns
-// past the last whole stack are copied element by element. Pages
+// past the last whole tile are copied element by element. Pages
 // of up to kPrefetchBytes are read across, a line from each column, which
 // the hardware prefetcher does not follow: each tile asks for as many lines
 // of the next page, in order, as it read of its own.
@@ -97,8 +97,9 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
   // Tiles in stacks of one source line's height, each stack's tiles one
   // after another at the same columns: a source line is read whole while it
   // is cached, even where columns a power of two apart share a few cache sets.
+  // The last stack of a block may be shorter, down to one tile.
   constexpr std::size_t stack = rows > kLineRows ? rows : kLineRows;
-  const std::size_t tiled_m = m / stack * stack;
+  const std::size_t tiled_m = m / rows * rows;
   const std::size_t tiled_n = n / 8 * 8;
   double carry[kBlockRows][8];
   for (std::size_t p = 0; p < pages; ++p) {
@@ -112,14 +113,15 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
         const std::size_t j1 = j0 + kBlockColumns < tiled_n ? j0 + kBlockColumns : tiled_n;
         for (std::size_t i = i0; i < i1; i += stack) {
+          const std::size_t stack_end = i + stack < i1 ? i + stack : i1;
           if (realign) {
-            for (std::size_t t = i; t < i + stack; t += rows)
+            for (std::size_t t = i; t < stack_end; t += rows)
               transpose_strip_realigned<Tile>(s + t, m, d + t * n, n, j0, j1, tiled_n, carry + (t - i0));
             continue;
           }
           // Destination rows left to right: each stack continues the lines of the last.
           for (std::size_t j = j0; j < j1; j += 8) {
-            for (std::size_t t = i; t < i + stack; t += rows) {
+            for (std::size_t t = i; t < stack_end; t += rows) {
               Tile::transpose(s + t + j * m, m, d + j + t * n, n, stream);
               for (std::size_t r = 0; r < rows && ahead < page_ahead; ++r, ahead += 8)
                 __builtin_prefetch(s + page + ahead);

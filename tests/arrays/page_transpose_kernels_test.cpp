@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                           KernelCase{1031, 7, 2, 0}, KernelCase{1024, 1032, 1, 0}, KernelCase{1032, 1024, 1, 1},
                           KernelCase{64, 64, 130, 0}, KernelCase{1023, 1021, 1, 0}, KernelCase{1021, 1023, 1, 3},
                           KernelCase{40001, 13, 1, 1}, KernelCase{1029, 1024, 1, 0}, KernelCase{1030, 1024, 1, 2},
+                          KernelCase{12, 700, 70, 1}, KernelCase{6, 200000, 1, 0},
                           // Results of streaming size that no tile fits: a row or column, small pages.
                           KernelCase{1, 600001, 1, 3}, KernelCase{600000, 1, 1, 0}, KernelCase{1, 300000, 2, 0},
                           KernelCase{2, 3, 100001, 5}, KernelCase{5, 7, 20000, 1}, KernelCase{8, 8, 10000, 0},
