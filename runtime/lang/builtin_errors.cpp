@@ -53,10 +53,16 @@ Message message_of(std::span<const Value> args) {
 
 std::string origin(Workspace& ws) { return ws.frame().function == nullptr ? std::string() : ws.frame().function->name; }
 
-std::vector<Value> error(Workspace& ws, std::span<const Value> args, int) {
+// Its entry admits a result so that "y = f(x)" with f = @(x) error(...)
+// raises the author's error, not a refusal of the result; only error('')
+// returns, and gives none.
+std::vector<Value> error(Workspace& ws, std::span<const Value> args, int nargout) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
   const Message m = message_of(args);
-  if (m.text.empty()) return {};  // error('') raises nothing
+  if (m.text.empty()) {  // error('') raises nothing
+    if (nargout > 0) throw RunError("error", "It gives no result to assign.");
+    return {};
+  }
   throw ScriptError(origin(ws), m.text, m.identifier);
 }
 
@@ -112,7 +118,7 @@ std::vector<Value> lasterr(Workspace& ws, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"error", error, 0, "error(message), error(format, ...), error('id:part', format, ...): stops with an error"},
+    {"error", error, 1, "error(message), error(format, ...), error('id:part', format, ...): stops with an error"},
     {"warning", warning, 0, "warning(message, ...): shows a warning and goes on; warning('off'), warning('on')"},
     {"assert", assert_that, 0, "assert(condition, message, ...): an error unless every element is true"},
     {"lasterr", lasterr, 2, "[message, identifier] = lasterr: the latest error; lasterr(message, identifier) sets it"},
