@@ -1,11 +1,13 @@
 // The language cases: every file under tests/lang/cases, found when the
 // test program starts, is one test; each of its runs is one mexhost -e
 // process with the fixture plug-ins on the path, for a terminal of 80
-// columns, in a folder of its own (with the files the run asks for), held to exactly the output, errors and
-// exit status the file writes beside its code.
+// columns, in a folder of its own (with the files the run asks for), held
+// to exactly the output, errors and exit status the file writes beside its
+// code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
