@@ -14,7 +14,7 @@ namespace {
 
 std::vector<Value> disp(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
-  console_write(disp_text(args[0].get(), ws.format));
+  lang::disp(args[0].get(), ws.format, console_write);
   return {};
 }
 

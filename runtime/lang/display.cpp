@@ -19,7 +19,8 @@ enum class Style { whole, fixed, scaled, exponent };
 
 struct NumberFormat {
   Style style = Style::whole;
-  int exponent = 0;  // of the common scale
+  int exponent = 0;       // of the common scale
+  long double scale = 1;  // 10^exponent
   int decimals = 4;
   bool plain_zeros = false;  // an exact zero shows as "0" among fractions
 };
@@ -44,7 +45,9 @@ NumberFormat choose_format(const mxArray* a, const DisplayFormat& display) {
   const std::size_t n = mxGetNumberOfElements(a);
   long double largest = 0;
   bool whole = true;
+  InterruptPoll poll;
   for (std::size_t i = 0; i < n; ++i) {
+    poll.tick();
     for (long double v : {real_at(a, i), imag_at(a, i)}) {
       if (!is_finite_value(v)) continue;
       largest = std::max(largest, std::fabs(v));
@@ -60,6 +63,7 @@ NumberFormat choose_format(const mxArray* a, const DisplayFormat& display) {
   } else {
     f.style = Style::scaled;
     f.exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(largest))));
+    f.scale = std::pow(10.0L, f.exponent);
   }
   f.plain_zeros = n > 1 && !complex;
   return f;
@@ -74,7 +78,7 @@ std::string number_text(long double v, mxClassID c, const NumberFormat& f) {
     case Style::whole: return printed("%.*f", 0, v);
     case Style::fixed: return printed("%.*f", f.decimals, v);
     case Style::exponent: return printed("%.*e", f.decimals, v);
-    case Style::scaled: return printed("%.*f", f.decimals, v / std::pow(10.0L, f.exponent));
+    case Style::scaled: return printed("%.*f", f.decimals, v / f.scale);
   }
   return "";
 }
@@ -86,35 +90,50 @@ std::string pad_right(const std::string& s, std::size_t width) {
   return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
 }
 
-// Every element's text, real and imaginary parts apart, so that columns align.
-struct NumberTexts {
-  std::vector<std::string> real, imag;  // imag: "+ 2" or "- 2", empty for real arrays
-  std::size_t real_width = 0, imag_width = 0;
-};
-
-NumberTexts number_texts(const mxArray* a, const NumberFormat& f) {
-  NumberTexts t;
-  const mxClassID c = mxGetClassID(a);
-  const bool complex = mxIsComplex(a);
-  const std::size_t n = mxGetNumberOfElements(a);
-  for (std::size_t i = 0; i < n; ++i) {
-    t.real.push_back(number_text(real_at(a, i), c, f));
-    t.real_width = std::max(t.real_width, t.real.back().size());
-    if (!complex) continue;
-    long double im = imag_at(a, i);
-    bool negative = std::signbit(im) && !is_nan_value(im);
-    t.imag.push_back(number_text(negative ? -im : im, c, f));
-    t.imag_width = std::max(t.imag_width, t.imag.back().size());
-    t.imag.back() = std::string(negative ? "- " : "+ ") + t.imag.back();
+// The elements' texts, made again each time one is shown: a pass over the
+// values measures the widest real and imaginary parts, so that columns align
+// without keeping a text per element.
+class NumberEntries {
+ public:
+  NumberEntries() = default;
+  NumberEntries(const mxArray* a, const NumberFormat& f)
+      : a_(a), class_(mxGetClassID(a)), complex_(mxIsComplex(a)), format_(f) {
+    const std::size_t n = mxGetNumberOfElements(a);
+    InterruptPoll poll;
+    for (std::size_t i = 0; i < n; ++i) {
+      poll.tick();
+      real_width_ = std::max(real_width_, number_text(real_at(a, i), class_, f).size());
+      if (complex_) imag_width_ = std::max(imag_width_, imag_magnitude(i).size());
+    }
   }
-  return t;
-}
 
-std::string number_entry(const NumberTexts& t, std::size_t i, bool aligned) {
-  std::string s = aligned ? pad_left(t.real[i], t.real_width) : t.real[i];
-  if (!t.imag.empty()) s += " " + (aligned ? pad_right(t.imag[i] + "i", t.imag_width + 3) : t.imag[i] + "i");
-  return s;
-}
+  // "-1.5000 + 2.0000i", padded to the common width when aligned.
+  std::string entry(std::size_t i, bool aligned) const {
+    const std::string real = number_text(real_at(a_, i), class_, format_);
+    std::string s = aligned ? pad_left(real, real_width_) : real;
+    if (!complex_) return s;
+    const std::string imag = (imag_negative(i) ? "- " : "+ ") + imag_magnitude(i) + "i";
+    return s + " " + (aligned ? pad_right(imag, imag_width_ + 3) : imag);
+  }
+
+  std::size_t aligned_width() const { return real_width_ + (complex_ ? imag_width_ + 4 : 0); }
+
+ private:
+  bool imag_negative(std::size_t i) const {
+    const long double im = imag_at(a_, i);
+    return std::signbit(im) && !is_nan_value(im);
+  }
+  std::string imag_magnitude(std::size_t i) const {
+    const long double im = imag_at(a_, i);
+    return number_text(imag_negative(i) ? -im : im, class_, format_);
+  }
+
+  const mxArray* a_ = nullptr;
+  mxClassID class_ = mxDOUBLE_CLASS;
+  bool complex_ = false;
+  NumberFormat format_;
+  std::size_t real_width_ = 0, imag_width_ = 0;
+};
 
 std::string scale_line(const NumberFormat& f) {
   char buffer[32];
@@ -134,8 +153,7 @@ std::string element_summary(const mxArray* e) {
   if (c == mxCHAR_CLASS && mxGetNumberOfDimensions_730(e) == 2 && mxGetM(e) == 1 && mxGetN(e) > 0)
     return "{'" + text_of(e) + "'}";
   if (is_numeric_like(c) && c != mxCHAR_CLASS && is_scalar(e)) {
-    NumberTexts t = number_texts(e, choose_format(e, DisplayFormat{}));
-    return "{[" + number_entry(t, 0, false) + "]}";
+    return "{[" + NumberEntries(e, choose_format(e, DisplayFormat{})).entry(0, false) + "]}";
   }
   return "{" + shape_text(e) + " " + class_name_of(e) + "}";
 }
@@ -156,44 +174,38 @@ std::string class_header(const mxArray* a) {
 class PageWriter {
  public:
   PageWriter(const mxArray* a, const DisplayFormat& display) : a_(a), class_(mxGetClassID(a)), display_(display) {
-    if (class_ == mxCELL_CLASS) {
-      const std::size_t n = mxGetNumberOfElements(a);
-      for (std::size_t i = 0; i < n; ++i) summaries_.push_back(element_summary(mxGetCell_730(a, i)));
-    } else if (class_ != mxCHAR_CLASS) {
+    if (class_ != mxCELL_CLASS && class_ != mxCHAR_CLASS) {
       format_ = choose_format(a, display);
-      texts_ = number_texts(a, format_);
+      numbers_ = NumberEntries(a, format_);
     }
   }
 
-  std::string page(std::size_t start, bool quoted) const {
-    if (class_ == mxCHAR_CLASS) return text_page(start, quoted);
+  void page(std::size_t start, bool quoted, DisplayOutput& out) const {
+    if (class_ == mxCHAR_CLASS) return text_page(start, quoted, out);
     const std::size_t m = mxGetM(a_);
     const std::size_t n = mxGetDimensions_730(a_)[1];
-    // Each column's entries, already spaced: "   1.5000" or "    {'ab'}   ".
-    std::vector<std::vector<std::string>> columns(n, std::vector<std::string>(m));
-    std::vector<std::size_t> widths(n, 0);
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t r = 0; r < m; ++r) {
-        const std::size_t i = start + r + j * m;
-        columns[j][r] = class_ == mxCELL_CLASS ? "    " + summaries_[i] : "   " + number_entry(texts_, i, true);
-        widths[j] = std::max(widths[j], columns[j][r].size());
-      }
-    }
-    std::string out;
-    if (format_.style == Style::scaled) out += scale_line(format_);
+    if (format_.style == Style::scaled) out << scale_line(format_);
+    // The columns of one group, as many as fit the terminal, with their widths.
+    std::vector<std::size_t> widths;
     for (std::size_t first = 0; first < n;) {
-      std::size_t last = first, used = widths[first];
-      while (last + 1 < n && used + widths[last + 1] <= display_.width) used += widths[++last];
-      if (first != 0 || last + 1 < n) out += group_title(first, last);
+      widths.assign(1, column_width(start, first));
+      std::size_t used = widths[0];
+      while (first + widths.size() < n) {
+        const std::size_t next = column_width(start, first + widths.size());
+        if (used + next > display_.width) break;
+        used += next;
+        widths.push_back(next);
+      }
+      const std::size_t last = first + widths.size() - 1;
+      if (first != 0 || last + 1 < n) out << group_title(first, last);
       for (std::size_t r = 0; r < m; ++r) {
         std::string line;
-        for (std::size_t j = first; j <= last; ++j) line += pad_right(columns[j][r], widths[j]);
+        for (std::size_t j = first; j <= last; ++j) line += pad_right(cell_text(start + r + j * m), widths[j - first]);
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
+        out << line + "\n";
       }
       first = last + 1;
     }
-    return out;
   }
 
   // A scalar or text row fits after "name = ".
@@ -204,7 +216,7 @@ class PageWriter {
 
   std::string one_line(bool quoted) const {
     if (class_ == mxCHAR_CLASS) return quoted ? "'" + text_of(a_) + "'" : text_of(a_);
-    return number_entry(texts_, 0, false);
+    return numbers_.entry(0, false);
   }
 
  private:
@@ -213,26 +225,39 @@ class PageWriter {
     return "  Columns " + std::to_string(first + 1) + " through " + std::to_string(last + 1) + "\n";
   }
 
-  std::string text_page(std::size_t start, bool quoted) const {
+  // Element i's entry, already spaced: "   1.5000" or "    {'ab'}".
+  std::string cell_text(std::size_t i) const {
+    if (class_ == mxCELL_CLASS) return "    " + element_summary(mxGetCell_730(a_, i));
+    return "   " + numbers_.entry(i, true);
+  }
+
+  // Numbers all take one width; a cell's column is as wide as its widest summary.
+  std::size_t column_width(std::size_t start, std::size_t j) const {
+    if (class_ != mxCELL_CLASS) return 3 + numbers_.aligned_width();
+    const std::size_t m = mxGetM(a_);
+    std::size_t width = 0;
+    for (std::size_t r = 0; r < m; ++r) width = std::max(width, cell_text(start + r + j * m).size());
+    return width;
+  }
+
+  void text_page(std::size_t start, bool quoted, DisplayOutput& out) const {
     const std::size_t m = mxGetM(a_);
     const std::size_t n = mxGetDimensions_730(a_)[1];
     const mxChar* codes = mxGetChars(a_);
-    std::string out;
+    std::vector<mxChar> row;
     for (std::size_t r = 0; r < m; ++r) {
-      std::vector<mxChar> row;
+      row.clear();
       for (std::size_t j = 0; j < n; ++j) row.push_back(codes[start + r + j * m]);
       std::string text = utf8_from_codes(row.data(), row.size());
-      out += quoted ? "    '" + text + "'\n" : text + "\n";
+      out << (quoted ? "    '" + text + "'\n" : text + "\n");
     }
-    return out;
   }
 
   const mxArray* a_;
   mxClassID class_;
   DisplayFormat display_;
   NumberFormat format_;
-  NumberTexts texts_;
-  std::vector<std::string> summaries_;
+  NumberEntries numbers_;
 };
 
 // "(:,:,2,3)" for page number page, counted from 0.
@@ -245,46 +270,81 @@ std::string page_label(const Dims& dims, std::size_t page) {
   return label + ")";
 }
 
-std::string pages(std::string_view name, const mxArray* a, const PageWriter& writer) {
+void pages(std::string_view name, const mxArray* a, const PageWriter& writer, DisplayOutput& out) {
   const Dims dims = dims_of(a);
   const std::size_t page_size = dims[0] * dims[1];
   const std::size_t count = mxGetNumberOfElements(a) / page_size;
-  std::string out;
   for (std::size_t p = 0; p < count; ++p) {
-    out += std::string(name) + page_label(dims, p) + " =\n";
-    out += writer.page(p * page_size, true);
+    out << std::string(name) + page_label(dims, p) + " =\n";
+    writer.page(p * page_size, true, out);
   }
-  return out;
+}
+
+void write_display(std::string_view name, const mxArray* a, const DisplayFormat& format, DisplayOutput& out) {
+  const std::string prefix = std::string(name) + " =";
+  if (const FunctionHandle* h = function_handle_of(a)) {
+    out << prefix + "\n  function_handle with value:\n    " + handle_text(*h) + "\n";
+    return;
+  }
+  if (mxIsSparse(a)) return sparse_display(name, a, format, out);
+  if (is_empty_matrix(a)) {
+    out << prefix + " []\n";
+    return;
+  }
+  if (mxIsStruct(a)) return struct_display(name, a, out);
+  if (mxGetNumberOfElements(a) == 0 &&
+      !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 && mxGetNumberOfDimensions_730(a) == 2)) {
+    out << prefix + " " + shape_text(a) + " empty " + class_name_of(a) + "\n";
+    return;
+  }
+  PageWriter writer(a, format);
+  const std::string header = class_header(a);
+  if (mxGetNumberOfDimensions_730(a) > 2) {
+    if (!header.empty()) out << prefix + "\n" + header;
+    return pages(name, a, writer, out);
+  }
+  if (writer.fits_one_line() && header.empty()) {
+    out << prefix + " " + writer.one_line(true) + "\n";
+    return;
+  }
+  out << prefix + "\n" + header;
+  writer.page(0, true, out);
+}
+
+void write_disp(const mxArray* a, const DisplayFormat& format, DisplayOutput& out) {
+  if (const FunctionHandle* h = function_handle_of(a)) {
+    out << handle_text(*h) + "\n";
+    return;
+  }
+  if (mxGetNumberOfElements(a) == 0) return;
+  if (mxIsStruct(a)) return struct_disp(a, out);
+  PageWriter writer(a, format);
+  if (mxGetNumberOfDimensions_730(a) > 2) return pages("", a, writer, out);
+  if (writer.fits_one_line()) {
+    out << writer.one_line(false) + "\n";
+    return;
+  }
+  writer.page(0, false, out);
 }
 
 }  // namespace
 
-std::string display(std::string_view name, const mxArray* a, const DisplayFormat& format) {
-  const std::string prefix = std::string(name) + " =";
-  if (const FunctionHandle* h = function_handle_of(a))
-    return prefix + "\n  function_handle with value:\n    " + handle_text(*h) + "\n";
-  if (mxIsSparse(a)) return sparse_display(name, a, format);
-  if (is_empty_matrix(a)) return prefix + " []\n";
-  if (mxIsStruct(a)) return struct_display(name, a);
-  if (mxGetNumberOfElements(a) == 0 &&
-      !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 && mxGetNumberOfDimensions_730(a) == 2))
-    return prefix + " " + shape_text(a) + " empty " + class_name_of(a) + "\n";
-  PageWriter writer(a, format);
-  const std::string header = class_header(a);
-  if (mxGetNumberOfDimensions_730(a) > 2)
-    return (header.empty() ? "" : prefix + "\n" + header) + pages(name, a, writer);
-  if (writer.fits_one_line() && header.empty()) return prefix + " " + writer.one_line(true) + "\n";
-  return prefix + "\n" + header + writer.page(0, true);
+void display(std::string_view name, const mxArray* a, const DisplayFormat& format, const TextSink& sink) {
+  DisplayOutput out(sink);
+  write_display(name, a, format, out);
+  out.flush();
+}
+
+void disp(const mxArray* a, const DisplayFormat& format, const TextSink& sink) {
+  DisplayOutput out(sink);
+  write_disp(a, format, out);
+  out.flush();
 }
 
 std::string disp_text(const mxArray* a, const DisplayFormat& format) {
-  if (const FunctionHandle* h = function_handle_of(a)) return handle_text(*h) + "\n";
-  if (mxGetNumberOfElements(a) == 0) return "";
-  if (mxIsStruct(a)) return struct_disp_text(a);
-  PageWriter writer(a, format);
-  if (mxGetNumberOfDimensions_730(a) > 2) return pages("", a, writer);
-  if (writer.fits_one_line()) return writer.one_line(false) + "\n";
-  return writer.page(0, false);
+  std::string text;
+  disp(a, format, [&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace mexhost::lang

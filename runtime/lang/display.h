@@ -2,13 +2,15 @@
 // or a text row, "name =" then aligned rows for a matrix, split into groups
 // of columns that fit the terminal, one page at a time for more dimensions,
 // the shape and class for an empty value. Integer and logical values name
-// their class above the numbers.
+// their class above the numbers. The text goes out in pieces as it is made
+// (display_output.h), with widths from a pass over the values.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "display_output.h"
 #include "mx.h"
 
 namespace mexhost::lang {
@@ -18,10 +20,11 @@ struct DisplayFormat {
   std::size_t width = 80;    // the terminal's columns
 };
 
-std::string display(std::string_view name, const mxArray* a, const DisplayFormat& format);
+void display(std::string_view name, const mxArray* a, const DisplayFormat& format, const TextSink& sink);
 
 // The value alone, as disp shows it: text without quotes, nothing for an
 // empty value.
-std::string disp_text(const mxArray* a, const DisplayFormat& format);
+void disp(const mxArray* a, const DisplayFormat& format, const TextSink& sink);
+std::string disp_text(const mxArray* a, const DisplayFormat& format);  // for one scalar inside a larger display
 
 }  // namespace mexhost::lang

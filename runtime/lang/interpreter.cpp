@@ -254,7 +254,7 @@ const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name 
 }  // namespace
 
 void Interpreter::show(const std::string& name, const Value& v) {
-  console_write(display(name, v.get(), workspace_.format));
+  display(name, v.get(), workspace_.format, console_write);
 }
 
 Interpreter::Flow Interpreter::execute(const Statement& s) {

@@ -129,25 +129,26 @@ Value sparse_transpose(const Value& a, bool conjugate) {
   return sparse_from_entries(mxGetClassID(a.get()), mxIsComplex(a.get()), mxGetN(a.get()), mxGetM(a.get()), entries);
 }
 
-std::string sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format) {
-  std::string out = std::string(name) + " =\n";
+void sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format, DisplayOutput& out) {
+  out << std::string(name) + " =\n";
   const std::vector<SparseEntry> entries = sparse_entries(a);
-  if (entries.empty()) return out + "   All zero sparse: " + shape_text(a) + "\n";
-  std::vector<std::string> places;
-  std::size_t width = 0;
-  for (const SparseEntry& e : entries) {
-    places.push_back("(" + std::to_string(e.row + 1) + "," + std::to_string(e.column + 1) + ")");
-    width = std::max(width, places.back().size());
+  if (entries.empty()) {
+    out << "   All zero sparse: " + shape_text(a) + "\n";
+    return;
   }
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const Value value = mxIsLogical(a)
-                            ? logical_scalar(entries[k].re != 0)
-                            : double_scalar(static_cast<double>(entries[k].re), static_cast<double>(entries[k].im));
+  const auto place = [](const SparseEntry& e) {
+    return "(" + std::to_string(e.row + 1) + "," + std::to_string(e.column + 1) + ")";
+  };
+  std::size_t width = 0;
+  for (const SparseEntry& e : entries) width = std::max(width, place(e).size());
+  for (const SparseEntry& e : entries) {
+    const Value value = mxIsLogical(a) ? logical_scalar(e.re != 0)
+                                       : double_scalar(static_cast<double>(e.re), static_cast<double>(e.im));
     std::string text = disp_text(value.get(), format);
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    out += "   " + places[k] + std::string(width - places[k].size() + 4, ' ') + text + "\n";
+    const std::string where = place(e);
+    out << "   " + where + std::string(width - where.size() + 4, ' ') + text + "\n";
   }
-  return out;
 }
 
 }  // namespace mexhost::lang

@@ -30,6 +30,6 @@ Value full_of(const Value& a);    // a sparse array as full; any other value its
 // sparse(i, j, v, m, n): values at rows i and columns j (from 1); those at one place are added, zeros left out.
 Value sparse_from_triplets(const mxArray* i, const mxArray* j, const mxArray* v, std::size_t m, std::size_t n);
 Value sparse_transpose(const Value& a, bool conjugate);
-std::string sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format);
+void sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format, DisplayOutput& out);
 
 }  // namespace mexhost::lang

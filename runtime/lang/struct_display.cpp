@@ -29,29 +29,30 @@ std::string summary(const mxArray* v) {
 
 }  // namespace
 
-std::string struct_disp_text(const mxArray* s) {
+void struct_disp(const mxArray* s, DisplayOutput& out) {
   const int fields = mxGetNumberOfFields(s);
   std::size_t width = 0;
   for (int f = 0; f < fields; ++f) width = std::max(width, std::string_view(mxGetFieldNameByNumber(s, f)).size());
   if (mxGetNumberOfElements(s) != 1) {
-    std::string out = "  " + shape_text(s) + " struct array " + (fields == 0 ? "with no fields.\n" : "with fields:\n");
-    for (int f = 0; f < fields; ++f) out += "    " + std::string(mxGetFieldNameByNumber(s, f)) + "\n";
-    return out;
+    out << "  " + shape_text(s) + " struct array " + (fields == 0 ? "with no fields.\n" : "with fields:\n");
+    for (int f = 0; f < fields; ++f) out << "    " + std::string(mxGetFieldNameByNumber(s, f)) + "\n";
+    return;
   }
-  if (fields == 0) return "  struct with no fields.\n";
-  std::string out;
+  if (fields == 0) {
+    out << "  struct with no fields.\n";
+    return;
+  }
   for (int f = 0; f < fields; ++f) {
     const std::string field = mxGetFieldNameByNumber(s, f);
-    out += "    " + std::string(width - field.size(), ' ') + field + ": " + summary(mxGetFieldByNumber_730(s, 0, f)) +
-           "\n";
+    out << "    " + std::string(width - field.size(), ' ') + field + ": " + summary(mxGetFieldByNumber_730(s, 0, f)) +
+               "\n";
   }
-  return out;
 }
 
-std::string struct_display(std::string_view name, const mxArray* s) {
-  std::string out = std::string(name) + " =\n";
-  if (mxGetNumberOfElements(s) == 1 && mxGetNumberOfFields(s) != 0) out += "  struct with fields:\n";
-  return out + struct_disp_text(s);
+void struct_display(std::string_view name, const mxArray* s, DisplayOutput& out) {
+  out << std::string(name) + " =\n";
+  if (mxGetNumberOfElements(s) == 1 && mxGetNumberOfFields(s) != 0) out << "  struct with fields:\n";
+  struct_disp(s, out);
 }
 
 }  // namespace mexhost::lang

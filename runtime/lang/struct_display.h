@@ -2,14 +2,14 @@
 // a struct array its shape and field names.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "display_output.h"
 #include "mx.h"
 
 namespace mexhost::lang {
 
-std::string struct_display(std::string_view name, const mxArray* s);  // "name =" and the fields
-std::string struct_disp_text(const mxArray* s);                       // the fields alone
+void struct_display(std::string_view name, const mxArray* s, DisplayOutput& out);  // "name =" and the fields
+void struct_disp(const mxArray* s, DisplayOutput& out);                            // the fields alone
 
 }  // namespace mexhost::lang
