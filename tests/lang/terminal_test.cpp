@@ -191,6 +191,26 @@ TEST(Terminal, CtrlCStopsALongBuiltinAndALoopKeepingTheWorkspace) {
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
 
+TEST(Terminal, CtrlCStopsALongDisplayKeepingTheValue) {
+  Home home;
+  Terminal t(home);
+  ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
+  // Three million lines; nothing reads them until Ctrl-C is typed, so the
+  // display waits on the full terminal and cannot end before it.
+  t.type("x = zeros(3e6, 1)\r");
+  std::this_thread::sleep_for(300ms);
+  t.type(kCtrlC);
+  ASSERT_TRUE(t.wait_for("Operation interrupted\n>> ")) << t.shown().substr(0, 2000);
+  std::size_t zeros = 0;
+  for (std::size_t at = t.shown().find("   0\n"); at != std::string::npos; at = t.shown().find("   0\n", at + 1))
+    ++zeros;
+  EXPECT_LT(zeros, 1000000u) << "the display ran on after Ctrl-C";
+  t.type("size(x)\r");
+  EXPECT_TRUE(t.wait_for("ans =\n   3000000         1\n")) << t.shown().substr(t.shown().size() - 2000);
+  t.type("exit\r");
+  EXPECT_EQ(t.exit_status(), 0);
+}
+
 TEST(Terminal, CtrlCDuringALongPluginCallIsPendingThenAbandonsItKeepingTheWorkspace) {
   // Under valgrind the product runs for minutes, and memcheck reports what an abandoned call leaves.
   if (under_valgrind()) GTEST_SKIP() << "the plug-in's product is too slow under memcheck";
