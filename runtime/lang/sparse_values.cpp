@@ -51,16 +51,20 @@ Value sparse_from_entries(mxClassID class_id, bool complex, std::size_t m, std::
   return share(std::move(s));
 }
 
-std::vector<SparseEntry> sparse_entries(const mxArray* a) {
+void for_each_sparse_entry(const mxArray* a, const std::function<void(const SparseEntry&)>& visit) {
   const std::size_t* ir = mxGetIr_730(a);
   const std::size_t* jc = mxGetJc_730(a);
   const double* pr = mxIsDouble(a) ? mxGetPr(a) : nullptr;
   const double* pi = mxIsComplex(a) ? mxGetPi(a) : nullptr;
   const mxLogical* truth = mxIsLogical(a) ? mxGetLogicals(a) : nullptr;
-  std::vector<SparseEntry> entries;
   for (std::size_t j = 0; j < mxGetN(a); ++j)
     for (std::size_t k = jc[j]; k < jc[j + 1]; ++k)
-      entries.push_back({ir[k], j, pr != nullptr ? pr[k] : static_cast<long double>(truth[k]), pi ? pi[k] : 0});
+      visit({ir[k], j, pr != nullptr ? pr[k] : static_cast<long double>(truth[k]), pi ? pi[k] : 0});
+}
+
+std::vector<SparseEntry> sparse_entries(const mxArray* a) {
+  std::vector<SparseEntry> entries;
+  for_each_sparse_entry(a, [&entries](const SparseEntry& e) { entries.push_back(e); });
   return entries;
 }
 
@@ -131,24 +135,24 @@ Value sparse_transpose(const Value& a, bool conjugate) {
 
 void sparse_display(std::string_view name, const mxArray* a, const DisplayFormat& format, DisplayOutput& out) {
   out << std::string(name) + " =\n";
-  const std::vector<SparseEntry> entries = sparse_entries(a);
-  if (entries.empty()) {
-    out << "   All zero sparse: " + shape_text(a) + "\n";
-    return;
-  }
   const auto place = [](const SparseEntry& e) {
     return "(" + std::to_string(e.row + 1) + "," + std::to_string(e.column + 1) + ")";
   };
   std::size_t width = 0;
-  for (const SparseEntry& e : entries) width = std::max(width, place(e).size());
-  for (const SparseEntry& e : entries) {
+  for_each_sparse_entry(a, [&](const SparseEntry& e) { width = std::max(width, place(e).size()); });
+  if (width == 0) {
+    out << "   All zero sparse: " + shape_text(a) + "\n";
+    return;
+  }
+  // Each value as disp shows it alone, after its place.
+  for_each_sparse_entry(a, [&](const SparseEntry& e) {
     const Value value = mxIsLogical(a) ? logical_scalar(e.re != 0)
                                        : double_scalar(static_cast<double>(e.re), static_cast<double>(e.im));
     std::string text = disp_text(value.get(), format);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     const std::string where = place(e);
     out << "   " + where + std::string(width - where.size() + 4, ' ') + text + "\n";
-  }
+  });
 }
 
 }  // namespace mexhost::lang

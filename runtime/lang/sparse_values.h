@@ -4,6 +4,7 @@
 // (real_at) and gives a full result.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct SparseEntry {
 };
 // The stored values of sparse a, in column-major order.
 std::vector<SparseEntry> sparse_entries(const mxArray* a);
+void for_each_sparse_entry(const mxArray* a, const std::function<void(const SparseEntry&)>& visit);
 // A sparse m-by-n array of the class (double or logical) holding the
 // entries, which are in column-major order, each place once.
 Value sparse_from_entries(mxClassID class_id, bool complex, std::size_t m, std::size_t n,
