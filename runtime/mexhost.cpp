@@ -107,7 +107,9 @@ constexpr OptionEntry kOptions[] = {
      "argument it changed (put back), one array it stored in two\nplaces; and warn, keeping the call's results, of "
      "what hosts\ntolerate: scratch memory left for the host to free (freed),\nresults written past the requested "
      "count (destroyed), an\nargument read as a class it is not (mxGetPr or mxGetPi of one\nthat is not double, a "
-     "typed accessor such as mxGetDoubles\ngiving null for it) when the call never asked its class"},
+     "typed accessor such as mxGetDoubles\ngiving null for it) when the call never asked its class, and a\n"
+     "sparse argument whose values were read (mxGetPr, mxGetData, a\ntyped accessor) when the call never asked "
+     "whether it is sparse\n(mxIsSparse, mxGetIr, mxGetJc, mxGetNzmax)"},
     {OptionKind::strict_warnings_as_errors, "--strict-warnings-as-errors", nullptr, nullptr,
      "as --strict, and its warnings are errors of the call too"},
     {OptionKind::version, "--version", nullptr, nullptr, "show the version, then exit"},

@@ -8,6 +8,7 @@ import warnings
 
 import numpy as np
 import pytest
+import scipy.sparse
 
 import mexhost
 
@@ -84,6 +85,10 @@ def test_the_shorthand_names_only_plugins_on_the_path(host):
     ("reads_classes", ("pr", np.array([[1, 2]], dtype=np.int32)), 1,
      "Strict check: the plug-in reads_classes read argument 2, an int32 array, as double with mxGetPr without "
      "asking its class.", [[1.0]]),
+    ("reads_classes", ("is_double", scipy.sparse.csc_matrix(np.eye(3))), 1,
+     "Strict check: the plug-in reads_classes read argument 2, a sparse double array, as full with mxGetPr "
+     "without asking whether it is sparse (its values block holds the nzmax = 3 stored values, not the m*n = 9 "
+     "elements).", [[1.0]]),
 ])
 def test_what_hosts_tolerate_is_a_warning_and_the_results_are_kept(host, name, args, nargout, message, kept):
     with pytest.warns(mexhost.HostWarning) as caught:
@@ -97,11 +102,12 @@ def test_what_hosts_tolerate_is_a_warning_and_the_results_are_kept(host, name, a
     still_serves(host)
 
 
-def test_an_argument_whose_class_was_asked_is_read_without_a_warning(host):
+def test_an_argument_whose_class_or_sparseness_was_asked_is_read_without_a_warning(host):
     with warnings.catch_warnings():
         warnings.simplefilter("error", mexhost.HostWarning)
         assert host.call("reads_classes", "is_numeric", np.array([[1, 2]], dtype=np.int32)).tolist() == [[1.0]]
         assert host.call("reads_classes", "pr", np.array([[1.0, 2.0]])).tolist() == [[1.0]]
+        assert host.call("reads_classes", "sparse_then_pr", scipy.sparse.csc_matrix(np.eye(3))).tolist() == [[2.0]]
 
 
 @pytest.mark.parametrize("mode, args, finding", [

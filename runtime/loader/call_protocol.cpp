@@ -91,7 +91,7 @@ void PluginCall::run() {
   // What the call wrote where it may not is put right before anything reads it.
   if (policy_.strict) {
     undo_misuse();
-    for (std::string& m : class_misreads(frames_before_)) findings_.warnings.push_back(std::move(m));
+    for (std::string& m : argument_misreads(frames_before_)) findings_.warnings.push_back(std::move(m));
   }
 }
 

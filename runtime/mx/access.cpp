@@ -31,6 +31,7 @@ bool has_no_data(const mxArray* a) { return mexhost::holds_arrays(a) || a->class
 double* as_doubles(const mxArray* x, void* block, const char* function) {
   double* data = has_no_data(x) || x->count == 0 ? nullptr : static_cast<double*>(block);
   if (x->class_id != mxDOUBLE_CLASS) mexhost::note_read_as(x, function, "double", data == nullptr);
+  if (data != nullptr) mexhost::note_values_read(x, function);
   return data;
 }
 
@@ -40,6 +41,7 @@ template <typename T>
 T* data_of_class(const mxArray* x, mxClassID id, const char* function) {
   if (x->class_id == id) {
     mexhost::note_class_asked(x);
+    mexhost::note_values_read(x, function);
     return static_cast<T*>(x->real);
   }
   mexhost::note_read_as(x, function, mexhost::class_name(id), true);
@@ -81,10 +83,16 @@ double* mxGetPi(const mxArray* a) {
 
 void* mxGetData(const mxArray* a) {
   mxArray* x = checked(a, "mxGetData");
-  return has_no_data(x) ? nullptr : x->real;
+  if (has_no_data(x)) return nullptr;
+  mexhost::note_values_read(x, "mxGetData");
+  return x->real;
 }
 
-void* mxGetImagData(const mxArray* a) { return checked(a, "mxGetImagData")->imag; }
+void* mxGetImagData(const mxArray* a) {
+  mxArray* x = checked(a, "mxGetImagData");
+  if (x->imag != nullptr) mexhost::note_values_read(x, "mxGetImagData");
+  return x->imag;
+}
 
 mxLogical* mxGetLogicals(const mxArray* a) {
   return data_of_class<mxLogical>(checked(a, "mxGetLogicals"), mxLOGICAL_CLASS, "mxGetLogicals");

@@ -20,7 +20,9 @@
 namespace mexhost {
 
 // An argument of a strict call: whether the plug-in asked its class, and
-// the first read of it as a class it is not (function null: none).
+// the first read of it as a class it is not (function null: none); whether
+// it asked if the argument is sparse, and the first read of a sparse
+// argument's values (full_read null: none).
 struct ArgumentRead {
   const mxArray* array = nullptr;
   bool class_asked = false;
@@ -28,6 +30,11 @@ struct ArgumentRead {
   std::string read_as;             // the class the read took it for, such as "double"
   std::string array_text;          // what the argument is, such as "an int32 array"
   bool gave_null = false;          // the read gave a null pointer
+  bool sparse_asked = false;
+  const char* full_read = nullptr;  // such as "mxGetPr"
+  std::string sparse_text;          // such as "a sparse double array"
+  std::size_t nzmax = 0;            // the values the block holds when it was read
+  std::size_t elements = 0;         // m*n
 };
 
 // One frame of the call stack: a plug-in call, or (open false) the host at

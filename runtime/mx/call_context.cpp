@@ -100,16 +100,23 @@ void begin_call(std::span<const mxArray* const> watched) {
   for (const mxArray* a : watched) c.arguments.emplace_back().array = a;
 }
 
-std::vector<std::string> class_misreads(std::size_t depth) {
+std::vector<std::string> argument_misreads(std::size_t depth) {
   ArrayState& state = array_state();
-  if (depth >= state.depth) raise("class_misreads of a call that is not on the call stack.");
+  if (depth >= state.depth) raise("argument_misreads of a call that is not on the call stack.");
   std::vector<std::string> misreads;
   const std::vector<ArgumentRead>& arguments = state.frames[depth]->arguments;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const ArgumentRead& r = arguments[i];
-    if (r.function == nullptr || r.class_asked) continue;
-    misreads.push_back("read argument " + std::to_string(i + 1) + ", " + r.array_text + ", as " + r.read_as + " with " +
-                       r.function + (r.gave_null ? ", which gives null for it," : "") + " without asking its class.");
+    const std::string position = "read argument " + std::to_string(i + 1) + ", ";
+    if (r.function != nullptr && !r.class_asked) {
+      misreads.push_back(position + r.array_text + ", as " + r.read_as + " with " + r.function +
+                         (r.gave_null ? ", which gives null for it," : "") + " without asking its class.");
+    } else if (r.full_read != nullptr && !r.sparse_asked) {
+      misreads.push_back(
+          position + r.sparse_text + ", as full with " + r.full_read +
+          " without asking whether it is sparse (its values block holds the nzmax = " + std::to_string(r.nzmax) +
+          " stored values, not the m*n = " + std::to_string(r.elements) + " elements).");
+    }
   }
   return misreads;
 }
@@ -254,6 +261,26 @@ void note_read_as(const mxArray* a, const char* function, std::string_view read_
     r.read_as = read_as;
     r.array_text = described_class(a);
     r.gave_null = gave_null;
+  }
+}
+
+void note_sparse_asked(const mxArray* a) {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  for (ArgumentRead& r : c->arguments)
+    if (r.array == a) r.sparse_asked = true;
+}
+
+void note_values_read(const mxArray* a, const char* function) {
+  if (!a->sparse || a->count == 0) return;  // an empty array has nothing to misread
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  for (ArgumentRead& r : c->arguments) {
+    if (r.array != a || r.full_read != nullptr) continue;
+    r.full_read = function;
+    r.sparse_text = described_class(a);
+    r.nzmax = a->nzmax;
+    r.elements = a->count;
   }
 }
 

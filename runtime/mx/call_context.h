@@ -37,5 +37,10 @@ std::span<const mxArray* const> views_held();  // the arrays the open call holds
 // class read_as, which it is not (gave_null: and handed out a null pointer).
 void note_class_asked(const mxArray* a);
 void note_read_as(const mxArray* a, const char* function, std::string_view read_as, bool gave_null);
+// For the watched arguments of the open call: the plug-in asked whether a is
+// sparse (mxIsSparse, its row indices, column starts or nzmax), or function
+// handed out a's values block (noted when a is sparse).
+void note_sparse_asked(const mxArray* a);
+void note_values_read(const mxArray* a, const char* function);
 
 }  // namespace mexhost

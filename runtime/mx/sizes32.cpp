@@ -135,9 +135,9 @@ int mxCalcSingleSubscript(const mxArray* a, int nsubs, const int* subs) {
   return int_result(mxCalcSingleSubscript_730(a, s.size(), s.data()), fn, "offset");
 }
 
-int* mxGetIr(const mxArray* a) { return mexhost::indices32(mexhost::checked(a, "mxGetIr"), false, "mxGetIr"); }
+int* mxGetIr(const mxArray* a) { return mexhost::indices32(mexhost::sparse_asked(a, "mxGetIr"), false, "mxGetIr"); }
 
-int* mxGetJc(const mxArray* a) { return mexhost::indices32(mexhost::checked(a, "mxGetJc"), true, "mxGetJc"); }
+int* mxGetJc(const mxArray* a) { return mexhost::indices32(mexhost::sparse_asked(a, "mxGetJc"), true, "mxGetJc"); }
 
 int mxGetNzmax(const mxArray* a) {
   mexhost::checked(a, "mxGetNzmax");

@@ -198,6 +198,12 @@ std::string sparse_fault(const mxArray* a) {
   return {};
 }
 
+const mxArray* sparse_asked(const mxArray* a, const char* function) {
+  const mxArray* x = checked(a, function);
+  note_sparse_asked(x);
+  return x;
+}
+
 }  // namespace mexhost
 
 extern "C" {
@@ -212,20 +218,20 @@ mxArray* mxCreateSparseLogicalMatrix_730(size_t m, size_t n, size_t nzmax) {
   return mexhost::new_sparse(mxLOGICAL_CLASS, false, m, n, nzmax);
 }
 
-bool mxIsSparse(const mxArray* a) { return mexhost::checked(a, "mxIsSparse")->sparse; }
+bool mxIsSparse(const mxArray* a) { return mexhost::sparse_asked(a, "mxIsSparse")->sparse; }
 
 size_t* mxGetIr_730(const mxArray* a) {
-  const mxArray* x = mexhost::checked(a, "mxGetIr_730");
+  const mxArray* x = mexhost::sparse_asked(a, "mxGetIr_730");
   return x->sparse ? static_cast<size_t*>(x->ir) : nullptr;
 }
 
 size_t* mxGetJc_730(const mxArray* a) {
-  const mxArray* x = mexhost::checked(a, "mxGetJc_730");
+  const mxArray* x = mexhost::sparse_asked(a, "mxGetJc_730");
   return x->sparse ? static_cast<size_t*>(x->jc) : nullptr;
 }
 
 size_t mxGetNzmax_730(const mxArray* a) {
-  const mxArray* x = mexhost::checked(a, "mxGetNzmax_730");
+  const mxArray* x = mexhost::sparse_asked(a, "mxGetNzmax_730");
   return x->sparse ? x->nzmax : x->count;
 }
 

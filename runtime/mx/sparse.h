@@ -20,6 +20,9 @@ mxArray* changeable_sparse(mxArray* a, const char* function);
 // Gives the sparse array x the shape (two dimensions); raises, naming
 // function, for more, or for more columns than its column starts have room for.
 void set_sparse_shape(mxArray* x, std::span<const std::size_t> dims, const char* function);
+// a, checked, for a function that tells the plug-in whether it is sparse
+// (noted for strict mode's watch of the arguments).
+const mxArray* sparse_asked(const mxArray* a, const char* function);
 // A copy of the sparse array a.
 mxArray* duplicate_sparse(const mxArray* a);
 // Frees a's index blocks.

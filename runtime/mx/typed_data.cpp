@@ -21,6 +21,7 @@ T* typed_data(const mxArray* a, mxClassID id, const char* function) {
     return nullptr;
   }
   mexhost::note_class_asked(x);
+  mexhost::note_values_read(x, function);
   return static_cast<T*>(x->real);
 }
 

@@ -1,6 +1,6 @@
 /* reads_classes(read, x, ...): an ordinary C plug-in that reads the data of
  * each argument after the first in the way the named read does, asking its
- * class or not, as plug-ins do. Gives the sum of what the reads gave: for
+ * class (or whether it is sparse) or not, as plug-ins do. Gives the sum of what the reads gave: for
  * most, how many of the pointers they got were not null. */
 #include <string.h>
 
@@ -29,6 +29,15 @@ static int class_id_after(const mxArray *a) {
   return mxGetClassID(a) == mxDOUBLE_CLASS ? answer : -1;
 }
 static int element_size(const mxArray *a) { return mxGetElementSize(a) == sizeof(double) ? got(mxGetPr(a)) : 0; }
+/* Whether it is sparse asked before the read (a sparse one counts twice), or after it. */
+static int sparse_then_pr(const mxArray *a) {
+  int sparse = mxIsSparse(a);
+  return got(mxGetPr(a)) + sparse;
+}
+static int jc_after(const mxArray *a) {
+  int answer = got(mxGetPr(a));
+  return mxGetJc(a) != NULL ? answer : -1;
+}
 static int pr_then_fail(const mxArray *a) {
   (void)mxGetPr(a);
   mexErrMsgTxt("Failed on purpose!");
@@ -51,6 +60,8 @@ static const struct {
     {"is_numeric", is_numeric},
     {"class_id_after", class_id_after},
     {"element_size", element_size},
+    {"sparse_then_pr", sparse_then_pr},
+    {"jc_after", jc_after},
     {"pr_then_fail", pr_then_fail},
 };
 

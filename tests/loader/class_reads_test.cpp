@@ -1,8 +1,11 @@
 // Strict mode warns of an argument read as a class it is not (mxGetPr or
 // mxGetPi of one that is not double, a typed accessor's null) whose class the
-// plug-in never asked during the call; the call's results are kept.
+// plug-in never asked during the call, and of a sparse argument whose values
+// were read without asking during the call whether it is sparse; the call's
+// results are kept.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -43,6 +46,24 @@ ArrayPtr sparse_logical() {
   mxGetJc_730(s.get())[1] = 1;
   mxGetJc_730(s.get())[2] = 1;
   return s;
+}
+
+// 3-by-2 with nzmax values, the first two stored: 1 at (1, 1), 2 at (3, 2).
+ArrayPtr sparse_double(std::size_t nzmax, bool complex = false) {
+  ArrayPtr s(mxCreateSparse_730(3, 2, nzmax, complex ? mxCOMPLEX : mxREAL));
+  mxGetPr(s.get())[0] = 1;
+  mxGetPr(s.get())[1] = 2;
+  if (complex) mxGetPi(s.get())[1] = 5;
+  mxGetIr_730(s.get())[1] = 2;
+  mxGetJc_730(s.get())[1] = 1;
+  mxGetJc_730(s.get())[2] = 2;
+  return s;
+}
+
+std::string read_as_full(int position, const char* array, const char* function, int nzmax) {
+  return "read argument " + std::to_string(position) + ", " + array + ", as full with " + function +
+         " without asking whether it is sparse (its values block holds the nzmax = " + std::to_string(nzmax) +
+         " stored values, not the m*n = 6 elements).";
 }
 
 class ClassReads : public ::testing::TestWithParam<ClassReadCase> {};
@@ -216,6 +237,52 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       0,
                       "Double input, please!"},
+        ClassReadCase{"pr_of_a_sparse_double",
+                      "pr",
+                      [] { return none_but(sparse_double(2)); },
+                      {read_as_full(2, "a sparse double array", "mxGetPr", 2)},
+                      1},
+        ClassReadCase{"pr_of_a_sparse_double_after_asking_its_class",
+                      "is_double",
+                      [] {
+                        return arg_list(matrix({{1, 2}}), sparse_double(4));
+                      },
+                      {read_as_full(3, "a sparse double array", "mxGetPr", 4)},
+                      2},
+        ClassReadCase{"pi_of_a_complex_sparse_double",
+                      "pi",
+                      [] { return none_but(sparse_double(2, true)); },
+                      {read_as_full(2, "a sparse complex double array", "mxGetPi", 2)},
+                      1},
+        ClassReadCase{"pi_of_a_real_sparse_reads_nothing", "pi", [] { return none_but(sparse_double(2)); }, {}, 0},
+        ClassReadCase{"data_of_a_sparse_logical",
+                      "data",
+                      [] { return none_but(sparse_logical()); },
+                      {"read argument 2, a sparse logical array, as full with mxGetData without asking whether it "
+                       "is sparse (its values block holds the nzmax = 1 stored values, not the m*n = 4 elements)."},
+                      1},
+        ClassReadCase{"doubles_of_a_sparse_double",
+                      "doubles",
+                      [] { return none_but(sparse_double(3)); },
+                      {read_as_full(2, "a sparse double array", "mxGetDoubles", 3)},
+                      1},
+        ClassReadCase{"sparse_asked_before_the_read",
+                      "sparse_then_pr",
+                      [] { return arg_list(sparse_double(3), matrix({{1}})); },
+                      {},
+                      3},
+        ClassReadCase{"sparse_asked_after_the_read", "jc_after", [] { return none_but(sparse_double(2)); }, {}, 1},
+        ClassReadCase{"pr_of_an_empty_sparse",
+                      "pr",
+                      [] { return none_but(ArrayPtr(mxCreateSparse_730(0, 3, 1, mxREAL))); },
+                      {},
+                      0},
+        ClassReadCase{"sparse_read_then_fail",
+                      "pr_then_fail",
+                      [] { return none_but(sparse_double(2)); },
+                      {read_as_full(2, "a sparse double array", "mxGetPr", 2)},
+                      0,
+                      "Failed on purpose!"},
         ClassReadCase{"misread_then_fail",
                       "pr_then_fail",
                       [] {

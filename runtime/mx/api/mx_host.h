@@ -45,8 +45,9 @@ class MEXHOST_API CallError {
 // the call, one sentence each; abort_call leaves leaks out (an error leaves
 // no chance to free). end_call puts the misuse hosts tolerate (scratch left
 // for the host to free) in warnings, or among the rest when that is null.
-// watched: the call's arguments, whose reads as a class they are not are
-// noted for class_misreads (strict mode watches them; empty: none).
+// watched: the call's arguments, whose reads as a class they are not, or as
+// full when sparse, are noted for argument_misreads (strict mode watches
+// them; empty: none).
 MEXHOST_API void begin_call(std::span<const mxArray* const> watched = {});
 MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results,
                                               std::vector<std::string>* warnings = nullptr);
@@ -63,8 +64,11 @@ MEXHOST_API void abandon_call(std::size_t depth);
 // The watched arguments of the call begun at depth (call_depth() before it
 // began) that its plug-in read as a class they are not (mxGetPr or mxGetPi
 // of one that is not double, a typed accessor that gives null for it) and
-// whose class it never asked in the call: one phrase each, in order.
-MEXHOST_API std::vector<std::string> class_misreads(std::size_t depth);
+// whose class it never asked in the call, or, failing that, whose values it
+// read while sparse (mxGetPr, mxGetPi, mxGetData, mxGetImagData, a typed
+// accessor) without asking in the call whether it is sparse (mxIsSparse,
+// mxGetIr, mxGetJc, mxGetNzmax): one phrase each, in order.
+MEXHOST_API std::vector<std::string> argument_misreads(std::size_t depth);
 
 // The host at work inside a plug-in call (the language running a statement
 // for it): between suspend_call and resume_call no call is open, so what is
