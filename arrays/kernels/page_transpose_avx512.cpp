@@ -48,5 +48,6 @@ struct Tile {
 }  // namespace
 
 void transpose_blocked_avx512(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages);
+  // Large pages not staged: not yet measured on a machine with AVX-512.
+  transpose_blocked<Tile>(src, dst, m, n, pages, false);
 }

@@ -26,6 +26,9 @@
 // the hardware prefetcher does not follow: each tile asks for as many lines
 // of the next page, in order, as it read of its own.
 //
+// Large pages of a streamed result may go through a staging block instead
+// (transpose_blocked's stage_large_pages): see transpose_page_staged.
+//
 // Streaming: a result of kTransposeStreamBytes or more would not stay in the
 // cache, so it is written with streaming stores, which skip reading each
 // destination line first. Those need whole aligned lines: when destination
@@ -37,6 +40,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <emmintrin.h>
+
+#include "packing_space.h"
 #include "page_transpose.h"
 
 namespace {
@@ -45,6 +51,12 @@ constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockColumns = 128;
 constexpr std::size_t kPrefetchBytes = 64 << 10;
 constexpr std::size_t kLineRows = 8;  // doubles in a 64-byte line
+// The staged blocks of large pages: 4 KiB runs of each source column read,
+// 512-byte runs of each result row written, 256 KiB staged (within L2),
+// and a part line carried over for each row.
+constexpr std::size_t kStagedRows = 512;
+constexpr std::size_t kStagedColumns = 64;
+constexpr std::size_t kStageDoubles = kStagedRows * (kStagedColumns + 8);
 
 // Doubles from the last 64-byte boundary at or before p.
 std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
@@ -88,12 +100,75 @@ void transpose_strip_realigned(const double* src, std::size_t m, double* dst, st
   }
 }
 
+// Columns [j0, j1) of one result row, staged at `from`, in whole lines by
+// streaming stores (SSE2, which moves a line as fast as any wider store).
+// When the row is off the line boundary, the line it shares with the run to
+// its left is completed from that run's last part line, kept in carry, and
+// this run's own last part line is kept there for the run to its right; at
+// the row's ends (column 0 and row_end) the part lines are stored plainly.
+void stream_staged_run(const double* from, double* row, std::size_t j0, std::size_t j1, std::size_t row_end,
+                       double* carry) {
+  const std::size_t lead = misalignment(row + j0);  // the carried doubles before column j0
+  std::size_t k = 0;
+  if (lead != 0) {
+    k = 8 - lead;  // runs are at least a line long
+    if (j0 == 0) {
+      for (std::size_t t = 0; t < k; ++t) row[t] = from[t];
+    } else {
+      double line[8];
+      for (std::size_t t = 0; t < lead; ++t) line[t] = carry[t];
+      for (std::size_t t = 0; t < k; ++t) line[lead + t] = from[t];
+      for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(row + j0 - lead + t, _mm_loadu_pd(line + t));
+    }
+  }
+  for (; j1 - j0 - k >= 8; k += 8) {
+    for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(row + j0 + k + t, _mm_loadu_pd(from + k + t));
+  }
+  for (std::size_t t = 0; k + t < j1 - j0; ++t) {
+    if (j1 == row_end) {
+      row[j0 + k + t] = from[k + t];
+    } else {
+      carry[t] = from[k + t];
+    }
+  }
+}
+
+// A streamed page of at least kStagedRows rows, its whole tiles (rows
+// [0, tiled_m), columns [0, tiled_n)) in blocks of kStagedRows rows by
+// kStagedColumns columns. Each block is transposed down one strip of eight
+// columns after another, so that eight columns are read at a time, in long
+// runs the hardware prefetcher follows, into a cached staging block whose
+// rows are then streamed out, one run at a time. (Tiles straight into the
+// result read a line from each of many columns and write short pieces of
+// many rows; at a power-of-two stride that runs at a third of a copy's speed.)
 template <class Tile>
-void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
+void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_t n, std::size_t tiled_m,
+                           std::size_t tiled_n, double* stage) {
+  double* carry = stage + kStagedRows * kStagedColumns;
+  for (std::size_t i0 = 0; i0 < tiled_m; i0 += kStagedRows) {
+    const std::size_t i1 = i0 + kStagedRows < tiled_m ? i0 + kStagedRows : tiled_m;
+    for (std::size_t j0 = 0; j0 < tiled_n; j0 += kStagedColumns) {
+      const std::size_t j1 = j0 + kStagedColumns < tiled_n ? j0 + kStagedColumns : tiled_n;
+      for (std::size_t j = j0; j < j1; j += 8) {
+        for (std::size_t i = i0; i < i1; i += Tile::rows)
+          Tile::transpose(s + i + j * m, m, stage + (i - i0) * kStagedColumns + (j - j0), kStagedColumns, false);
+      }
+      for (std::size_t i = i0; i < i1; ++i)
+        stream_staged_run(stage + (i - i0) * kStagedColumns, d + i * n, j0, j1, tiled_n, carry + 8 * (i - i0));
+    }
+  }
+}
+
+// stage_large_pages: streamed pages of kStagedRows rows or more go through
+// transpose_page_staged (measured faster with the SSE2 and AVX2 tiles).
+template <class Tile>
+void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages,
+                       bool stage_large_pages) {
   constexpr std::size_t rows = Tile::rows;
   const std::size_t page = m * n;
   const bool stream = page * pages * sizeof(double) >= kTransposeStreamBytes;
   const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
+  double* stage = stage_large_pages && stream && m >= kStagedRows ? take_packing_space(kStageDoubles) : nullptr;
   // Tiles in stacks of one source line's height, each stack's tiles one
   // after another at the same columns: a source line is read whole while it
   // is cached, even where columns a power of two apart share a few cache sets.
@@ -108,7 +183,8 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
     // Small pages: the next is fetched while this one is transposed.
     const std::size_t page_ahead = p + 1 < pages && page * sizeof(double) <= kPrefetchBytes ? page : 0;
     std::size_t ahead = 0;
-    for (std::size_t i0 = 0; i0 < tiled_m; i0 += kBlockRows) {
+    if (stage != nullptr) transpose_page_staged<Tile>(s, d, m, n, tiled_m, tiled_n, stage);
+    for (std::size_t i0 = 0; stage == nullptr && i0 < tiled_m; i0 += kBlockRows) {
       const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
         const std::size_t j1 = j0 + kBlockColumns < tiled_n ? j0 + kBlockColumns : tiled_n;
@@ -138,6 +214,7 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
     }
   }
   if (stream) Tile::fence();
+  give_back_packing_space(stage);
 }
 
 }  // namespace

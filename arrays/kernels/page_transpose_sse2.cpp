@@ -35,5 +35,5 @@ struct Tile {
 }  // namespace
 
 void transpose_blocked_sse2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages);
+  transpose_blocked<Tile>(src, dst, m, n, pages, true);
 }
