@@ -10,6 +10,7 @@
 #include "array_state.h"
 #include "call_context.h"
 #include "mx_host.h"
+#include "sparse.h"
 #include "storage.h"
 
 namespace mexhost {
@@ -91,18 +92,7 @@ void install_indices32(mxArray* a, bool starts, void* block, const char* functio
   SizeViews& v = array_state().size_views[a];
   IndexCopy& copy = copy_of(v, starts);
   if (block != copy.block) {
-    if (block == nullptr) raise(std::string(function) + " was given a null block.");
-    ScratchBlocks* holder = scratch_holding(block);
-    if (holder == nullptr)
-      raise(std::string(function) + " was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.");
-    const std::size_t size = *holder->size_of(block);
-    const std::size_t needed = index_count(a, starts) * sizeof(int);
-    if (size < needed)
-      raise(std::string(function) + " was given a " + std::to_string(size) + "-byte block for " +
-            (starts ? "column starts" : "row indices") + " of " + std::to_string(needed) + " bytes.");
-    std::vector<std::string> findings;
-    holder->take(block, findings);
-    for (std::string& f : findings) note_finding(std::move(f));
+    const std::size_t size = take_index_block(block, index_count(a, starts) * sizeof(int), starts, function);
     release_data_block(copy.block, copy.capacity, copy.from_scratch);
     copy = {block, size, true};
     // The array's own starts get the room of the block, so that mxSetN may use it.

@@ -70,18 +70,8 @@ void install_index_block(mxArray* x, bool starts, void* block, const char* funct
   std::size_t& capacity = starts ? x->jc_capacity : x->ir_capacity;
   bool& from_scratch = starts ? x->jc_from_scratch : x->ir_from_scratch;
   if (block == slot) return;
-  if (block == nullptr) raise(std::string(function) + " was given a null block.");
-  ScratchBlocks* holder = scratch_holding(block);
-  if (holder == nullptr)
-    raise(std::string(function) + " was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.");
-  const std::size_t size = *holder->size_of(block);
   const std::size_t needed = starts ? column_start_bytes(x->dims[1]) : product(x->nzmax, kIndexSize);
-  if (size < needed)
-    raise(std::string(function) + " was given a " + std::to_string(size) + "-byte block for " +
-          (starts ? "column starts" : "row indices") + " of " + std::to_string(needed) + " bytes.");
-  std::vector<std::string> findings;
-  holder->take(block, findings);
-  for (std::string& f : findings) note_finding(std::move(f));
+  const std::size_t size = take_index_block(block, needed, starts, function);
   release_data_block(slot, capacity, from_scratch);
   slot = block;
   capacity = size;
@@ -89,6 +79,21 @@ void install_index_block(mxArray* x, bool starts, void* block, const char* funct
 }
 
 }  // namespace
+
+std::size_t take_index_block(void* block, std::size_t needed, bool starts, const char* function) {
+  if (block == nullptr) raise(std::string(function) + " was given a null block.");
+  ScratchBlocks* holder = scratch_holding(block);
+  if (holder == nullptr)
+    raise(std::string(function) + " was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.");
+  const std::size_t size = *holder->size_of(block);
+  if (size < needed)
+    raise(std::string(function) + " was given a " + std::to_string(size) + "-byte block for " +
+          (starts ? "column starts" : "row indices") + " of " + std::to_string(needed) + " bytes.");
+  std::vector<std::string> findings;
+  holder->take(block, findings);
+  for (std::string& f : findings) note_finding(std::move(f));
+  return size;
+}
 
 mxArray* changeable_sparse(mxArray* a, const char* function) {
   mxArray* x = checked(a, function);

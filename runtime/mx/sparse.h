@@ -23,6 +23,11 @@ void set_sparse_shape(mxArray* x, std::span<const std::size_t> dims, const char*
 // a, checked, for a function that tells the plug-in whether it is sparse
 // (noted for strict mode's watch of the arguments).
 const mxArray* sparse_asked(const mxArray* a, const char* function);
+// Takes block, offered for an array's column starts (starts) or row indices,
+// out of the open call's scratch; gives its size. Raises, naming function, for
+// a null block, memory the scratch functions did not hand out, or fewer than
+// needed bytes.
+std::size_t take_index_block(void* block, std::size_t needed, bool starts, const char* function);
 // A copy of the sparse array a.
 mxArray* duplicate_sparse(const mxArray* a);
 // Frees a's index blocks.
