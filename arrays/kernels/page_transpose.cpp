@@ -34,7 +34,8 @@ constexpr std::size_t kSmallPage = 64;
 // destination's first 64-byte line, then whole lines by streaming stores
 // (SSE2, which every x86-64 CPU runs and which moves a line as fast as any
 // wider store), then the rest plainly. (Small pages gain nothing from
-// streaming: the gather of their elements, not the stores, limits them.)
+// streaming element by element or through a staging buffer: the gather of
+// their elements limits them; only 2x3 pages have shuffles of their own.)
 void copy_streamed(const double* src, double* dst, std::size_t count) {
   std::size_t t = 0;
   for (; t < count && reinterpret_cast<std::uintptr_t>(dst + t) % 64 != 0; ++t) dst[t] = src[t];
@@ -42,6 +43,20 @@ void copy_streamed(const double* src, double* dst, std::size_t count) {
     for (std::size_t k = 0; k < 8; k += 2) _mm_stream_pd(dst + t + k, _mm_loadu_pd(src + t + k));
   }
   for (; t < count; ++t) dst[t] = src[t];
+  _mm_sfence();
+}
+
+// Streamed pages of two rows by three columns, the result on a 16-byte
+// boundary: each page's three column pairs give its three row-ordered pairs
+// by one shuffle each, streamed (the table below stores plainly, reading
+// every result line first).
+void transpose_2x3_pages_streamed(const double* src, double* dst, std::size_t pages) {
+  for (std::size_t s = 0; s < pages * 6; s += 6) {
+    const __m128d c0 = _mm_loadu_pd(src + s), c1 = _mm_loadu_pd(src + s + 2), c2 = _mm_loadu_pd(src + s + 4);
+    _mm_stream_pd(dst + s, _mm_unpacklo_pd(c0, c1));        // row 0, columns 0 and 1
+    _mm_stream_pd(dst + s + 2, _mm_shuffle_pd(c2, c0, 2));  // row 0 column 2, row 1 column 0
+    _mm_stream_pd(dst + s + 4, _mm_unpackhi_pd(c1, c2));    // row 1, columns 1 and 2
+  }
   _mm_sfence();
 }
 
@@ -78,6 +93,11 @@ void transpose_pages_with(InstructionSet set, const double* src, double* dst, st
     } else {
       std::memcpy(dst, src, count * sizeof(double));
     }
+    return;
+  }
+  if (m == 2 && n == 3 && count * sizeof(double) >= kTransposeStreamBytes &&
+      reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
+    transpose_2x3_pages_streamed(src, dst, pages);
     return;
   }
   if (m * n <= kSmallPage) {

@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                           // Results of streaming size that no tile fits: a row or column, small pages.
                           KernelCase{1, 600001, 1, 3}, KernelCase{600000, 1, 1, 0}, KernelCase{1, 300000, 2, 0},
                           KernelCase{2, 3, 100001, 5}, KernelCase{5, 7, 20000, 1}, KernelCase{8, 8, 10000, 0},
-                          KernelCase{3, 2, 100000, 7})),
+                          KernelCase{3, 2, 100000, 7},
+                          // Streamed 2x3 pages on a 16-byte boundary take their own shuffles.
+                          KernelCase{2, 3, 100001, 0}, KernelCase{2, 3, 100000, 2}, KernelCase{2, 3, 100000, 1})),
     [](const auto& info) {
       return std::string(instruction_set_name(std::get<0>(info.param))) + "_" +
              kernel_case_name(std::get<1>(info.param));
