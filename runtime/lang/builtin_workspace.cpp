@@ -1,6 +1,7 @@
 // Built-ins about the variables and what is loaded: clear, who, whos, global,
 // persistent.
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "builtins.h"
@@ -54,9 +55,14 @@ std::vector<std::string> variable_names(Workspace& ws) {
   return names;
 }
 
+// who [NAME ...]: the names of the variables, or of those of them given.
 std::vector<Value> who(Workspace& ws, std::span<const Value> args, int nlhs) {
-  check_arg_count(args, 0, 0);
-  const std::vector<std::string> names = variable_names(ws);
+  std::vector<std::string> names = variable_names(ws);
+  if (!args.empty()) {
+    std::set<std::string> chosen;
+    for (const Value& a : args) chosen.insert(text_argument(a, "A variable name"));
+    std::erase_if(names, [&](const std::string& name) { return !chosen.contains(name); });
+  }
   if (nlhs == 1) {
     const std::size_t dims[2] = {names.size(), 1};
     ArrayPtr out = make_array(mxCELL_CLASS, dims);
@@ -97,15 +103,21 @@ std::string attributes_of(const mxArray* a) {
   return mxIsComplex(a) ? "complex" : "";
 }
 
-// whos: the variables with their sizes, bytes and classes; whos('-file',
-// FILE): those a data file holds, in its order.
+// whos [NAME ...], whos -file FILE [NAME ...]: the variables of the workspace
+// or of a data file, in order, with their sizes, bytes and classes; names
+// given choose among them, and one that is not there is left out.
 std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
-  check_arg_count(args, 0, 2);
   NamedValues listed(ws.variables().begin(), ws.variables().end());
-  if (!args.empty()) {
-    if (args.size() != 2 || text_argument(args[0], "The option") != "-file")
-      throw RunError("whos takes no arguments, or '-file' and a data file's name.");
+  std::size_t first_name = 0;
+  if (!args.empty() && text_argument(args[0], "A variable name") == "-file") {
+    if (args.size() < 2) throw RunError("whos -file takes a data file's name, then the variables' names if any.");
     listed = read_mat_file(data_file_name(text_argument(args[1], "The file name")), {});
+    first_name = 2;
+  }
+  if (first_name < args.size()) {
+    std::set<std::string> chosen;
+    for (std::size_t k = first_name; k < args.size(); ++k) chosen.insert(text_argument(args[k], "A variable name"));
+    std::erase_if(listed, [&](const auto& entry) { return !chosen.contains(entry.first); });
   }
   if (listed.empty()) return {};
   std::size_t name_width = 4;
@@ -146,8 +158,10 @@ std::vector<Value> declare_shared(Workspace& ws, std::span<const Value> args, in
 
 constexpr BuiltinEntry kEntries[] = {
     {"clear", clear, 0, "clear, clear x y, clear('x'): removes variables; clear all: variables and functions too"},
-    {"who", who, 1, "who: the names of the variables; c = who gives them as a cell"},
-    {"whos", whos, 0, "whos: the variables with their sizes, bytes and classes; whos('-file', FILE): a data file's"},
+    {"who", who, 1, "who, who NAME ...: the names of the variables; c = who gives them as a cell"},
+    {"whos", whos, 0,
+     "whos, whos NAME ...: the variables with their sizes, bytes and classes; whos('-file', FILE, NAME ...): a data "
+     "file's"},
     {"global", declare_shared<false>, 0, "global x y: the names share one value wherever they are declared global"},
     {"persistent", declare_shared<true>, 0,
      "persistent x: in a function, keeps x from one call to the next; [] at first"},
