@@ -53,6 +53,10 @@ std::string index_fault(const mxArray* a) {
       return "column " + std::to_string(j + 1) + " ends at " + std::to_string(jc[j + 1]) + ", beyond its room for " +
              std::to_string(a->nzmax) + " values";
     for (std::size_t k = jc[j]; k < jc[j + 1]; ++k) {
+      // A plug-in's -1 (an index computed from 0 - 1) wraps to the top of the range.
+      if (ir[k] > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return "row index " + std::to_string(static_cast<std::ptrdiff_t>(ir[k])) + " in column " +
+               std::to_string(j + 1) + " is negative";
       if (ir[k] >= m)
         return "row index " + std::to_string(ir[k]) + " in column " + std::to_string(j + 1) + " is not below its " +
                std::to_string(m) + " rows";

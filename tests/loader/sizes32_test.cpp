@@ -122,10 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(ir_of(s), (std::vector<std::size_t>{2, 0}));
                     }},
         Sizes32Case{"sparse_ill_formed", nullptr,
-                    "Result 1 is an ill-formed sparse array: row index 18446744073709551615 in column 1 is not below "
-                    "its 4 rows.",
-                    "Result 1 is an ill-formed sparse array: row index 18446744073709551615 in column 1 is not below "
-                    "its 4 rows."},
+                    "Result 1 is an ill-formed sparse array: row index -1 in column 1 is negative.",
+                    "Result 1 is an ill-formed sparse array: row index -1 in column 1 is negative."},
         Sizes32Case{"same_pointer", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_TRUE(mxIsLogicalScalarTrue(r)); }},
         Sizes32Case{"write_arg_ir", [] { return arg_list(small_sparse()); },
