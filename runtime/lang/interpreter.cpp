@@ -33,6 +33,27 @@ namespace {
 
 constexpr int kMaxCallDepth = 256;
 
+// A called function's frame, on top of the call stack while it lives: the
+// stack is as before afterwards, however the call ends. A call nested past
+// the limit is refused, naming the function.
+class StackedFrame {
+ public:
+  StackedFrame(std::deque<Frame>& frames, Frame frame, const std::string& function)
+      : frames_(frames), depth_(frames.size()) {
+    if (depth_ > static_cast<std::size_t>(kMaxCallDepth))
+      throw RunError(function, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
+                                   " calls are running.");
+    frames_.push_back(std::move(frame));
+  }
+  ~StackedFrame() { frames_.resize(depth_); }
+  StackedFrame(const StackedFrame&) = delete;
+  StackedFrame& operator=(const StackedFrame&) = delete;
+
+ private:
+  std::deque<Frame>& frames_;
+  std::size_t depth_;
+};
+
 // The part of the stack evaluation may use: half of the limit, at most 4 MiB
 // of the usual 8, so that deep nesting ends in an error with room to spare.
 std::size_t stack_allowance() {
@@ -683,9 +704,6 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
   if (args.size() > named_inputs && !any_inputs) throw RunError(f.name, "Too many input arguments.");
   if (static_cast<std::size_t>(nlhs) > named_outputs && !any_outputs)
     throw RunError(f.name, "Too many output arguments.");
-  if (workspace_.frames.size() > kMaxCallDepth)
-    throw RunError(f.name, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
-                               " calls are running.");
   Frame frame;
   frame.function = &f;
   frame.inputs = static_cast<int>(args.size());
@@ -699,12 +717,7 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
     for (std::size_t k = 0; k < rest; ++k) mxSetCell_730(list.get(), k, mxDuplicateArray(args[named_inputs + k].get()));
     frame.variables["varargin"] = share(std::move(list));
   }
-  workspace_.frames.push_back(std::move(frame));
-  struct PopFrame {
-    std::deque<Frame>& frames;
-    std::size_t depth;
-    ~PopFrame() { frames.resize(depth); }
-  } pop{workspace_.frames, workspace_.frames.size() - 1};
+  const StackedFrame stacked(workspace_.frames, std::move(frame), f.name);
   const Flow flow = execute_block(f.body);
   if (flow == Flow::break_loop || flow == Flow::continue_loop)
     throw RunError(f.name,
@@ -735,21 +748,13 @@ std::vector<Value> Interpreter::call_handle(const FunctionHandle& h, const std::
   if (h.body == nullptr) return call(h.name, args, nlhs);
   const std::string shown = handle_text(h);
   if (args.size() > h.parameters.size()) throw RunError(shown, "Too many input arguments.");
-  if (workspace_.frames.size() > kMaxCallDepth)
-    throw RunError(shown, "Functions call each other too deeply: more than " + std::to_string(kMaxCallDepth) +
-                              " calls are running.");
   Frame frame;
   frame.variables = h.captured;
   frame.inputs = static_cast<int>(args.size());
   frame.outputs = nlhs;
   for (std::size_t k = 0; k < args.size(); ++k)
     if (!h.parameters[k].empty()) frame.variables[h.parameters[k]] = args[k];
-  workspace_.frames.push_back(std::move(frame));
-  struct PopFrame {
-    std::deque<Frame>& frames;
-    std::size_t depth;
-    ~PopFrame() { frames.resize(depth); }
-  } pop{workspace_.frames, workspace_.frames.size() - 1};
+  const StackedFrame stacked(workspace_.frames, std::move(frame), shown);
   // A body that is a call gives what the call gives (nothing, for a call with no answer).
   const Expr& body = *h.body;
   if (!is_call(body) && nlhs > 1) throw RunError(shown, "Too many output arguments.");
