@@ -158,9 +158,11 @@ std::string element_summary(const mxArray* e) {
   return "{" + shape_text(e) + " " + class_name_of(e) + "}";
 }
 
-// "  int8", "  1x3 logical array": integer and logical values say their class.
+// "  int8", "  1x3 logical array", "  2x2 cell array": integer, logical and
+// cell values say their class.
 std::string class_header(const mxArray* a) {
   const mxClassID c = mxGetClassID(a);
+  if (c == mxCELL_CLASS) return "  " + shape_text(a) + " cell array\n";
   if (!is_integer_class(c) && c != mxLOGICAL_CLASS) return "";
   const std::string name = class_name_of(a);
   if (is_scalar(a)) return "  " + name + "\n";
@@ -294,7 +296,7 @@ void write_display(std::string_view name, const mxArray* a, const DisplayFormat&
   if (mxIsStruct(a)) return struct_display(name, a, out);
   if (mxGetNumberOfElements(a) == 0 &&
       !(mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 && mxGetNumberOfDimensions_730(a) == 2)) {
-    out << prefix + " " + shape_text(a) + " empty " + class_name_of(a) + "\n";
+    out << prefix + " " + shape_text(a) + " empty " + class_name_of(a) + (mxIsCell(a) ? " array" : "") + "\n";
     return;
   }
   PageWriter writer(a, format);

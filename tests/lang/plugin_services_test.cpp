@@ -46,13 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                     1},
         SessionCase{"ShowsAStructResult", "s = interface_probe('struct')",
                     "s =\n  1x2 struct array with fields:\n    name\n    age\n    tags\n", "", 0},
-        SessionCase{
-            "BuildsAndInspectsStructs",
-            "t = struct('a', 1, 'b', 'text', 'c', {{1, 2}}), u = struct('x', {1, 2, 3}); size(u), "
-            "fieldnames(t), isfield(t, {'a', 'z'}), disp(struct())",
-            "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
-            "ans =\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  struct with no fields.\n",
-            "", 0},
+        SessionCase{"BuildsAndInspectsStructs",
+                    "t = struct('a', 1, 'b', 'text', 'c', {{1, 2}}), u = struct('x', {1, 2, 3}); size(u), "
+                    "fieldnames(t), isfield(t, {'a', 'z'}), disp(struct())",
+                    "t =\n  struct with fields:\n    a: 1\n    b: 'text'\n    c: [1x2 cell]\nans =\n   1   3\n"
+                    "ans =\n  3x1 cell array\n    {'a'}\n    {'b'}\n    {'c'}\nans =\n  1x2 logical array\n   1   0\n  "
+                    "struct with no fields.\n",
+                    "", 0},
         SessionCase{"IdentifiersReachTheLanguage",
                     "try, interface_probe('nosuch'); catch e, disp(e.identifier), end, [m, id] = lasterr, "
                     "try, misbehaves('leak_then_fail'); catch e, disp(isempty(e.identifier)), end, "
