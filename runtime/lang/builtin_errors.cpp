@@ -66,17 +66,18 @@ std::vector<Value> error(Workspace& ws, std::span<const Value> args, int nargout
   throw ScriptError(origin(ws), m.text, m.identifier);
 }
 
-// warning(message, ...) shows it; warning('off') and warning('on') (with any
-// identifier or 'all' after) silence and restore every warning.
-std::vector<Value> warning(Workspace& ws, std::span<const Value> args, int) {
+// warning(message, ...) shows it; warning('off') and warning('on'), or with
+// 'all' after, silence and restore every warning (the plug-ins' and the
+// host's too); with an identifier after, the warnings of that identifier.
+std::vector<Value> warning(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
   const std::string first = text_argument(args[0], "The message");
   if ((first == "off" || first == "on") && args.size() <= 2) {
-    ws.warnings = first == "on";
+    set_warning_enabled(args.size() == 2 ? text_argument(args[1], "The identifier") : "", first == "on");
     return {};
   }
   const Message m = message_of(args);
-  if (ws.warnings && !m.text.empty()) warn(m.text, m.identifier);
+  if (!m.text.empty()) warn(m.text, m.identifier);
   return {};
 }
 
@@ -119,7 +120,8 @@ std::vector<Value> lasterr(Workspace& ws, std::span<const Value> args, int) {
 
 constexpr BuiltinEntry kEntries[] = {
     {"error", error, 1, "error(message), error(format, ...), error('id:part', format, ...): stops with an error"},
-    {"warning", warning, 0, "warning(message, ...): shows a warning and goes on; warning('off'), warning('on')"},
+    {"warning", warning, 0,
+     "warning(message, ...): shows a warning and goes on; warning('off'), warning('on'), warning('off', id)"},
     {"assert", assert_that, 0, "assert(condition, message, ...): an error unless every element is true"},
     {"lasterr", lasterr, 2, "[message, identifier] = lasterr: the latest error; lasterr(message, identifier) sets it"},
     {"lastwarn", lastwarn, 2,

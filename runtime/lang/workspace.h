@@ -51,7 +51,6 @@ struct Workspace {
   DisplayFormat format;
   std::mt19937_64 random{kDefaultSeed};
   std::optional<std::chrono::steady_clock::time_point> timer;  // started by tic
-  bool warnings = true;                                        // warning('off') turns them off
   OpenFiles files;                                             // those fopen opened
   // The latest error of a statement, caught or not: what lasterr gives.
   std::string last_error;

@@ -21,6 +21,8 @@ void console_write(std::string_view bytes) {
 
 void show_warning(const std::string& message, const std::string& identifier) {
   HostState& state = host_state();
+  auto set = state.warnings_by_identifier.find(identifier);
+  if (!(set == state.warnings_by_identifier.end() ? state.warnings_on : set->second)) return;
   state.last_warning = {message, identifier};
   if (state.warning_sink) {
     state.warning_sink(state.last_warning);
@@ -30,6 +32,16 @@ void show_warning(const std::string& message, const std::string& identifier) {
 }
 
 WarningSink set_warning_sink(WarningSink sink) { return std::exchange(host_state().warning_sink, std::move(sink)); }
+
+void set_warning_enabled(const std::string& identifier, bool on) {
+  HostState& state = host_state();
+  if (identifier.empty() || identifier == "all") {
+    state.warnings_on = on;
+    state.warnings_by_identifier.clear();
+  } else {
+    state.warnings_by_identifier[identifier] = on;
+  }
+}
 
 Warning last_warning() { return host_state().last_warning; }
 

@@ -9,6 +9,8 @@ void reset(HostState& state) {
   state.console = {};
   state.last_warning = {};
   state.warning_sink = {};
+  state.warnings_on = true;
+  state.warnings_by_identifier.clear();
   state.host_functions.clear();
   state.plugins.clear();
   state.running.clear();

@@ -27,6 +27,8 @@ struct HostState {
   ConsoleSink console;                 // empty: standard output
   Warning last_warning;
   WarningSink warning_sink;  // empty: warnings go to the console
+  bool warnings_on = true;   // for the identifiers not in warnings_by_identifier
+  std::unordered_map<std::string, bool> warnings_by_identifier;
   std::unordered_map<std::string, HostFunctionEntry> host_functions;
   std::vector<StateReset> client_resets;  // run by every reset, kept by it
   LanguageBridge language;

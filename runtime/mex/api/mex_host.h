@@ -25,7 +25,7 @@ MEXHOST_API void console_write(std::string_view bytes);
 
 // Warnings, a plug-in's and the language's: shown on the console as
 // "Warning: MESSAGE", the latest kept with its identifier (empty when it has
-// none), which lastwarn gives.
+// none), which lastwarn gives. A warning turned off is neither shown nor kept.
 struct Warning {
   std::string message;
   std::string identifier;
@@ -33,6 +33,10 @@ struct Warning {
 MEXHOST_API void show_warning(const std::string& message, const std::string& identifier = {});
 MEXHOST_API Warning last_warning();
 MEXHOST_API void set_last_warning(Warning warning);  // lastwarn(message, identifier)
+// warning('on'|'off', identifier): turns the warnings of that identifier on or
+// off; "all" (or an empty identifier) turns every warning on or off, those
+// turned on or off by identifier before included.
+MEXHOST_API void set_warning_enabled(const std::string& identifier, bool on);
 // Where warnings go instead of the console (a Python session: Python's
 // warnings); gives the sink it replaced. An empty sink restores the console.
 // The sink must not throw: it runs inside plug-in calls.
