@@ -14,6 +14,17 @@ bool is_empty_matrix(const mxArray* a) {
   return mxGetNumberOfDimensions_730(a) == 2 && mxGetM(a) == 0 && mxGetN(a) == 0;
 }
 
+// Structs join when they have the same fields, in any order: the first's order is kept.
+void check_same_fields(const std::vector<Value>& kept) {
+  const mxArray* first = kept[0].get();
+  const int count = mxGetNumberOfFields(first);
+  for (const Value& p : kept) {
+    bool same = mxGetNumberOfFields(p.get()) == count;
+    for (int f = 0; same && f < count; ++f) same = mxGetFieldNumber(p.get(), mxGetFieldNameByNumber(first, f)) >= 0;
+    if (!same) throw RunError("Structs can be joined only when they have the same fields.");
+  }
+}
+
 // Joins the parts along dimension k (0: stacked, 1: side by side).
 Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
   bool complex = false;
@@ -24,8 +35,10 @@ Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
   }
   if (kept.empty()) {
     const std::size_t none[2] = {0, 0};
-    return share(make_array(class_id, none, complex));
+    return share(class_id == mxSTRUCT_CLASS ? make_like(parts[0].get(), none, false)
+                                            : make_array(class_id, none, complex));
   }
+  if (class_id == mxSTRUCT_CLASS) check_same_fields(kept);
   Dims dims = dims_of(kept[0].get());
   std::size_t rank = dims.size();
   for (const Value& p : kept) rank = std::max(rank, mxGetNumberOfDimensions_730(p.get()));
@@ -42,7 +55,7 @@ Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
   }
   dims[k] = joined;
 
-  ArrayPtr out = make_array(class_id, dims, complex);
+  ArrayPtr out = make_like(kept[0].get(), dims, complex);
   std::size_t inner = 1;  // elements before dimension k
   for (std::size_t j = 0; j < k; ++j) inner *= dims[j];
   std::size_t outer = 1;  // repetitions after it
@@ -60,15 +73,22 @@ Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
 }  // namespace
 
 mxClassID combined_class(const std::vector<Value>& parts) {
-  bool any_cell = false, all_cell = true, any_char = false, any_single = false, all_logical = true;
+  bool any_cell = false, all_cell = true, any_struct = false, all_struct = true, any_char = false, any_single = false,
+       all_logical = true;
   mxClassID integer = mxUNKNOWN_CLASS;
   for (const Value& p : parts) {
     mxClassID c = mxGetClassID(p.get());
     if (c == mxCELL_CLASS) {
       any_cell = true;
+      all_struct = false;
       continue;
     }
-    if (!is_empty_matrix(p.get()) || c != mxDOUBLE_CLASS) all_cell = false;
+    if (c == mxSTRUCT_CLASS) {
+      any_struct = true;
+      all_cell = false;
+      continue;
+    }
+    if (!is_empty_matrix(p.get()) || c != mxDOUBLE_CLASS) all_cell = all_struct = false;
     if (!is_numeric_like(c)) throw RunError("A " + std::string(class_name_of(p.get())) + " value cannot be joined.");
     any_char = any_char || c == mxCHAR_CLASS;
     any_single = any_single || c == mxSINGLE_CLASS;
@@ -78,6 +98,10 @@ mxClassID combined_class(const std::vector<Value>& parts) {
   if (any_cell) {
     if (!all_cell) throw RunError("A cell can be joined only with cells.");
     return mxCELL_CLASS;
+  }
+  if (any_struct) {
+    if (!all_struct) throw RunError("A struct can be joined only with structs.");
+    return mxSTRUCT_CLASS;
   }
   if (any_char) return mxCHAR_CLASS;
   if (integer != mxUNKNOWN_CLASS) return integer;

@@ -9,7 +9,8 @@ namespace mexhost::lang {
 
 // The class that mixing these classes gives: any char gives char, else the
 // first integer class, else single if any, else logical when all are
-// logical, else double. Cells mix only with cells.
+// logical, else double. Cells mix only with cells, structs with structs (and
+// with [], which every join skips).
 mxClassID combined_class(const std::vector<Value>& parts);
 
 // [rows[0][0], rows[0][1], ...; rows[1][0], ...]. A 0-by-0 piece is skipped;
