@@ -7,6 +7,7 @@
 #include "builtins.h"
 #include "display.h"
 #include "errors.h"
+#include "function_handles.h"
 #include "mat_files.h"
 #include "mex_host.h"
 #include "plugin_path.h"
@@ -77,15 +78,30 @@ std::vector<Value> who(Workspace& ws, std::span<const Value> args, int nlhs) {
   return {};
 }
 
+// The bytes of the data a value holds: a cell's and a struct's are those of
+// their elements' values; a function handle's, its text as shown (two bytes a
+// character, as char holds it) and the values it captured.
 std::size_t bytes_of(const mxArray* a) {
   if (a == nullptr) return 0;
+  if (const FunctionHandle* h = function_handle_of(a)) {
+    std::size_t total = handle_text(*h).size() * sizeof(mxChar);
+    for (const auto& [name, value] : h->captured) total += bytes_of(value.get());
+    return total;
+  }
   if (mxIsSparse(a))  // the values, their row indices and the column starts
     return mxGetNzmax_730(a) * (mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1) + sizeof(std::size_t)) +
            (mxGetN(a) + 1) * sizeof(std::size_t);
   const std::size_t n = mxGetNumberOfElements(a);
-  if (mxGetClassID(a) != mxCELL_CLASS) return n * mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1);
   std::size_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) total += bytes_of(mxGetCell_730(a, i));
+  if (mxIsCell(a)) {
+    for (std::size_t i = 0; i < n; ++i) total += bytes_of(mxGetCell_730(a, i));
+  } else if (mxIsStruct(a)) {
+    const int fields = mxGetNumberOfFields(a);
+    for (std::size_t i = 0; i < n; ++i)
+      for (int f = 0; f < fields; ++f) total += bytes_of(mxGetFieldByNumber_730(a, i, f));
+  } else {
+    total = n * mxGetElementSize(a) * (mxIsComplex(a) ? 2 : 1);
+  }
   return total;
 }
 
