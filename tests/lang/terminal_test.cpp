@@ -284,6 +284,11 @@ TEST(Terminal, TabCompletesNamesFieldsAndFileNamesInQuotes) {
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
   t.type("speed_o\t\r");  // a variable
   ASSERT_TRUE(t.wait_for("speed_of_light = 3\n")) << t.shown();
+  // A completed name is followed by what comes next, not by a space: its
+  // parenthesis or field.
+  t.type("speed_o\t(1)\r");
+  ASSERT_TRUE(t.wait_for("ans = 3\n")) << t.shown();
+  EXPECT_NE(t.shown().find("speed_of_light(1)"), std::string::npos) << t.shown();
   t.type("run.settings.tolerance = 0.5; run.name = 'a';\r");
   ASSERT_TRUE(t.wait_for(">> ")) << t.shown();
   t.type("run.settings.tol\t\r");  // a field of a struct within a struct
