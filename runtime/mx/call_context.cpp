@@ -9,6 +9,7 @@
 #include "array.h"
 #include "array_state.h"
 #include "mx_host.h"
+#include "placement.h"
 #include "size_views.h"
 
 namespace mexhost {
@@ -130,8 +131,9 @@ std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::
     bool repeated = std::find(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(i), r) !=
                     results.begin() + static_cast<std::ptrdiff_t>(i);
     if (r->owner != &c || r->placed || repeated) {
-      c.findings.push_back("returned as result " + std::to_string(i + 1) +
-                           " an array that already has a place; one array can be stored in one place only.");
+      c.findings.push_back("returned as result " + std::to_string(i + 1) + " " +
+                           (repeated ? std::string("an array it returned as an earlier result too") : place_of(r)) +
+                           "; one array can be stored in one place only (return a copy: mxDuplicateArray).");
       results[i] = mxDuplicateArray(r);
     }
   }

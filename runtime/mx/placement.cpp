@@ -28,6 +28,12 @@ bool holds(const mxArray* a, const mxArray* part) {
 
 }  // namespace
 
+std::string place_of(const mxArray* a) {
+  if (a->persistent) return "an array it made persistent, which it keeps (and may destroy later)";
+  if (a->placed) return "an array that sits in a cell or struct already";
+  return "an array this call did not make (an argument, or an array of an earlier call)";
+}
+
 void place_element(mxArray* container, mxArray*& slot, mxArray* value, const char* function) {
   if (value != nullptr) checked(value, function);
   // The container would hold itself, and every walk of it would never end.
@@ -36,8 +42,8 @@ void place_element(mxArray* container, mxArray*& slot, mxArray* value, const cha
           " into itself or into one of its own elements.");
   if (slot == value) return;
   if (value != nullptr && (value->placed || value->persistent || (call_open() && !created_in_call(value)))) {
-    note_finding(std::string("stored into a ") + class_name(container->class_id) +
-                 " an array that already has a place; one array can be stored in one place only.");
+    note_finding(std::string("stored into a ") + class_name(container->class_id) + " " + place_of(value) +
+                 "; one array can be stored in one place only (store a copy: mxDuplicateArray).");
     value = mxDuplicateArray(value);
   }
   if (slot != nullptr && call_open()) {

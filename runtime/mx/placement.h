@@ -5,6 +5,8 @@
 // may hold itself.
 #pragma once
 
+#include <string>
+
 #include "mx.h"
 
 namespace mexhost {
@@ -19,5 +21,9 @@ void place_element(mxArray* container, mxArray*& slot, mxArray* value, const cha
 // inside a call it becomes the call's, destroyed when the call ends unless
 // the plug-in returns it; outside one it is destroyed.
 void release_element(mxArray* element);
+
+// Where an array that may not take a new place already is, for the finding
+// that names it: "an array it made persistent, which it keeps", ...
+std::string place_of(const mxArray* a);
 
 }  // namespace mexhost

@@ -144,6 +144,13 @@ static void persist(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) 
   plhs[0] = mxDuplicateArray(kept);
 }
 
+/* The persistent array itself as the result, where a copy belongs. */
+static void persist_raw(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  persist(nlhs, plhs, nrhs, prhs);
+  mxDestroyArray(plhs[0]);
+  plhs[0] = kept;
+}
+
 static void exit_fails(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mexLock();
   mexAtExit(failing_exit);
@@ -212,6 +219,7 @@ static const NamedProbe probes[] = {
     {"warn_with_id", warn_with_id},
     {"assert", assert_five},
     {"persist", persist},
+    {"persist_raw", persist_raw},
     {"exit_fails", exit_fails},
     {"exits", count_exits},
     {"lock", lock_plugin},

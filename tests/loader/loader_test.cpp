@@ -155,15 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                "out."},
         Misuse{"overrun", 0, "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
         Misuse{"return_arg", 1,
-               "Strict check: the plug-in returned as result 1 an array that already has a place; one array can "
-               "be stored in one place only."},
+               "Strict check: the plug-in returned as result 1 an array this call did not make (an argument, or an "
+               "array of an earlier call); one array can be stored in one place only (return a copy: "
+               "mxDuplicateArray)."},
         Misuse{"share_element", 1,
-               "Strict check: the plug-in stored into a cell an array that already has a place; one array can be "
-               "stored in one place only."},
+               "Strict check: the plug-in stored into a cell an array that sits in a cell or struct already; one "
+               "array can be stored in one place only (store a copy: mxDuplicateArray)."},
         Misuse{"set_arg_cell", 0, "mxSetCell_730 was given a cell the call did not create; arguments are read-only."},
         Misuse{"same_twice", 2,
-               "Strict check: the plug-in returned as result 2 an array that already has a place; one array can "
-               "be stored in one place only."},
+               "Strict check: the plug-in returned as result 2 an array it returned as an earlier result too; one "
+               "array can be stored in one place only (return a copy: mxDuplicateArray)."},
         Misuse{"temporaries", 1, nullptr},
         Misuse{"raise_empty", 1, "The plug-in \"misbehaves\" raised an error without a message."},
         Misuse{"raise_null", 1, "The plug-in \"misbehaves\" raised an error without a message."},
@@ -203,8 +204,9 @@ TEST(Loader, RefusesArraysKeptFromAnEarlierCall) {
   CallOutcome first = call_mode("keep_and_return", 1);
   ASSERT_TRUE(succeeded(first));
   EXPECT_TRUE(failed_with(call_mode("return_kept", 1),
-                          "Strict check: the plug-in returned as result 1 an array that already has a place; one "
-                          "array can be stored in one place only."));
+                          "Strict check: the plug-in returned as result 1 an array this call did not make (an "
+                          "argument, or an array of an earlier call); one array can be stored in one place only "
+                          "(return a copy: mxDuplicateArray)."));
   EXPECT_TRUE(succeeded(call_mode("keep", 0)));
 }
 
