@@ -12,8 +12,9 @@ constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
     class_builtins,      array_builtins,     query_builtins,     elementary_builtins,    reduction_builtins,
     statistics_builtins, ordering_builtins,  matrix_builtins,    text_builtins,          string_builtins,
     regexp_builtins,     data_file_builtins, text_file_builtins, function_call_builtins, error_builtins,
-    sparse_builtins,     struct_builtins,    display_builtins,   workspace_builtins,     help_builtins,
-    session_builtins,    timer_builtins,     argument_builtins,  figure_builtins,        constant_builtins,
+    operator_builtins,   sparse_builtins,    struct_builtins,    display_builtins,       workspace_builtins,
+    help_builtins,       session_builtins,   timer_builtins,     argument_builtins,      figure_builtins,
+    constant_builtins,
 };
 
 }  // namespace

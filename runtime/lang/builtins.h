@@ -59,6 +59,7 @@ std::span<const BuiltinEntry> data_file_builtins();   // save, load
 std::span<const BuiltinEntry> text_file_builtins();   // fopen, fclose, fgetl, fread, fwrite, fileread, cd, dir, ...
 std::span<const BuiltinEntry> function_call_builtins();  // feval, cellfun, arrayfun
 std::span<const BuiltinEntry> error_builtins();          // error, warning, assert, lasterr, lastwarn
+std::span<const BuiltinEntry> operator_builtins();       // plus, mtimes, mldivide, eq, not, horzcat, ...
 std::span<const BuiltinEntry> sparse_builtins();         // sparse, full, issparse, nnz, nonzeros, transpose
 std::span<const BuiltinEntry> struct_builtins();         // struct, fieldnames, isfield
 std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
