@@ -11,28 +11,8 @@ namespace mexhost::lang {
 
 namespace {
 
-// The sizes, and a class name when the last argument is text.
-Value filled(std::span<const Value> args, long double value) {
-  mxClassID c = mxDOUBLE_CLASS;
-  if (!args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
-    c = class_named(args.back().get());
-    args = args.first(args.size() - 1);
-  }
-  Dims dims = size_arguments(args);
-  ArrayPtr out = make_array(c, dims);
-  if (value != 0) {
-    const std::size_t n = mxGetNumberOfElements(out.get());
-    InterruptPoll poll;
-    for (std::size_t i = 0; i < n; ++i) {
-      set_element(out.get(), i, value);
-      poll.tick();
-    }
-  }
-  return share(std::move(out));
-}
-
-std::vector<Value> zeros(Workspace&, std::span<const Value> args, int) { return {filled(args, 0)}; }
-std::vector<Value> ones(Workspace&, std::span<const Value> args, int) { return {filled(args, 1)}; }
+std::vector<Value> zeros(Workspace&, std::span<const Value> args, int) { return {filled_array(args, 0)}; }
+std::vector<Value> ones(Workspace&, std::span<const Value> args, int) { return {filled_array(args, 1)}; }
 
 // eye(n), eye(m, n), eye([m n]), with a class name last if given.
 std::vector<Value> eye(Workspace&, std::span<const Value> args, int) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "builtins.h"
+#include "errors.h"
 
 namespace mexhost::lang {
 
@@ -18,14 +19,22 @@ std::vector<Value> pi(Workspace&, std::span<const Value> args, int) {
   return {double_scalar(3.141592653589793)};
 }
 
+// Inf and NaN, or arrays of them: NaN(n), NaN(m, n, ...), NaN(..., 'single').
+std::vector<Value> non_finite(std::span<const Value> args, double value) {
+  if (args.empty()) return {double_scalar(value)};
+  if (mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
+    const mxClassID c = class_named(args.back().get());
+    if (c != mxDOUBLE_CLASS && c != mxSINGLE_CLASS) throw RunError("The class must be 'double' or 'single'.");
+  }
+  return {filled_array(args, value)};
+}
+
 std::vector<Value> inf(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 0, 0);
-  return {double_scalar(std::numeric_limits<double>::infinity())};
+  return non_finite(args, std::numeric_limits<double>::infinity());
 }
 
 std::vector<Value> nan(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 0, 0);
-  return {double_scalar(std::numeric_limits<double>::quiet_NaN())};
+  return non_finite(args, std::numeric_limits<double>::quiet_NaN());
 }
 
 // true, false, and arrays of them: true(n), true(m, n, ...).
@@ -40,8 +49,8 @@ std::vector<Value> truth_value(Workspace&, std::span<const Value> args, int) {
 
 constexpr BuiltinEntry kEntries[] = {
     {"pi", pi, 1, "pi: 3.14159..."},
-    {"Inf", inf, 1, "Inf: infinity"},
-    {"NaN", nan, 1, "NaN: not a number"},
+    {"Inf", inf, 1, "Inf, Inf(n), Inf(m, n, ...), Inf(..., 'single'): infinity, or an array of it"},
+    {"NaN", nan, 1, "NaN, NaN(n), NaN(m, n, ...), NaN(..., 'single'): not a number, or an array of it"},
     {"i", imaginary_unit, 1, "i: the imaginary unit"},
     {"j", imaginary_unit, 1, "j: the imaginary unit"},
     {"true", truth_value<true>, 1, "true, true(n), true(m, n, ...): logical 1, or an array of them"},

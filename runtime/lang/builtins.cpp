@@ -84,6 +84,25 @@ std::size_t dimension_argument(const Value& v) {
   return static_cast<std::size_t>(k) - 1;
 }
 
+Value filled_array(std::span<const Value> args, long double value) {
+  mxClassID c = mxDOUBLE_CLASS;
+  if (!args.empty() && mxGetClassID(args.back().get()) == mxCHAR_CLASS) {
+    c = class_named(args.back().get());
+    args = args.first(args.size() - 1);
+  }
+  Dims dims = size_arguments(args);
+  ArrayPtr out = make_array(c, dims);
+  if (value != 0) {
+    const std::size_t n = mxGetNumberOfElements(out.get());
+    InterruptPoll poll;
+    for (std::size_t i = 0; i < n; ++i) {
+      set_element(out.get(), i, value);
+      poll.tick();
+    }
+  }
+  return share(std::move(out));
+}
+
 mxClassID class_named(const mxArray* text) {
   if (mxGetClassID(text) != mxCHAR_CLASS) throw RunError("A class name must be text.");
   const std::string name = text_of(text);

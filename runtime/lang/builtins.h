@@ -32,6 +32,9 @@ std::vector<std::string_view> builtin_names();            // every built-in, in 
 void check_arg_count(std::span<const Value> args, std::size_t least, std::size_t most);
 // zeros(n), zeros(m, n, ...), zeros([m n ...]); negative sizes count as 0.
 Dims size_arguments(std::span<const Value> args);
+// An array of the sizes given (as size_arguments takes them), of double or
+// of the class named by a last text argument, every element value.
+Value filled_array(std::span<const Value> args, long double value);
 // A class name given as text, such as 'int8'; throws for anything else.
 mxClassID class_named(const mxArray* text);
 // The text an argument holds; throws naming what it should be.
