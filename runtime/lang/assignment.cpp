@@ -189,8 +189,9 @@ void store(const mxArray* v, std::size_t from, mxArray* to, std::size_t position
 std::size_t values_for(const Placement& p, const mxArray* v) {
   const std::size_t nv = mxGetNumberOfElements(v);
   if (nv != 1 && nv != p.count)
-    throw RunError("The left side selects " + std::to_string(p.count) + " elements and the right side holds " +
-                   std::to_string(nv) + "; they must agree, or the right side be one element.");
+    throw RunError("The left side selects " + std::to_string(p.count) + (p.count == 1 ? " element" : " elements") +
+                   " and the right side holds " + std::to_string(nv) +
+                   "; they must agree, or the right side be one element.");
   return nv;
 }
 
