@@ -115,9 +115,17 @@ Value concatenate(const std::vector<std::vector<Value>>& rows) {
   for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
   if (all.empty()) return empty_double();
   mxClassID class_id = combined_class(all);
+  // A row that is [] alone stays as it is: the stacking leaves it out, as
+  // joining leaves out [] beside other values (no [] becomes a struct). A
+  // row of no values at all (s.f of an empty struct array) adds nothing.
   std::vector<Value> stacked;
-  for (const auto& row : rows)
-    stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
+  for (const auto& row : rows) {
+    if (row.empty()) continue;
+    if (row.size() == 1 && is_empty_matrix(row[0].get()) && mxGetClassID(row[0].get()) == mxDOUBLE_CLASS)
+      stacked.push_back(row[0]);
+    else
+      stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
+  }
   return stacked.size() == 1 ? stacked[0] : join(stacked, 0, class_id);
 }
 
