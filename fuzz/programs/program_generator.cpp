@@ -645,7 +645,101 @@ class Writer {
     }
   }
 
+  // What a scientist types: loops filling cells and structs, loops that
+  // break and continue, text built and printed, logical indexing, end in
+  // ranges, errors caught and reported, handles over elements, figures.
+  std::string session_line() {
+    const std::string x = numeric_name();
+    const std::string y = numeric_name();
+    const std::string s = struct_name();
+    const std::string c = cell_name();
+    const std::string f = field();
+    const std::string n = number(0, 4);
+    switch (below(24)) {
+      case 0: return "for k = 1:" + n + ", " + c + "{end + 1} = sprintf('item %d', k); end";
+      case 1: return "for k = 1:numel(" + c + "), " + s + "(k)." + f + " = " + c + "{k}; end";
+      case 2:
+        return "total = 0; for k = 1:numel(" + x + "), if " + x + "(k) > 1, continue; end, total = total + " + x +
+               "(k); end, total";
+      case 3:
+        return "w = 0; while true, w = w + 1; if w >= " + n + " || w > numel(" + x + "), break; end, " + x +
+               "(w) = " + x + "(w) * 2; end";
+      case 4:
+        return "names = fieldnames(" + s + "); for k = 1:numel(names), v = " + s +
+               "(1).(names{k}); disp(class(v)); end";
+      case 5:
+        return x + "(" + x + " " + pick({">", "<", ">=", "=="}) + " " +
+               pick({"mean(" + x + "(:))", "median(" + x + "(:))", "0", "max(" + x + "(:)) / 2"}) +
+               ") = " + pick({"0", "NaN", "[]", "-1"});
+      case 6:
+        return x + "(" +
+               pick({"2:end-1", "end-1:end", "1:2:end", "end:-2:1", "[1, end]", "max(1, end-2):end", "(end+1)/2",
+                     "ceil(end/2)", "1:min(3, end)"}) +
+               ")";
+      case 7: return c + "(" + pick({"2:end", "1:end-1", "end", "[end 1]"}) + ")";
+      case 8: return s + "(end)." + f + pick({"", "(end)", "(2:end)"});
+      case 9:
+        return "try, error('lab:" + pick({"range", "input", "data"}) + "', '" +
+               pick({"bad value %d", "%s failed", "%g out of %g", "no %%d here"}) + "', " + value(0) +
+               "); catch e, fprintf('%s: %s\\n', e.identifier, e.message); end";
+      case 10:
+        return "fprintf('" +
+               pick({"%s=%g\\n", "%6.2f %6.2f\\n", "%d: %s\\n", "%-8s|%8.3e|\\n", "[%5.1f]", "%i, ", "%c%c\\n",
+                     "%3$s %1$s\\n", "%.0f%%\\n", "%x %o %E\\n"}) +
+               "', " + pick({"'" + x + "', " + x, x, "1:3, 'ab'", c + "{:}", "'label', pi", value(0)}) + ")";
+      case 11:
+        return "disp(" +
+               pick({"['value: ', num2str(" + x + ")]", "['n = ', int2str(numel(" + x + "))]",
+                     "sprintf('%.3f ', " + x + ")",
+                     "strjoin(cellfun(@num2str, num2cell(" + x + "), 'UniformOutput', false), ', ')",
+                     "[num2str(numel(" + c + ")) ' cells']", "upper(strtrim(sprintf('  %s  ', 'done')))"}) +
+               ")";
+      case 12:
+        return pick({"r = cellfun(@numel, " + c + ")", "r = cellfun(@isempty, " + c + ")",
+                     "r = cellfun(@(v) v * 2, " + c + ", 'UniformOutput', false)", "r = arrayfun(@(v) v^2, " + x + ")",
+                     "r = arrayfun(@(v) {v}, " + x + ")", "r = cellfun(@class, " + c + ", 'UniformOutput', false)",
+                     "r = arrayfun(@(e) numel(e." + f + "), " + s + ")"});
+      case 13:
+        return "g2 = @(v) " + pick({"v.^2 + 1", "sum(v(:)) / numel(v)", "v(end)", "[v, v]", x + " + v"}) + "; " +
+               pick({"g2(" + x + ")", "g2(" + y + ")", "func2str(g2)", "feval(g2, 1:3)", "g2(" + c + ")"});
+      case 14:
+        return "[~, order] = sort(" + x + pick({"", ", 'descend'", ", 2", ", 'ascend'"}) + "); " + x +
+               pick({"(order)", "(order(1))", "(order(end:-1:1))"});
+      case 15:
+        return pick({"str2double(strsplit('1,2,,x,3.5', ','))", "regexp('a1b22c333', '\\d+', 'match')",
+                     "regexp('x=1, y=2', '(\\w)=(\\d)', 'tokens')", "strrep(sprintf('%d,', 1:4), ',', ';')",
+                     "num2str(pi, 8)", "mat2str(" + x + ")", "sprintf('%5s|%-5s|', 'ab', 'cd')",
+                     "strcat('a', {'b', 'c'}, 'd')", "lower({'AB', 'Cd'})", "fliplr([upper('ab'), 'cd'])"});
+      case 16:
+        return "switch " + pick({"lower('ABC')", "class(" + x + ")", "numel(" + c + ")", "'x'"}) + ", case " +
+               pick({"'abc'", "{'double', 'char'}", "0", "{1, 2}"}) +
+               ", disp('matched'); otherwise, disp('other'); end";
+      case 17:
+        return s + " = struct('name', {'a', 'b', 'c'}, 'val', {1, [2 3], []}); " +
+               pick({"[" + s + ".val]", "{" + s + ".name}", s + "(2)", s + "([" + s + ".val] > 1)", "numel(" + s + ")",
+                     s + "(end).name"});
+      case 18:
+        return pick({"figure; ", "", "close all; ", "hold on; "}) + "plot(" +
+               pick(
+                   {x, x + ", " + y, "1:3, " + x + ", 'r--o'", x + ", 'LineWidth', 2", "linspace(0, 1, 5), (0:4).^2"}) +
+               "); " +
+               pick({"title('run')", "xlabel('t'); ylabel('v')", "legend('a')", "grid on", "axis tight", "xlim([0 2])",
+                     "hold off", "close"});
+      case 19: return "acc = []; for k = 1:" + n + ", if mod(k, 2) == 0, continue; end, acc(end + 1) = k^2; end, acc";
+      case 20:
+        return "data = struct(); for k = 1:" + n + ", data.(sprintf('f%d', k)) = k * " + x + "; end, fieldnames(data)";
+      case 21:
+        return "m = " + pick({"magic(4)", "reshape(1:12, 3, 4)", "eye(3)", x}) + "; m(" +
+               pick({"m > 5", "2:end, :", ":, end", "end, 2:end", "logical(eye(size(m)))", "m == max(m(:))"}) + ")";
+      case 22:
+        return "if isempty(" + x + "), disp('empty'); elseif any(isnan(" + x +
+               "(:))), disp('nan'); else, fprintf('%g\\n', max(" + x + "(:))); end";
+      default: return "try, " + simple() + "; catch e, fprintf(2, '%s\\n', e.message); end";
+    }
+  }
+
   Statement statement(Program& program) {
+    if (chance(5)) return {session_line(), Property::compound, {}};
     switch (below(12)) {
       case 0:
       case 1: return identity(program);
