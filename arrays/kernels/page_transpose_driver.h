@@ -100,12 +100,35 @@ void transpose_strip_realigned(const double* src, std::size_t m, double* dst, st
   }
 }
 
+// How staged runs reach the result: whole lines by streaming stores, from a
+// staging row at any alignment. SSE2 by default; a set whose wider stores
+// stream staged lines faster supplies its own.
+struct StagedLinesSse2 {
+  // Strips of the next block fetched while a block streams out (see
+  // transpose_page_staged): with 16-byte stores that measured slower.
+  static constexpr std::size_t prefetched_strips = 0;
+
+  static void line(double* to, const double* from) {
+    for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(to + t, _mm_loadu_pd(from + t));
+  }
+  // carry[0, lead) then from[0, 8 - lead), for lead in [1, 8); the doubles
+  // just before `from` must be readable. Taken from registers, never through
+  // a line built in memory, whose fresh stores a wide load would wait for.
+  static void joined_line(double* to, const double* carry, const double* from, std::size_t lead) {
+    for (std::size_t t = 0; t < 8; t += 2) {
+      const __m128d c = _mm_loadu_pd(carry + t), f = _mm_loadu_pd(from - lead + t);
+      _mm_stream_pd(to + t, t + 2 <= lead ? c : t >= lead ? f : _mm_shuffle_pd(c, f, 2));
+    }
+  }
+};
+
 // Columns [j0, j1) of one result row, staged at `from`, in whole lines by
-// streaming stores (SSE2, which moves a line as fast as any wider store).
-// When the row is off the line boundary, the line it shares with the run to
-// its left is completed from that run's last part line, kept in carry, and
-// this run's own last part line is kept there for the run to its right; at
-// the row's ends (column 0 and row_end) the part lines are stored plainly.
+// streaming stores. When the row is off the line boundary, the line it
+// shares with the run to its left is completed from that run's last part
+// line, kept in carry, and this run's own last part line is kept there for
+// the run to its right; at the row's ends (column 0 and row_end) the part
+// lines are stored plainly.
+template <class Lines>
 void stream_staged_run(const double* from, double* row, std::size_t j0, std::size_t j1, std::size_t row_end,
                        double* carry) {
   const std::size_t lead = misalignment(row + j0);  // the carried doubles before column j0
@@ -115,15 +138,10 @@ void stream_staged_run(const double* from, double* row, std::size_t j0, std::siz
     if (j0 == 0) {
       for (std::size_t t = 0; t < k; ++t) row[t] = from[t];
     } else {
-      double line[8];
-      for (std::size_t t = 0; t < lead; ++t) line[t] = carry[t];
-      for (std::size_t t = 0; t < k; ++t) line[lead + t] = from[t];
-      for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(row + j0 - lead + t, _mm_loadu_pd(line + t));
+      Lines::joined_line(row + j0 - lead, carry, from, lead);
     }
   }
-  for (; j1 - j0 - k >= 8; k += 8) {
-    for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(row + j0 + k + t, _mm_loadu_pd(from + k + t));
-  }
+  for (; j1 - j0 - k >= 8; k += 8) Lines::line(row + j0 + k, from + k);
   for (std::size_t t = 0; k + t < j1 - j0; ++t) {
     if (j1 == row_end) {
       row[j0 + k + t] = from[k + t];
@@ -141,10 +159,12 @@ void stream_staged_run(const double* from, double* row, std::size_t j0, std::siz
 // rows are then streamed out, one run at a time. (Tiles straight into the
 // result read a line from each of many columns and write short pieces of
 // many rows; at a power-of-two stride that runs at a third of a copy's speed.)
-template <class Tile>
+template <class Tile, class Lines>
 void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_t n, std::size_t tiled_m,
-                           std::size_t tiled_n, double* stage) {
-  double* carry = stage + kStagedRows * kStagedColumns;
+                           std::size_t tiled_n, double* space) {
+  // The carry first: the doubles just before the block's first row are readable.
+  double* carry = space;
+  double* stage = space + 8 * kStagedRows;
   for (std::size_t i0 = 0; i0 < tiled_m; i0 += kStagedRows) {
     const std::size_t i1 = i0 + kStagedRows < tiled_m ? i0 + kStagedRows : tiled_m;
     for (std::size_t j0 = 0; j0 < tiled_n; j0 += kStagedColumns) {
@@ -153,15 +173,28 @@ void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_
         for (std::size_t i = i0; i < i1; i += Tile::rows)
           Tile::transpose(s + i + j * m, m, stage + (i - i0) * kStagedColumns + (j - j0), kStagedColumns, false);
       }
-      for (std::size_t i = i0; i < i1; ++i)
-        stream_staged_run(stage + (i - i0) * kStagedColumns, d + i * n, j0, j1, tiled_n, carry + 8 * (i - i0));
+      // The next block's first strips, a line of them per strip before each
+      // row's run, so that reads from memory overlap the streaming stores.
+      const bool last_of_rows = j1 == tiled_n;
+      const std::size_t next_i0 = last_of_rows ? i1 : i0, next_j0 = last_of_rows ? 0 : j1;
+      const std::size_t next_i1 = next_i0 + kStagedRows < tiled_m ? next_i0 + kStagedRows : tiled_m;
+      const std::size_t strips_left = (tiled_n - next_j0) / 8;
+      const std::size_t strips = Lines::prefetched_strips < strips_left ? Lines::prefetched_strips : strips_left;
+      const std::size_t line_rows = next_i0 < tiled_m ? (next_i1 - next_i0 + 7) / 8 : 0;
+      const std::size_t ahead = strips * 8 * line_rows;
+      for (std::size_t i = i0, k = 0; i < i1; ++i) {
+        for (std::size_t q = 0; q < strips && k < ahead; ++q, ++k)
+          __builtin_prefetch(s + next_i0 + k / 8 % line_rows * 8 + (next_j0 + k / (8 * line_rows) * 8 + k % 8) * m);
+        stream_staged_run<Lines>(stage + (i - i0) * kStagedColumns, d + i * n, j0, j1, tiled_n, carry + 8 * (i - i0));
+      }
     }
   }
 }
 
 // stage_large_pages: streamed pages of kStagedRows rows or more go through
-// transpose_page_staged (measured faster with the SSE2 and AVX2 tiles).
-template <class Tile>
+// transpose_page_staged (measured faster with the SSE2 and AVX2 tiles), its
+// lines streamed by Lines.
+template <class Tile, class Lines = StagedLinesSse2>
 void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages,
                        bool stage_large_pages) {
   constexpr std::size_t rows = Tile::rows;
@@ -183,7 +216,7 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
     // Small pages: the next is fetched while this one is transposed.
     const std::size_t page_ahead = p + 1 < pages && page * sizeof(double) <= kPrefetchBytes ? page : 0;
     std::size_t ahead = 0;
-    if (stage != nullptr) transpose_page_staged<Tile>(s, d, m, n, tiled_m, tiled_n, stage);
+    if (stage != nullptr) transpose_page_staged<Tile, Lines>(s, d, m, n, tiled_m, tiled_n, stage);
     for (std::size_t i0 = 0; stage == nullptr && i0 < tiled_m; i0 += kBlockRows) {
       const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {

@@ -71,9 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                           KernelCase{12, 700, 70, 1}, KernelCase{6, 200000, 1, 0},
                           // Streamed pages of 512 rows and more go through staged blocks of 512 rows by
                           // 64 columns: on either side of that height, short last blocks both ways,
-                          // several pages, a single strip of columns.
+                          // several pages, a single strip of columns; rows off the line boundary by
+                          // every amount (an odd row length) and each by the most, seven doubles.
                           KernelCase{511, 1100, 1, 0}, KernelCase{512, 1100, 1, 0}, KernelCase{513, 515, 2, 3},
                           KernelCase{1100, 520, 1, 6}, KernelCase{8000, 70, 1, 0}, KernelCase{8000, 9, 1, 1},
+                          KernelCase{520, 1032, 1, 7},
                           // Results of streaming size that no tile fits: a row or column, small pages.
                           KernelCase{1, 600001, 1, 3}, KernelCase{600000, 1, 1, 0}, KernelCase{1, 300000, 2, 0},
                           KernelCase{2, 3, 100001, 5}, KernelCase{5, 7, 20000, 1}, KernelCase{8, 8, 10000, 0},
