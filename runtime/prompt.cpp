@@ -126,13 +126,13 @@ char* next_name(const char* text, int state) {
   return next < names.size() ? strdup(names[next++].c_str()) : nullptr;
 }
 
-// Names outside quotes; file names inside them. A completed name is
-// followed by what the user types next, a parenthesis or a field, not by
-// a space.
+// Names outside quotes; file names inside them. A completed name, or a
+// file name and its closing quote, is followed by what the user types
+// next (a parenthesis, a field, a comma), not by a space.
 char** complete(const char* text, int, int) {
+  rl_completion_append_character = '\0';
   if (rl_completion_quote_character == '\'') return nullptr;  // readline completes the file name
   rl_attempted_completion_over = 1;
-  rl_completion_append_character = '\0';
   return rl_completion_matches(text, next_name);
 }
 

@@ -297,6 +297,7 @@ TEST(Terminal, TabCompletesNamesFieldsAndFileNamesInQuotes) {
   ASSERT_TRUE(t.wait_for("ans = 'hello'\n")) << t.shown();
   t.type("exist('" + (home.path() / "measur").string() + "\t)\r");  // a file name, its quote closed
   ASSERT_TRUE(t.wait_for("ans = 2\n")) << t.shown();
+  EXPECT_NE(t.shown().find("measurements.txt')"), std::string::npos) << t.shown();  // no space before the ')'
   t.type("exit\r");
   EXPECT_EQ(t.exit_status(), 0) << t.shown();
 }
