@@ -43,6 +43,9 @@ int mexCallMATLAB(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[], const ch
                                                   its nlhs results (owned by this call) land in plhs; returns 0;
                                                   an unknown name or a failure raises; "feval" with a function
                                                   handle (or a name) in prhs[0] calls it on the rest */
+void mexSetTrapFlag(int trap_flag); /* kept for older plug-ins: nonzero makes this plug-in's mexCallMATLAB return 1
+                                       on a failure instead of ending the call (0, the default); lasts until set
+                                       again or the plug-in is cleared */
 mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[],
                                const char *name); /* the same, but a failure gives a 1-by-1 struct with fields
                                                      identifier and message (owned by this call), else null */

@@ -78,6 +78,33 @@ SharedArray variable(const char* workspace, const char* name, const char* functi
   return bridge().get_variable(where, name);
 }
 
+// mexCallMATLAB, which raises on any failure.
+void call_by_name(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  if (name == nullptr) raise("mexCallMATLAB was given no function name.");
+  if (nlhs < 0 || nrhs < 0) raise("mexCallMATLAB was given a negative argument count.");
+  if (nlhs > 0 && plhs == nullptr) raise("mexCallMATLAB was given no result slots.");
+  if (nrhs > 0 && prhs == nullptr) raise("mexCallMATLAB was given no arguments.");
+  for (int i = 0; i < nrhs; ++i) {
+    if (prhs[i] == nullptr) raise("mexCallMATLAB was given a null argument " + std::to_string(i + 1) + ".");
+    if (!is_live_array(prhs[i]))
+      raise("mexCallMATLAB was given as argument " + std::to_string(i + 1) +
+            " a handle to an array that does not exist.");
+  }
+  for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+  // With a language, its resolver says what the name is (a host function
+  // among the rest); without one, only host functions answer.
+  if (bridge().call) {
+    call_language(name, nlhs, plhs, nrhs, prhs);
+  } else if (const HostFunctionEntry* entry = find_host_function(name)) {
+    call_host_function(*entry, nlhs, plhs, nrhs, prhs);
+  } else {
+    raise("mexCallMATLAB: there is no host function named \"" + std::string(name) + "\".");
+  }
+  for (int i = 0; i < nlhs; ++i)
+    if (plhs[i] == nullptr)
+      raise(std::string("\"") + name + "\" gave fewer results than the " + std::to_string(nlhs) + " requested.");
+}
+
 }  // namespace
 
 LanguageBridge set_language_bridge(LanguageBridge bridge) {
@@ -89,38 +116,23 @@ LanguageBridge set_language_bridge(LanguageBridge bridge) {
 extern "C" {
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
-  using mexhost::raise;
-  mexhost::stop_if_interrupted();
-  if (name == nullptr) raise("mexCallMATLAB was given no function name.");
-  if (nlhs < 0 || nrhs < 0) raise("mexCallMATLAB was given a negative argument count.");
-  if (nlhs > 0 && plhs == nullptr) raise("mexCallMATLAB was given no result slots.");
-  if (nrhs > 0 && prhs == nullptr) raise("mexCallMATLAB was given no arguments.");
-  for (int i = 0; i < nrhs; ++i) {
-    if (prhs[i] == nullptr) raise("mexCallMATLAB was given a null argument " + std::to_string(i + 1) + ".");
-    if (!mexhost::is_live_array(prhs[i]))
-      raise("mexCallMATLAB was given as argument " + std::to_string(i + 1) +
-            " a handle to an array that does not exist.");
+  mexhost::stop_if_interrupted();  // an interrupt is no error to trap
+  if (!mexhost::running_plugin_traps_calls()) {
+    mexhost::call_by_name(nlhs, plhs, nrhs, prhs, name);
+    return 0;
   }
-  for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
-  // With a language, its resolver says what the name is (a host function
-  // among the rest); without one, only host functions answer.
-  if (mexhost::bridge().call) {
-    mexhost::call_language(name, nlhs, plhs, nrhs, prhs);
-  } else if (const mexhost::HostFunctionEntry* entry = mexhost::find_host_function(name)) {
-    mexhost::call_host_function(*entry, nlhs, plhs, nrhs, prhs);
-  } else {
-    mexhost::raise("mexCallMATLAB: there is no host function named \"" + std::string(name) + "\".");
+  try {
+    mexhost::call_by_name(nlhs, plhs, nrhs, prhs, name);
+    return 0;
+  } catch (const mexhost::CallError&) {
+    return 1;
   }
-  for (int i = 0; i < nlhs; ++i)
-    if (plhs[i] == nullptr)
-      raise(std::string("\"") + name + "\" gave fewer results than the " + std::to_string(nlhs) + " requested.");
-  return 0;
 }
 
 mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   mexhost::stop_if_interrupted();  // an interrupt is no error to trap
   try {
-    mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
+    mexhost::call_by_name(nlhs, plhs, nrhs, prhs, name);
     return nullptr;
   } catch (const mexhost::CallError& error) {
     return mexhost::exception_struct(error);

@@ -20,6 +20,7 @@ namespace mexhost {
 struct PluginRecord {
   ExitHandler at_exit = nullptr;
   int locks = 0;
+  bool traps_calls = false;  // mexSetTrapFlag(1): a failed mexCallMATLAB returns 1
 };
 
 struct HostState {
@@ -41,5 +42,9 @@ HostState& host_state();
 // Inside a plug-in call, a pending interrupt stops the plug-in at its call
 // into the host: takes the request and raises "Operation interrupted".
 void stop_if_interrupted();
+
+// The running plug-in set the trap flag (mexSetTrapFlag): its failed
+// mexCallMATLAB returns 1 instead of ending its call.
+bool running_plugin_traps_calls();
 
 }  // namespace mexhost

@@ -1,5 +1,5 @@
-// What the host keeps of each plug-in between its calls (its exit handler
-// and locks), and which plug-ins are running now.
+// What the host keeps of each plug-in between its calls (its exit handler,
+// locks and trap flag), and which plug-ins are running now.
 #include <algorithm>
 #include <string>
 
@@ -20,6 +20,13 @@ const std::string& running_plugin(const char* function) {
 PluginRecord& running_record(const char* function) { return host_state().plugins[running_plugin(function)]; }
 
 }  // namespace
+
+bool running_plugin_traps_calls() {
+  const HostState& state = host_state();
+  if (state.running.empty() || !call_open()) return false;
+  auto it = state.plugins.find(state.running.back());
+  return it != state.plugins.end() && it->second.traps_calls;
+}
 
 void enter_plugin(const std::string& name) { host_state().running.push_back(name); }
 
@@ -53,6 +60,8 @@ int mexAtExit(void (*handler)(void)) {
   mexhost::running_record("mexAtExit").at_exit = handler;
   return 0;
 }
+
+void mexSetTrapFlag(int trap_flag) { mexhost::running_record("mexSetTrapFlag").traps_calls = trap_flag != 0; }
 
 void mexLock(void) { ++mexhost::running_record("mexLock").locks; }
 

@@ -79,6 +79,27 @@ static void trapped(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) 
   mxDestroyArray(error);
 }
 
+/* [status, y] = callbacks('trap_flag', f, x): f(x) with the trap flag set,
+ * as older plug-ins call back: status 1 and y [] when f failed. The flag
+ * stays set for the next calls; callbacks('trap_flag_off') clears it. */
+static void trap_flag(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  mxArray *in[2], *out[1] = {NULL};
+  int status;
+  (void)nlhs;
+  need_inputs(nrhs, 3);
+  in[0] = (mxArray *)prhs[1];
+  in[1] = (mxArray *)prhs[2];
+  mexSetTrapFlag(1);
+  status = mexCallMATLAB(1, out, 2, in, "feval");
+  plhs[0] = mxCreateDoubleScalar(status);
+  plhs[1] = status == 0 ? out[0] : mxCreateDoubleMatrix(0, 0, mxREAL);
+}
+
+static void trap_flag_off(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  (void)nlhs, (void)plhs, (void)nrhs, (void)prhs;
+  mexSetTrapFlag(0);
+}
+
 /* g = callbacks('copy', h): a copy made here, which becomes a handle again. */
 static void copy(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxArray *spare;
@@ -112,8 +133,15 @@ static const struct {
   const char *name;
   void (*run)(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 } probes[] = {
-    {"inspect", inspect}, {"trapezoid", trapezoid},         {"by_name", by_name}, {"trapped", trapped}, {"copy", copy},
-    {"left", left},       {"destroy_twice", destroy_twice},
+    {"inspect", inspect},
+    {"trapezoid", trapezoid},
+    {"by_name", by_name},
+    {"trapped", trapped},
+    {"copy", copy},
+    {"left", left},
+    {"destroy_twice", destroy_twice},
+    {"trap_flag", trap_flag},
+    {"trap_flag_off", trap_flag_off},
 };
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {

@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "callbacks('trapped', @bad, 2), callbacks('trapped', @sin, 0), "
                                  "callbacks('trapezoid', @bad, 0, 1, 1)",
                     "my:id\nans = 'bad at 2'\nans = ''\n", "Error using callbacks\nbad at 0\n", 1},
+        // Older plug-ins set the trap flag and read mexCallMATLAB's status; it
+        // stays set between their calls until cleared, and the trapping call
+        // still gives the error.
+        SessionCase{"TheTrapFlagTurnsAFailureIntoAStatus",
+                    BAD_FUNCTION "[s, y] = callbacks('trap_flag', @bad, 2), [s, y] = callbacks('trap_flag', @sin, 0), "
+                                 "callbacks('trapped', @bad, 1), callbacks('trap_flag_off'), "
+                                 "callbacks('trapezoid', @bad, 0, 1, 1)",
+                    "s = 1\ny = []\ns = 0\ny = 0\nans = 'bad at 1'\n", "Error using callbacks\nbad at 0\n", 1},
         SessionCase{"ACopyLeftForTheHost", "callbacks('left', @sin); f = @sin; callbacks('left', f); f(0)", "ans = 0\n",
                     "", 0},
         SessionCase{"ACopyDestroyedTwice", "callbacks('destroy_twice', @sin)", "",
