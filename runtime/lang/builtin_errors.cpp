@@ -60,7 +60,7 @@ std::vector<Value> error(Workspace& ws, std::span<const Value> args, int nargout
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
   const Message m = message_of(args);
   if (m.text.empty()) {  // error('') raises nothing
-    if (nargout > 0) throw RunError("error", "It gives no result to assign.");
+    if (nargout > 0) throw RunError("error", "error gives no result to assign.");
     return {};
   }
   throw ScriptError(origin(ws), m.text, m.identifier);

@@ -126,10 +126,11 @@ void names_read(const Expr& e, std::set<std::string>& names) {
 }
 
 // A built-in or host function asked for more results than its entry's
-// outputs is refused before it acts: "x = clear" clears nothing.
+// outputs is refused before it acts: "x = clear" clears nothing. The message
+// names it, for where the origin is not shown: a plug-in's callback.
 void refuse_outputs(const std::string& name, int nlhs, int outputs) {
   if (nlhs > outputs)
-    throw RunError(name, outputs == 0 ? "It gives no result to assign." : "Too many output arguments.");
+    throw RunError(name, outputs == 0 ? name + " gives no result to assign." : "Too many output arguments.");
 }
 
 void refuse_handles(const std::string& name, const std::vector<Value>& args) {

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "callbacks('trapped', @bad, 2), callbacks('trapped', @sin, 0), "
                                  "callbacks('trapezoid', @bad, 0, 1, 1)",
                     "my:id\nans = 'bad at 2'\nans = ''\n", "Error using callbacks\nbad at 0\n", 1},
+        // A refusal of the callback's result names the function refused, since
+        // the error is shown as the plug-in's.
+        SessionCase{"ACallbackGivingNoResultNamesWhatGaveNone", "callbacks('trapezoid', @(x) disp(x), 0, 1, 1)", "",
+                    "Error using callbacks\ndisp gives no result to assign.\n", 1},
         // Older plug-ins set the trap flag and read mexCallMATLAB's status; it
         // stays set between their calls until cleared, and the trapping call
         // still gives the error.
