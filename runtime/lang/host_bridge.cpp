@@ -43,6 +43,7 @@ HostBridge::HostBridge(Interpreter& in) {
     try {
       return in.call(name, values, nlhs);
     } catch (const RunError& error) {
+      in.callback_error_ = {error.what(), error.identifier(), error.line()};
       raise_with_id(error.identifier(), error.what());
     } catch (const ExitRequest&) {
       raise(kExitFromPlugin);

@@ -773,7 +773,9 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
     results = entry->function(workspace_, args, nlhs);
   } catch (const RunError& error) {
     if (error.interrupted() || dynamic_cast<const ScriptError*>(&error) != nullptr) throw;
-    throw RunError(error.origin().empty() ? name : error.origin(), error.what(), error.identifier());
+    RunError named(error.origin().empty() ? name : error.origin(), error.what(), error.identifier());
+    named.set_line(error.line());  // where it arose, inside a function feval or cellfun ran
+    throw named;
   } catch (const CallError& error) {
     throw RunError(name, plain_message(error), error.identifier());
   } catch (const PluginError& error) {
@@ -809,12 +811,19 @@ std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::
   std::vector<const mxArray*> handles;
   for (const Value& a : args) handles.push_back(a.get());
   std::vector<Value> results;
+  callback_error_.reset();
   try {
     for (ArrayPtr& r : workspace_.loader.call(name, nlhs, handles)) results.push_back(share(std::move(r)));
   } catch (const PluginError& error) {
     // Ctrl-C that stopped the plug-in stops the statement too: no catch takes it.
     if (std::string_view(error.what()) == kInterruptedMessage) throw Interrupted(error.plugin());
-    throw RunError(error.plugin(), error.what(), error.identifier());
+    RunError failed(error.plugin(), error.what(), error.identifier());
+    // The error of a function it called back, passed on: the line is that function's.
+    if (callback_error_ && error.signal() == 0 && callback_error_->message == error.what() &&
+        callback_error_->identifier == error.identifier())
+      failed.set_line(callback_error_->line);
+    callback_error_.reset();
+    throw failed;
   }
   // A Ctrl-C the plug-in did not see (it made no call into the host after
   // it) stops the statement here: its results are dropped.

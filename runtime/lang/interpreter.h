@@ -114,6 +114,15 @@ class Interpreter {
   // The error becomes the latest, which lasterr gives.
   void remember_error(const RunError& error);
 
+  // The latest error of a function a plug-in called back (mexCallMATLAB):
+  // when the plug-in's call fails with it, the error keeps the line it arose on.
+  struct CallbackError {
+    std::string message;
+    std::string identifier;
+    int line = 0;
+  };
+  std::optional<CallbackError> callback_error_;
+
   // Copies the values of the names declared global or persistent into the
   // frame running, as each statement starts.
   void refresh_shared();

@@ -76,6 +76,19 @@ TEST(CommandLine, ScriptErrorNamesTheFileAndTheLineInsideBlocksAndFunctions) {
   EXPECT_EQ(run.status, 1);
 }
 
+// A function run by feval, cellfun or a plug-in's callback fails on its own
+// line, which the error names, whoever is said to be failing.
+TEST(CommandLine, ScriptErrorInAFunctionCalledByNameOrBackNamesItsLine) {
+  TempFolder folder("called");
+  const std::filesystem::path script = folder.path() / "called.mh";
+  for (const char* call : {"feval(@g, 1)", "cellfun(@g, {1})", "callbacks('trapezoid', @g, 0, 1, 1)"}) {
+    std::ofstream(script) << "function y = g(x)\n  y = [1 2] * [x 2 3];\nend\nz = 1;\n" << call << "\n";
+    ProgramRun run = run_mexhost({"--path", fixture_plugin_dir(), script.string()});
+    EXPECT_THAT(run.err, ::testing::EndsWith("1x2 and 1x3.\nError in " + script.string() + " (line 2)\n")) << call;
+    EXPECT_EQ(run.status, 1) << call;
+  }
+}
+
 // --echo: each top-level statement after ">> " before its output, its
 // continuation lines and a block's body with it, the comments before it as
 // they are; a second statement on a line shown already, and function
