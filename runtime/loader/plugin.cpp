@@ -1,9 +1,11 @@
 #include "plugin.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include "crash_guard.h"
 #include "host_symbols.h"
@@ -20,6 +22,30 @@ std::string hex(unsigned value) {
   return text;
 }
 
+// The shared objects loaded now, by the names they were loaded under.
+std::set<std::string> loaded_objects() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// The libraries a plug-in brought in stay loaded when it is unloaded: one
+// that runs threads of its own (an OpenMP runtime's workers) would have them
+// run unmapped code. The plug-in itself still goes, so a rebuilt file loads.
+void keep_libraries_brought_by(void* library, const std::set<std::string>& before) {
+  link_map* plugin = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &plugin) != 0) return;
+  for (const std::string& name : loaded_objects())
+    if (before.count(name) == 0 && name != plugin->l_name)
+      dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // held to the end, never closed
+}
+
 }  // namespace
 
 Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std::move(name)), file_(file) {
@@ -31,11 +57,13 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
                                  " host function" + (missing.size() == 1 ? "" : "s") +
                                  " that this host does not provide: " + list + ".");
   }
+  const std::set<std::string> before = loaded_objects();
   library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     const char* why = dlerror();
     throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\": " + (why ? why : "unknown reason") + ".");
   }
+  keep_libraries_brought_by(library_, before);
   auto refuse = [this](const std::string& message) {
     dlclose(library_);
     library_ = nullptr;
