@@ -5,8 +5,8 @@
 # -lm, three outputs filled whatever is asked, a graph toolbox written for
 # 32-bit sizes with int *dims and int *ir; totals kept between calls behind
 # uint64 handles, nested struct and cell results, a solver calling back into
-# the host, text between cells and char matrices), each built with the
-# installed mexhost-build, give their known answers under mexhost --strict
+# the host, text between cells and char matrices, a C++ object behind a
+# handle), each built with the installed mexhost-build, give their known answers under mexhost --strict
 # (minmaxmean with strict mode's warning of the results it wrote past the
 # requested one).
 # usage: acceptance_test.sh SOURCE_DIR BUILD_DIR C_COMPILER
@@ -31,6 +31,7 @@ cd "$work"
 for name in tally colstats rk4steps textcols; do
   "$build" "$here/$name.c" -Wall -Werror || fail "$name did not build"
 done
+"$build" "$here/queueobj.cpp" -std=c++11 -Wall -Werror || fail "queueobj did not build"
 cp "$here/train.data" .
 "$work/host/bin/mexhost" --strict "$here/acceptance.mh" >out 2>&1 || { cat out >&2; fail "the script failed under --strict"; }
 diff -u "$here/acceptance.expected" out >&2 || fail "the answers differ"
@@ -39,4 +40,4 @@ if "$work/host/bin/mexhost" --strict-warnings-as-errors -e 'lo = minmaxmean([4 1
 fi
 grep -qx 'Strict check: the plug-in wrote into result slot 2, but this call may fill only the first; the host destroyed the extra results.' out ||
   { cat out >&2; fail "--strict-warnings-as-errors did not report the results written past the requested one"; }
-echo "acceptance: ten plug-ins in the manner of existing packages build and give their answers under --strict"
+echo "acceptance: eleven plug-ins in the manner of existing packages build and give their answers under --strict"
