@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,6 +51,7 @@ struct CallContext {
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
   std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched
+  std::mutex arguments_lock;            // the plug-in's own threads may read its arguments at once
 };
 
 // A 32-bit copy of an array's row indices or column starts.

@@ -247,16 +247,20 @@ std::span<const mxArray* const> views_held() {
   return c->viewed;
 }
 
+// The notes of how arguments are read take reads from the plug-in's own
+// threads (an OpenMP loop): each writes under the call's lock.
 void note_class_asked(const mxArray* a) {
   CallContext* c = open_call();
-  if (c == nullptr) return;
+  if (c == nullptr || c->arguments.empty()) return;
+  const std::lock_guard<std::mutex> lock(c->arguments_lock);
   for (ArgumentRead& r : c->arguments)
     if (r.array == a) r.class_asked = true;
 }
 
 void note_read_as(const mxArray* a, const char* function, std::string_view read_as, bool gave_null) {
   CallContext* c = open_call();
-  if (c == nullptr || a->count == 0) return;  // an empty array has nothing to misread
+  if (c == nullptr || c->arguments.empty() || a->count == 0) return;  // an empty array has nothing to misread
+  const std::lock_guard<std::mutex> lock(c->arguments_lock);
   for (ArgumentRead& r : c->arguments) {
     if (r.array != a || r.function != nullptr) continue;
     r.function = function;
@@ -268,7 +272,8 @@ void note_read_as(const mxArray* a, const char* function, std::string_view read_
 
 void note_sparse_asked(const mxArray* a) {
   CallContext* c = open_call();
-  if (c == nullptr) return;
+  if (c == nullptr || c->arguments.empty()) return;
+  const std::lock_guard<std::mutex> lock(c->arguments_lock);
   for (ArgumentRead& r : c->arguments)
     if (r.array == a) r.sparse_asked = true;
 }
@@ -276,7 +281,8 @@ void note_sparse_asked(const mxArray* a) {
 void note_values_read(const mxArray* a, const char* function) {
   if (!a->sparse || a->count == 0) return;  // an empty array has nothing to misread
   CallContext* c = open_call();
-  if (c == nullptr) return;
+  if (c == nullptr || c->arguments.empty()) return;
+  const std::lock_guard<std::mutex> lock(c->arguments_lock);
   for (ArgumentRead& r : c->arguments) {
     if (r.array != a || r.full_read != nullptr) continue;
     r.full_read = function;
