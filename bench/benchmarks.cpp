@@ -213,6 +213,19 @@ void language_loop(benchmark::State& state, std::string bench_plugin_dir, std::s
   set_work(state, kWrites);
 }
 
+// A loop of the host language that grows a value from empty to `elements`
+// elements, one per turn (x(k) = k, c{k} = k, s(k).a = k): work per
+// element that stays flat as the count grows means growth costs no more
+// than the elements it adds.
+void language_growth(benchmark::State& state, std::string bench_plugin_dir, std::size_t elements,
+                     std::string statement) {
+  mexhost::lang::Interpreter interpreter(loader(bench_plugin_dir, false));
+  const std::string loop =
+      "x = []; c = {}; s = struct('a', {}); for k = 1:" + std::to_string(elements) + ", " + statement + "; end";
+  for (auto _ : state) interpreter.run(loop);
+  set_work(state, double(elements));
+}
+
 }  // namespace
 
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
@@ -275,6 +288,12 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
           "x(min(k, numel(x))) = x(k) + 1");
     }
     add("lang/plain_assignment", language_loop, bench_plugin_dir, 1000, "t = k");
+    for (std::size_t elements : {std::size_t{1000}, std::size_t{4000}}) {
+      const std::string size = std::to_string(elements);
+      add("lang/growth/numbers/" + size, language_growth, bench_plugin_dir, elements, "x(k) = k");
+      add("lang/growth/cell/" + size, language_growth, bench_plugin_dir, elements, "c{k} = k");
+      add("lang/growth/struct/" + size, language_growth, bench_plugin_dir, elements, "s(k).a = k");
+    }
     add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
     add("call/strict", idle_call, true, bench_plugin_dir, 1);
     add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);

@@ -1,6 +1,7 @@
 #include "assignment.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -129,8 +130,10 @@ void for_each_position(const Placement& p, bool interruptible, Visit visit) {
   }
 }
 
-// The elements of x into the grown array to, each at the same subscripts.
-void copy_grown(const mxArray* x, mxArray* to, const Dims& new_dims) {
+// Calls visit(i, position) for each element i of x, with its position in
+// an array of the grown shape new_dims, each at the same subscripts.
+template <typename Visit>
+void for_each_grown(const mxArray* x, const Dims& new_dims, Visit visit) {
   Dims old = dims_of(x);
   const std::size_t n = mxGetNumberOfElements(x);
   if (n == 0) return;
@@ -144,12 +147,68 @@ void copy_grown(const mxArray* x, mxArray* to, const Dims& new_dims) {
       linear += at[k] * stride;
       stride *= grown[k];
     }
-    if (mxGetClassID(x) == mxCELL_CLASS || mxGetClassID(x) == mxGetClassID(to))
+    visit(i, linear);
+    for (std::size_t k = 0; k < old.size() && ++at[k] == old[k]; ++k) at[k] = 0;
+  }
+}
+
+// Whether x's elements keep their linear positions in the grown shape: the
+// dimensions before the first that grows are the same, and x spans none
+// after it (a vector growing along itself, a matrix gaining columns).
+bool grows_at_its_end(const mxArray* x, const Dims& new_dims) {
+  Dims old = dims_of(x);
+  Dims grown = new_dims;
+  grown.resize(std::max(grown.size(), old.size()), 1);
+  old.resize(grown.size(), 1);
+  std::size_t k = 0;
+  while (k < old.size() && old[k] == grown[k]) ++k;
+  for (++k; k < old.size(); ++k)
+    if (old[k] != 1) return false;
+  return true;
+}
+
+// The elements of x into the grown array to, each at the same subscripts.
+void copy_grown(const mxArray* x, mxArray* to, const Dims& new_dims) {
+  const std::size_t n = mxGetNumberOfElements(x);
+  const mxClassID c = mxGetClassID(x);
+  if (c == mxGetClassID(to) && c != mxCELL_CLASS && c != mxSTRUCT_CLASS && !mxIsSparse(x) &&
+      mxIsComplex(x) == mxIsComplex(to) && grows_at_its_end(x, new_dims)) {
+    // Numbers in one run: a loop growing x(end + 1) copies x each time.
+    const std::size_t bytes = n * mxGetElementSize(x);
+    if (bytes == 0) return;
+    std::memcpy(mxGetData(to), mxGetData(x), bytes);
+    if (mxIsComplex(x)) std::memcpy(mxGetImagData(to), mxGetImagData(x), bytes);
+    return;
+  }
+  for_each_grown(x, new_dims, [&](std::size_t i, std::size_t linear) {
+    if (c == mxCELL_CLASS || c == mxGetClassID(to))
       copy_element(x, i, to, linear);
     else
       set_element(to, linear, real_at(x, i), imag_at(x, i));
-    for (std::size_t k = 0; k < old.size() && ++at[k] == old[k]; ++k) at[k] = 0;
-  }
+  });
+}
+
+// The elements of a cell or struct array x, which nothing else holds, moved
+// into the grown array to of its class and fields, except the one at
+// position skip, which a store has already filled.
+void move_grown(mxArray* x, mxArray* to, const Dims& new_dims, std::size_t skip) {
+  const bool cell = mxGetClassID(x) == mxCELL_CLASS;
+  const int fields = cell ? 0 : mxGetNumberOfFields(x);
+  for_each_grown(x, new_dims, [&](std::size_t i, std::size_t linear) {
+    if (linear == skip) return;
+    // Taken out of x first: an array is stored in one place at a time.
+    if (cell) {
+      mxArray* element = mxGetCell_730(x, i);
+      mxSetCell_730(x, i, nullptr);
+      mxSetCell_730(to, linear, element);
+      return;
+    }
+    for (int f = 0; f < fields; ++f) {
+      mxArray* value = mxGetFieldByNumber_730(x, i, f);
+      mxSetFieldByNumber_730(x, i, f, nullptr);
+      mxSetFieldByNumber_730(to, linear, f, value);
+    }
+  });
 }
 
 // Element from of struct v becomes element position of to: v's fields are
@@ -209,6 +268,14 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
   // cell or struct element takes a copy made before it changes.
   const bool in_place = px != nullptr && x.use_count() == 1 && !p.grows && mxGetClassID(px) == c &&
                         mxIsComplex(px) == complex && ((c != mxCELL_CLASS && c != mxSTRUCT_CLASS) || p.count == 1);
+  // One element stored into a cell or struct array that grows and that the
+  // caller alone holds (c{end + 1} = v, s(k).f = v in a loop): the store is
+  // made first, into the new array, and only then are x's elements moved
+  // there, not copied; a failed store leaves x as it was.
+  // (Not while a plug-in's call is open, where an element taken out of an
+  // array is given to the call.)
+  const bool move = px != nullptr && x.use_count() == 1 && p.grows && p.count == 1 && mxGetClassID(px) == c &&
+                    (c == mxCELL_CLASS || c == mxSTRUCT_CLASS) && !call_open();
   ArrayPtr made;
   mxArray* target = nullptr;
   if (in_place) {
@@ -217,10 +284,14 @@ Value assign(Value&& x, const std::vector<Subscript>& subscripts, const Value& v
     const bool x_is_model = px != nullptr && mxGetClassID(px) == mxSTRUCT_CLASS;
     made = c == mxSTRUCT_CLASS ? make_like(x_is_model ? px : v.get(), p.dims) : make_array(c, p.dims, complex);
     target = made.get();
-    if (px != nullptr && !is_empty_matrix(px)) copy_grown(px, target, p.dims);
+    if (px != nullptr && !is_empty_matrix(px) && !move) copy_grown(px, target, p.dims);
   }
-  for_each_position(p, !in_place,
-                    [&](std::size_t j, std::size_t position) { store(v.get(), nv == 1 ? 0 : j, target, position); });
+  std::size_t stored_at = 0;
+  for_each_position(p, !in_place, [&](std::size_t j, std::size_t position) {
+    store(v.get(), nv == 1 ? 0 : j, target, position);
+    stored_at = position;
+  });
+  if (move) move_grown(const_cast<mxArray*>(px), target, p.dims, stored_at);
   return in_place ? std::move(x) : share(std::move(made));
 }
 
