@@ -1,4 +1,4 @@
-// Class constructors: double, single, int8..uint64, logical, char, cell.
+// Class constructors: double, single, int8..uint64, logical, char, cell, num2cell.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -90,6 +90,28 @@ std::vector<Value> make_cells(Workspace&, std::span<const Value> args, int) {
   return {share(make_array(mxCELL_CLASS, dims))};
 }
 
+// num2cell(A): a cell of A's shape, each element one of A's, of its class.
+std::vector<Value> num2cell(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* a = args[0].get();
+  const mxClassID c = mxGetClassID(a);
+  if (!is_numeric_like(c) && c != mxCELL_CLASS && c != mxSTRUCT_CLASS)
+    throw RunError(std::string("num2cell takes numbers, text, logical values, cells or structs, not a ") +
+                   class_name_of(a) + " value.");
+  const Dims dims = dims_of(a);
+  ArrayPtr out = make_array(mxCELL_CLASS, dims);
+  const std::size_t one[2] = {1, 1};
+  const std::size_t n = mxGetNumberOfElements(a);
+  InterruptPoll poll;
+  for (std::size_t i = 0; i < n; ++i) {
+    ArrayPtr element = c == mxSTRUCT_CLASS ? make_like(a, one) : make_array(c, one, mxIsComplex(a));
+    copy_element(a, i, element.get(), 0);
+    mxSetCell_730(out.get(), i, element.release());
+    poll.tick();
+  }
+  return {share(std::move(out))};
+}
+
 constexpr BuiltinEntry kEntries[] = {
     {"double", to_class<mxDOUBLE_CLASS>, 1, "double(x): x as double"},
     {"single", to_class<mxSINGLE_CLASS>, 1, "single(x): x as single"},
@@ -104,6 +126,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"logical", to_logical, 1, "logical(x): true where x is not zero"},
     {"char", to_char, 1, "char(codes), char(text, text, ...), char(cell): character arrays, rows padded"},
     {"cell", make_cells, 1, "cell(n), cell(m, n, ...): a cell of empty elements"},
+    {"num2cell", num2cell, 1, "num2cell(A): a cell of A's shape holding each of its elements"},
 };
 
 }  // namespace
