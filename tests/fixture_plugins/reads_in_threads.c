@@ -1,7 +1,8 @@
 /* s = reads_in_threads(S): the column sums of a sparse double S, each of 16
  * threads reading S through the interface at once, as a plug-in's OpenMP
  * loop does: its values (mxGetPr) and column starts (mxGetJc). The threads
- * spin until every one is up, so that their first reads come at once. */
+ * wait at a barrier until every one is up, so that their first reads come
+ * together. */
 #include <pthread.h>
 
 #include "mex.h"
@@ -14,14 +15,12 @@ struct Work {
   mwSize first;
 };
 
-static int ready, go;
+static pthread_barrier_t start;
 
 static void *sum_columns(void *arg) {
   struct Work *w = (struct Work *)arg;
   mwSize n = mxGetN(w->s), j;
-  __atomic_add_fetch(&ready, 1, __ATOMIC_SEQ_CST);
-  while (!__atomic_load_n(&go, __ATOMIC_ACQUIRE)) {
-  }
+  pthread_barrier_wait(&start);
   for (j = w->first; j < n; j += THREADS) {
     const double *v = mxGetPr(w->s);
     const mwIndex *jc = mxGetJc(w->s);
@@ -40,16 +39,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   (void)nlhs;
   if (nrhs != 1 || !mxIsSparse(prhs[0]) || !mxIsDouble(prhs[0])) mexErrMsgTxt("A sparse double matrix, please!");
   plhs[0] = mxCreateDoubleMatrix(1, mxGetN(prhs[0]), mxREAL);
-  ready = 0;
-  go = 0;
+  pthread_barrier_init(&start, NULL, THREADS);
   for (t = 0; t < THREADS; ++t) {
     work[t].s = prhs[0];
     work[t].out = mxGetPr(plhs[0]);
     work[t].first = (mwSize)t;
     pthread_create(&threads[t], NULL, sum_columns, &work[t]);
   }
-  while (__atomic_load_n(&ready, __ATOMIC_SEQ_CST) < THREADS) {
-  }
-  __atomic_store_n(&go, 1, __ATOMIC_RELEASE);
   for (t = 0; t < THREADS; ++t) pthread_join(threads[t], NULL);
+  pthread_barrier_destroy(&start);
 }
