@@ -8,25 +8,49 @@
 
 namespace mexhost::lang {
 
+namespace {
+
+// Offers each meaning of name to take, in the order of resolution, until take
+// returns true. Each test runs only when reached: a plug-in is looked for on
+// the path (a file system lookup per folder) only for a name nothing earlier
+// claims, so a loop calling a built-in touches no file.
+template <typename Take>
+void offer_meanings(const Workspace& ws, const std::string& name, Take take) {
+  if (ws.frames.back().variables.count(name) != 0 && take(NameKind::variable)) return;
+  if (ws.functions.count(name) != 0 && take(NameKind::function)) return;
+  if (find_builtin(name) != nullptr && take(NameKind::builtin)) return;
+  if (find_host_function(name) != nullptr && take(NameKind::host_function)) return;
+  if (ws.loader.can_find(name)) take(NameKind::plugin);
+}
+
+}  // namespace
+
 std::vector<NameKind> meanings_of(const Workspace& ws, const std::string& name) {
   std::vector<NameKind> kinds;
-  if (ws.frames.back().variables.count(name) != 0) kinds.push_back(NameKind::variable);
-  if (ws.functions.count(name) != 0) kinds.push_back(NameKind::function);
-  if (find_builtin(name) != nullptr) kinds.push_back(NameKind::builtin);
-  if (find_host_function(name) != nullptr) kinds.push_back(NameKind::host_function);
-  if (ws.loader.can_find(name)) kinds.push_back(NameKind::plugin);
+  offer_meanings(ws, name, [&](NameKind kind) {
+    kinds.push_back(kind);
+    return false;
+  });
   return kinds;
 }
 
 NameKind resolve_name(const Workspace& ws, const std::string& name) {
-  const std::vector<NameKind> kinds = meanings_of(ws, name);
-  return kinds.empty() ? NameKind::unknown : kinds.front();
+  NameKind found = NameKind::unknown;
+  offer_meanings(ws, name, [&](NameKind kind) {
+    found = kind;
+    return true;
+  });
+  return found;
 }
 
 NameKind resolve_function(const Workspace& ws, const std::string& name) {
-  for (NameKind kind : meanings_of(ws, name))
-    if (kind != NameKind::variable) return kind;
-  return NameKind::unknown;
+  NameKind found = NameKind::unknown;
+  offer_meanings(ws, name, [&](NameKind kind) {
+    if (kind == NameKind::variable) return false;
+    found = kind;
+    return true;
+  });
+  return found;
 }
 
 std::vector<VisibleName> visible_names(const Workspace& ws) {
