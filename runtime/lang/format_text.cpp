@@ -94,12 +94,13 @@ std::string convert_number(const Conversion& c, long double v) {
     case 'd':
     case 'i':
     case 'u':
-      if (whole) return printed("%" + c.flags + c.width + "lld", v, true);
+      // A whole number's precision is its least count of digits: %.3d of 7 is 007.
+      if (whole) return printed("%" + c.flags + c.width + precision + "lld", v, true);
       return printed("%" + c.flags + c.width + precision + "e", v, false);
     case 'x':
     case 'X':
     case 'o':
-      if (whole && v >= 0) return printed("%" + c.flags + c.width + "ll" + c.kind, v, true);
+      if (whole && v >= 0) return printed("%" + c.flags + c.width + precision + "ll" + c.kind, v, true);
       return printed("%" + c.flags + c.width + precision + "e", v, false);
     case 'c': return code_text(v);
     case 's':
