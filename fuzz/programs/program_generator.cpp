@@ -655,7 +655,7 @@ class Writer {
     const std::string c = cell_name();
     const std::string f = field();
     const std::string n = number(0, 4);
-    switch (below(24)) {
+    switch (below(25)) {
       case 0: return "for k = 1:" + n + ", " + c + "{end + 1} = sprintf('item %d', k); end";
       case 1: return "for k = 1:numel(" + c + "), " + s + "(k)." + f + " = " + c + "{k}; end";
       case 2:
@@ -731,6 +731,10 @@ class Writer {
       case 21:
         return "m = " + pick({"magic(4)", "reshape(1:12, 3, 4)", "eye(3)", x}) + "; m(" +
                pick({"m > 5", "2:end, :", ":, end", "end, 2:end", "logical(eye(size(m)))", "m == max(m(:))"}) + ")";
+      case 23:
+        return pick({"vertcat(" + c + "{:})", "horzcat(" + c + "{:})", "vertcat(" + x + ", " + y + ")",
+                     "num2cell(" + x + ")", "num2cell(" + c + ")", "num2cell(" + s + ")", "NaN(" + n + ", 2)",
+                     "Inf(1, " + n + ", 'single')", "NaN(min(" + x + ", 3))", "horzcat(" + s + ", " + s + ")"});
       case 22:
         return "if isempty(" + x + "), disp('empty'); elseif any(isnan(" + x +
                "(:))), disp('nan'); else, fprintf('%g\\n', max(" + x + "(:))); end";
