@@ -73,6 +73,24 @@ void write_to_python(std::string_view bytes) {
   }
 }
 
+// The nargout of a call's keywords, the only name a call takes: a plug-in
+// receives its arguments by position, so any other keyword is a mistake that
+// must not be dropped unseen.
+int nargout_of(const std::string& plugin, const py::kwargs& keywords) {
+  int nargout = 1;
+  for (auto item : keywords) {
+    const std::string key = py::str(item.first);
+    if (key != "nargout")
+      throw py::type_error("The plug-in " + plugin + " takes its arguments by position, not by name: " + key +
+                           "= has no meaning to it (nargout= is the only keyword of a call).");
+    if (!PyLong_Check(item.second.ptr()))
+      throw py::type_error("nargout is an int, not " +
+                           std::string(py::str(py::type::handle_of(item.second).attr("__name__"))) + ".");
+    nargout = item.second.cast<int>();
+  }
+  return nargout;
+}
+
 }  // namespace
 
 }  // namespace mexhost::python
@@ -91,10 +109,10 @@ PYBIND11_MODULE(_mexhost, m) {
   py::class_<PluginFunction>(m, "PluginFunction", "A plug-in of a Host, called as a function.")
       .def(
           "__call__",
-          [](const PluginFunction& f, const py::args& args, int nargout) {
-            return session_of(f.host).call(f.name, args, nargout);
+          [](const PluginFunction& f, const py::args& args, const py::kwargs& keywords) {
+            return session_of(f.host).call(f.name, args, nargout_of(f.name, keywords));
           },
-          "nargout"_a = 1)
+          "f(*args, nargout=1): the plug-in's result; None or its answer for nargout=0, a tuple for more.")
       .def_readonly("name", &PluginFunction::name)
       .def("__repr__", [](const PluginFunction& f) { return "<plug-in " + f.name + ">"; });
 
@@ -108,8 +126,13 @@ strict mode a call that misuses the host raises StrictError.)")
              return std::make_unique<Session>(path, strict);
            }),
            "path"_a = std::vector<std::filesystem::path>{}, "strict"_a = true)
-      .def("call", &Session::call, "name"_a, "nargout"_a = 1,
-           "call(name, *args, nargout=1): the plug-in's result; None or its answer for nargout=0, a tuple for more.")
+      .def(
+          "call",
+          [](Session& session, const std::string& name, const py::args& args, const py::kwargs& keywords) {
+            return session.call(name, args, nargout_of(name, keywords));
+          },
+          "name"_a,
+          "call(name, *args, nargout=1): the plug-in's result; None or its answer for nargout=0, a tuple for more.")
       .def("eval", &Session::eval, "statements"_a, "Runs statements of the host language in the session's workspace.")
       .def("get", &Session::get, "name"_a, "The value of a variable of the workspace; KeyError when there is none.")
       .def("put", &Session::put, "name"_a, "value"_a, "Sets a variable of the workspace to a copy of value.")

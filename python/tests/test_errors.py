@@ -220,3 +220,16 @@ def test_nargout_gives_none_the_answer_one_result_or_a_tuple(host, lenient):
     assert isinstance(pair, tuple) and [p.tolist() for p in pair] == [[[0.0]], [[0.0]]]
     with pytest.raises(ValueError):
         host.call("matmul", 1.0, 1.0, nargout=-1)
+
+
+@pytest.mark.parametrize("call, error, words", [
+    (lambda h: h.matmul(np.eye(2), B=np.eye(2)), TypeError, "^The plug-in matmul takes its arguments by position"),
+    (lambda h: h.call("matmul", np.eye(2), b=np.eye(2)), TypeError, "b= has no meaning to it"),
+    (lambda h: h.matmul(np.eye(2), np.eye(2), nargout=2.0), TypeError, "^nargout is an int, not float.$"),
+    (lambda h: h.call("matmul", np.eye(2), np.eye(2), nargout="1"), TypeError, "^nargout is an int, not str.$"),
+])
+def test_a_keyword_other_than_nargout_is_refused_by_name(host, call, error, words):
+    """A plug-in has no named parameters: a keyword given by mistake is named in the refusal, not dropped."""
+    with pytest.raises(error, match=words):
+        call(host)
+    still_serves(host)
