@@ -457,10 +457,23 @@ py::object struct_to_python(const mxArray* a) {
   return out;
 }
 
+// The host has no mask: the masked elements of a masked array would pass as
+// the values under them, which mean nothing.
+void refuse_masked(py::handle value) {
+  if (py::isinstance(value, numpy().attr("ma").attr("MaskedArray")) &&
+      numpy().attr("ma").attr("is_masked")(value).cast<bool>())
+    throw py::type_error(
+        "A masked array with masked elements has no host value: the host has no mask, so they would pass as the "
+        "values under them; pass a.filled(value), such as a.filled(numpy.nan).");
+}
+
 }  // namespace
 
 ArrayPtr to_host(py::handle value) {
-  if (py::isinstance<py::array>(value)) return from_array(py::reinterpret_borrow<py::array>(value));
+  if (py::isinstance<py::array>(value)) {
+    refuse_masked(value);
+    return from_array(py::reinterpret_borrow<py::array>(value));
+  }
   if (py::isinstance(value, numpy().attr("generic"))) return from_array(numpy().attr("asarray")(value));
   if (PyBool_Check(value.ptr())) return ArrayPtr(mxCreateLogicalScalar(value.ptr() == Py_True));
   if (PyLong_Check(value.ptr())) return from_int(value);

@@ -62,6 +62,7 @@ CASES = [
     ({}, ("struct", (1, 1)), {}),
     (records(), ("struct", (2, 3)), None),
     (None, ("double", (0, 0)), np.zeros((0, 0))),
+    (np.ma.masked_array([[1.0, 2.0]]), ("double", (1, 2)), np.array([[1.0, 2.0]])),
 ]
 
 
@@ -181,6 +182,8 @@ REFUSED = [
     ({1, 2}, TypeError, "A set has no host class"),
     (np.array([["ab"]]), TypeError, "from one dimension of rows"),
     ([1.0, object()], TypeError, "A object has no host class"),
+    (np.ma.masked_array([1.0, 2.0], mask=[False, True]), TypeError, "masked elements has no host value"),
+    ([np.ma.masked_array([[1, 2]], mask=[[True, False]])], TypeError, r"pass a\.filled\(value\)"),
 ]
 
 
