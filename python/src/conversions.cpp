@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -248,6 +249,39 @@ ArrayPtr from_array(py::array a) {
   return numeric_from_array(a);
 }
 
+// The first value of 64-bit integers that no double holds exactly, if any.
+template <typename T>
+std::optional<T> first_inexact(const py::array& data) {
+  const auto values = py::array_t<T, py::array::c_style | py::array::forcecast>(data);
+  constexpr double limit = std::is_signed_v<T> ? 0x1p63 : 0x1p64;
+  for (py::ssize_t k = 0; k < values.size(); ++k) {
+    const T v = values.data()[k];
+    const double d = static_cast<double>(v);
+    if (d >= limit || static_cast<T>(d) != v) return v;
+  }
+  return std::nullopt;
+}
+
+// A sparse matrix of int64 or uint64 becomes double as an int does: only
+// when every value is one a double holds exactly.
+void check_exact_in_double(const py::object& m) {
+  const py::dtype type = py::dtype(m.attr("dtype"));
+  if (type.itemsize() != 8 || (type.kind() != 'i' && type.kind() != 'u')) return;
+  const py::array data = m.attr("data");
+  std::string inexact;
+  if (type.kind() == 'i') {
+    if (auto v = first_inexact<std::int64_t>(data)) inexact = std::to_string(*v);
+  } else if (auto v = first_inexact<std::uint64_t>(data)) {
+    inexact = std::to_string(*v);
+  }
+  if (inexact.empty()) return;
+  const std::string message = "The sparse matrix's " + std::string(py::str(type.attr("name"))) + " value " + inexact +
+                              " does not fit a double exactly, and the host's sparse matrices are double or "
+                              "logical; pass it dense (toarray()) to keep it as a 64-bit integer.";
+  PyErr_SetString(PyExc_OverflowError, message.c_str());
+  throw py::error_already_set();
+}
+
 // A SciPy sparse matrix: its compressed columns, copied. float64 and bool are
 // the host's sparse classes; other numbers become float64, complex ones
 // complex128.
@@ -257,6 +291,7 @@ ArrayPtr sparse_from_scipy(py::handle value) {
   m.attr("sum_duplicates")();  // also sorts each column's row indices
   const char kind = py::dtype(m.attr("dtype")).kind();
   const bool logical = kind == 'b', complex = kind == 'c';
+  check_exact_in_double(m);
   if (!logical) m = m.attr("astype")(complex ? "complex128" : "float64");
   const py::tuple shape = m.attr("shape");
   const auto rows = shape[0].cast<std::size_t>(), columns = shape[1].cast<std::size_t>();

@@ -48,3 +48,13 @@ def test_duplicates_are_summed_and_rows_sorted(host):
     back = host.gridflip([sparse.coo_matrix(([1.0, 2.0, 4.0], ([1, 0, 1], [0, 0, 0])), shape=(2, 1))])[0, 0]
     assert back.toarray().tolist() == [[2.0], [5.0]]
     assert back.indices.tolist() == [0, 1]
+
+
+@pytest.mark.parametrize("dtype, value", [(np.int64, 2**53 + 1), (np.int64, 2**63 - 1), (np.uint64, 2**64 - 1)])
+def test_a_64_bit_integer_no_double_holds_is_refused_not_rounded(host, dtype, value):
+    """The host's sparse matrices are double: a value that would round is refused, as an int is."""
+    m = sparse.csc_matrix(np.array([[0, value]], dtype=dtype))
+    with pytest.raises(OverflowError, match=f"value {value} does not fit a double exactly"):
+        host.gridflip([m])
+    exact = sparse.csc_matrix(np.array([[-2**63, 2**53]], dtype=np.int64))
+    assert host.gridflip([exact])[0, 0].toarray().tolist() == [[-2.0**63, 2.0**53]]
