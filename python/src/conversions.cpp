@@ -502,9 +502,23 @@ void refuse_masked(py::handle value) {
         "values under them; pass a.filled(value), such as a.filled(numpy.nan).");
 }
 
+// Holds one level of Python's recursion count while a value is converted: a
+// container that holds itself, or nesting deeper than Python's recursion
+// limit, raises RecursionError instead of overflowing the stack.
+class NestingLevel {
+ public:
+  NestingLevel() {
+    if (Py_EnterRecursiveCall(" while converting a nested value for the host") != 0) throw py::error_already_set();
+  }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel() { Py_LeaveRecursiveCall(); }
+};
+
 }  // namespace
 
 ArrayPtr to_host(py::handle value) {
+  const NestingLevel level;
   if (py::isinstance<py::array>(value)) {
     refuse_masked(value);
     return from_array(py::reinterpret_borrow<py::array>(value));

@@ -173,6 +173,11 @@ def test_struct_arrays_become_record_arrays_of_their_shape(host):
     assert host.get("z").shape == (0, 0) and host.get("z").dtype.names == ("a",)
 
 
+def holding_itself(container):
+    container.append(container) if isinstance(container, list) else container.update(me=container)
+    return container
+
+
 REFUSED = [
     (2**53 + 1, OverflowError, "does not fit a double exactly"),
     (10**400, OverflowError, "does not fit a double exactly"),
@@ -182,6 +187,8 @@ REFUSED = [
     ({1, 2}, TypeError, "A set has no host class"),
     (np.array([["ab"]]), TypeError, "from one dimension of rows"),
     ([1.0, object()], TypeError, "A object has no host class"),
+    (holding_itself([1.0]), RecursionError, "maximum recursion depth exceeded"),
+    (holding_itself({}), RecursionError, "maximum recursion depth exceeded"),
     (np.ma.masked_array([1.0, 2.0], mask=[False, True]), TypeError, "masked elements has no host value"),
     ([np.ma.masked_array([[1, 2]], mask=[[True, False]])], TypeError, r"pass a\.filled\(value\)"),
 ]
@@ -208,3 +215,4 @@ def test_a_function_handle_has_no_python_value(host):
     host.eval("q = callbacks('trapezoid', f, 0, 1, 2);")
     assert host.get("q")[0, 0] == 1.5
     assert host.callbacks("trapezoid", "cos", 0.0, 0.0, 1.0)[0, 0] == 0
+
