@@ -1,11 +1,10 @@
-// Array makers: zeros, ones, eye, rand and its seed rng, linspace, reshape, repmat, horzcat, vertcat.
+// Array makers: zeros, ones, eye, rand and its seed rng, linspace, reshape, repmat.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 
 #include "builtins.h"
-#include "concatenation.h"
 #include "errors.h"
 
 namespace mexhost::lang {
@@ -134,18 +133,6 @@ std::vector<Value> reshape(Workspace&, std::span<const Value> args, int) {
 
 // repmat(x, m, n, ...) or repmat(x, [m n ...]); repmat(x, n) is n by n.
 // Driven by the result's elements, so that no repetition of nothing loops.
-// horzcat(a, b, ...) is [a, b, ...] and vertcat(a, b, ...) is [a; b; ...],
-// for a list of values such as c{:}.
-std::vector<Value> horzcat(Workspace&, std::span<const Value> args, int) {
-  return {concatenate({std::vector<Value>(args.begin(), args.end())})};
-}
-
-std::vector<Value> vertcat(Workspace&, std::span<const Value> args, int) {
-  std::vector<std::vector<Value>> rows;
-  for (const Value& a : args) rows.push_back({a});
-  return {concatenate(rows)};
-}
-
 std::vector<Value> repmat(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 2, static_cast<std::size_t>(-1));
   const mxArray* x = args[0].get();
@@ -186,8 +173,6 @@ constexpr BuiltinEntry kEntries[] = {
     {"linspace", linspace, 1, "linspace(a, b), linspace(a, b, n): n (100) points from a to b, both included"},
     {"reshape", reshape, 1, "reshape(x, m, n, ...), reshape(x, [m n ...]): the same elements in another shape"},
     {"repmat", repmat, 1, "repmat(x, m, n, ...), repmat(x, [m n ...]): copies of x tiled m by n"},
-    {"horzcat", horzcat, 1, "horzcat(a, b, ...): [a, b, ...], side by side"},
-    {"vertcat", vertcat, 1, "vertcat(a, b, ...): [a; b; ...], stacked"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "builtins.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "errors.h"
 
@@ -20,10 +21,15 @@ constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
 }  // namespace
 
 const BuiltinEntry* find_builtin(std::string_view name) {
-  for (auto group : kGroups)
-    for (const BuiltinEntry& entry : group())
-      if (entry.name == name) return &entry;
-  return nullptr;
+  // Asked on every call a program makes: an index of the tables, made once.
+  static const std::unordered_map<std::string_view, const BuiltinEntry*> index = [] {
+    std::unordered_map<std::string_view, const BuiltinEntry*> entries;
+    for (auto group : kGroups)
+      for (const BuiltinEntry& entry : group()) entries.emplace(entry.name, &entry);
+    return entries;
+  }();
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
 }
 
 std::vector<std::string_view> builtin_names() {

@@ -48,7 +48,7 @@ std::size_t dimension_argument(const Value& v);
 
 // The groups of built-ins, each a table in its own file.
 std::span<const BuiltinEntry> class_builtins();       // double, single, int8..uint64, logical, char, cell, ...
-std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, rng, linspace, reshape, repmat, ...
+std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, rng, linspace, reshape, repmat
 std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, exist
 std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, sin, cos, rounding, real, imag, mod, rem
 std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find

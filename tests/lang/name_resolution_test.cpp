@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins.h"
 #include "interpreter.h"
 #include "loader.h"
 #include "mex.h"
@@ -129,6 +130,15 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
   for (const lang::VisibleName& visible : lang::visible_names(in.workspace()))
     if (visible.name == name) listed = visible.kind == first;
   EXPECT_TRUE(listed) << "the enumeration of visible names";
+}
+
+// Two tables giving one name would leave one entry unreachable, its help and
+// its count of results shown for the other's function.
+TEST(Builtins, EachNameHasOneEntry) {
+  std::vector<std::string_view> names = lang::builtin_names();
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  EXPECT_EQ(twice, names.end()) << std::string(*twice) << " is given by two tables of built-ins";
 }
 
 TEST(HostFunctionHelp, ShowsTheCallForms) {
