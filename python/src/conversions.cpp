@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "plugin_path.h"
 #include "value.h"
 
 namespace py = pybind11;
@@ -187,6 +188,9 @@ std::vector<std::string> field_names(py::handle names) {
     if (!py::isinstance<py::str>(name))
       throw py::type_error("A struct's field names are str, not " + type_name(name) + ".");
     fields.push_back(py::cast<std::string>(name));
+    if (!is_module_name(fields.back()))
+      throw py::value_error("\"" + fields.back() +
+                            "\" is no field name: use a letter, then letters, digits or '_', at most 63 of them.");
   }
   return fields;
 }

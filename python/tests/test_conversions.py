@@ -184,6 +184,8 @@ REFUSED = [
     (np.ones(2, dtype=np.float16), TypeError, "float16 has no host class"),
     ({1: 2.0}, TypeError, "field names are str"),
     ({"not a name": 1.0}, ValueError, "not a name"),
+    ({"a" * 64: 1.0}, ValueError, '^"a{64}" is no field name: .* at most 63 of them.$'),
+    (np.zeros(2, dtype=[("x", "f8"), ("_y", "f8")]), ValueError, '^"_y" is no field name: use a letter, then'),
     ({1, 2}, TypeError, "A set has no host class"),
     (np.array([["ab"]]), TypeError, "from one dimension of rows"),
     ([1.0, object()], TypeError, "A object has no host class"),
