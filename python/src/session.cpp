@@ -29,7 +29,8 @@ PluginPath path_of(const std::vector<std::filesystem::path>& folders) {
 
 void check_variable_name(const std::string& name) {
   if (!is_module_name(name))
-    throw py::value_error("\"" + name + "\" is not a variable name: use a letter, then letters, digits or '_'.");
+    throw py::value_error("\"" + name +
+                          "\" is not a variable name: use a letter, then letters, digits or '_', at most 63 of them.");
 }
 
 void warn(const std::string& message) {

@@ -131,3 +131,12 @@ def test_threads_take_turns_in_the_host(host, tmp_path, monkeypatch):
     assert errors == []
     lines = (tmp_path / "out.txt").read_text().splitlines()
     assert sorted(lines) == sorted(f"thread {k} line {i}" for k in range(4) for i in range(1000))
+
+
+@pytest.mark.parametrize("use", [lambda h, n: h.put(n, 1.0), lambda h, n: h.clear(n)])
+@pytest.mark.parametrize("name", ["1x", "a b", "a" * 64])
+def test_a_name_that_is_no_variable_name_is_refused_with_the_rule(host, use, name):
+    with pytest.raises(ValueError, match=f'^"{name}" is not a variable name: .* at most 63 of them.$'):
+        use(host, name)
+    host.put("a" * 63, 2.0)
+    assert host.get("a" * 63).tolist() == [[2.0]]
