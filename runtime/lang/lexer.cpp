@@ -101,8 +101,8 @@ class Lexer {
     if (t.kind == TokenKind::name) return !is_keyword(t.text) || (t.text == "end" && !open_.empty());
     // "{@(x) x + 1}": the body follows its parameters, as one value.
     if (tokens_.size() == parameters_closed_at_) return false;
-    return t.kind == TokenKind::number || t.kind == TokenKind::text || t.is(")") || t.is("]") || t.is("}") ||
-           t.is("'") || t.is(".'");
+    return t.kind == TokenKind::number || t.kind == TokenKind::bad_number || t.kind == TokenKind::text || t.is(")") ||
+           t.is("]") || t.is("}") || t.is("'") || t.is(".'");
   }
 
   // A quote right after a value transposes it; after a space it starts text
@@ -233,7 +233,11 @@ class Lexer {
       imaginary = true;
       advance();
     }
-    if (is_name_char(peek(0)) || (peek(0) == '.' && is_digit(peek(1)))) bad_number(start, place);
+    if (is_name_char(peek(0)) || (peek(0) == '.' && is_digit(peek(1)))) {
+      while (is_name_char(peek(0)) || peek(0) == '.') advance();
+      push({TokenKind::bad_number, std::string(source_.substr(start, pos_ - start)), 0, false, place});
+      return;
+    }
     double value = 0;
     if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
       value = std::strtod(std::string(digits).c_str(), nullptr);  // gives Inf, or 0 for an underflow

@@ -13,6 +13,8 @@ namespace mexhost::lang {
 
 enum class TokenKind {
   number,      // value in number; imaginary for a trailing i or j
+  bad_number,  // digits running into letters or a second point ("1.txt", "7.dat", "12abc"), in text:
+               // part of a word of a command (load data-1.txt), an error anywhere else
   text,        // '...' with '' read as one quote; the characters in text
   name,        // an identifier or a keyword, in text
   symbol,      // an operator (operators.h) or punctuation, in text

@@ -41,6 +41,7 @@ class Parser {
   static std::string shown(const Token& t) {
     switch (t.kind) {
       case TokenKind::number: return "the number " + t.text;
+      case TokenKind::bad_number: return "'" + t.text + "'";
       case TokenKind::text: return "text '" + t.text + "'";
       case TokenKind::name: return "'" + t.text + "'";
       case TokenKind::symbol: return "'" + t.text + "'";
@@ -50,7 +51,12 @@ class Parser {
     return "?";
   }
 
-  [[noreturn]] static void fail(const Token& at, const std::string& message) { throw SyntaxError(at.place, message); }
+  // A statement that is no command reads its words as numbers: whatever the
+  // parser meets there, the malformed number is the fault to report.
+  [[noreturn]] static void fail(const Token& at, const std::string& message) {
+    if (at.kind == TokenKind::bad_number) throw SyntaxError(at.place, "Bad number '" + at.text + "'.");
+    throw SyntaxError(at.place, message);
+  }
 
   void expect(std::string_view symbol) {
     if (!at(symbol)) fail(peek(), "Expected '" + std::string(symbol) + "', found " + shown(peek()) + ".");
@@ -393,7 +399,8 @@ class Parser {
     if (peek().kind != TokenKind::name || !peek(1).space_before) return false;
     auto in_word = [](const Token& t) {
       static constexpr std::string_view kSymbols[] = {".", "/", "./", "\\", "-", ":", "~", "*", "+"};
-      return t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::text ||
+      return t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::bad_number ||
+             t.kind == TokenKind::text ||
              (t.kind == TokenKind::symbol &&
               std::find(std::begin(kSymbols), std::end(kSymbols), t.text) != std::end(kSymbols));
     };
@@ -402,7 +409,8 @@ class Parser {
       const Token& t = peek(i);
       if (!in_word(t)) return false;
       if (!t.space_before) continue;  // within a word
-      const bool starts = t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::text;
+      const bool starts = t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::bad_number ||
+                          t.kind == TokenKind::text;
       const bool option = t.is("-") && peek(i + 1).kind == TokenKind::name && !peek(i + 1).space_before;
       const bool path =
           i == 1 && (t.is("/") || t.is(".") || t.is("./")) && !ends_statement(peek(i + 1)) && !peek(i + 1).space_before;
