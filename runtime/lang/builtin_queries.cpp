@@ -149,7 +149,8 @@ std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
     if (meaning == NameKind::variable && (kind.empty() || kind == "var")) return {double_scalar(1)};
     if ((meaning == NameKind::builtin || meaning == NameKind::host_function) && (kind.empty() || kind == "builtin"))
       return {double_scalar(5)};
-    if (meaning == NameKind::function && (kind.empty() || kind == "file")) return {double_scalar(2)};
+    if ((meaning == NameKind::function || meaning == NameKind::file) && (kind.empty() || kind == "file"))
+      return {double_scalar(2)};
     if (meaning == NameKind::plugin && (kind.empty() || kind == "file")) return {double_scalar(3)};
   }
   if (kind == "var" || kind == "builtin") return {double_scalar(0)};

@@ -55,9 +55,15 @@ void stop_if_interrupted() {
 }
 
 std::string describe(const RunError& error) {
-  if (error.interrupted() && error.origin().empty()) return std::string(error.what()) + "\n";
-  if (error.origin().empty()) return std::string("Error: ") + error.what() + "\n";
-  return "Error using " + error.origin() + "\n" + error.what() + "\n";
+  std::string text;
+  if (error.interrupted() && error.origin().empty())
+    text = std::string(error.what()) + "\n";
+  else if (error.origin().empty())
+    text = std::string("Error: ") + error.what() + "\n";
+  else
+    text = "Error using " + error.origin() + "\n" + error.what() + "\n";
+  for (const std::string& place : error.trace()) text += "Error in " + place + "\n";
+  return text;
 }
 
 }  // namespace mexhost::lang

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mexhost::lang {
 
@@ -46,6 +47,16 @@ class RunError : public std::runtime_error {
     if (line_ == 0) line_ = line;
   }
 
+  // The code files the error came through, innermost first: "g.mh (line 2)".
+  const std::vector<std::string>& trace() const { return trace_; }
+  // The error leaves a code file: the line so far is the file's, and the
+  // caller's statement sets its own.
+  void leave_file(const std::string& file) {
+    if (line_ == 0) return;
+    trace_.push_back(file + " (line " + std::to_string(line_) + ")");
+    line_ = 0;
+  }
+
   // Ctrl-C stopped the statement; try/catch does not catch it.
   bool interrupted() const { return interrupted_; }
 
@@ -56,6 +67,7 @@ class RunError : public std::runtime_error {
   std::string origin_;
   std::string identifier_;
   int line_ = 0;
+  std::vector<std::string> trace_;
 };
 
 // What error(...) in a script raises: its origin is the function that called

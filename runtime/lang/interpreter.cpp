@@ -161,6 +161,7 @@ Interpreter::Interpreter(Loader& loader) : workspace_(loader) {
     if (const FunctionHandle* h = function_handle_of(function)) return call_handle(*h, args, nlhs);
     return call(text_of(function.get()), args, nlhs);
   };
+  workspace_.run_file = [this](const std::filesystem::path& path) { call_file(path, path.stem().string(), {}, 0); };
 }
 
 void Interpreter::run(std::string_view source) {
@@ -677,12 +678,14 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
     case NameKind::variable:
     case NameKind::unknown: break;
     case NameKind::function: {
-      std::shared_ptr<const FunctionDefinition> f = workspace_.functions.at(name);  // kept while it runs
-      return call_function(*f, args, nlhs);
+      std::shared_ptr<const FunctionDefinition> f = find_function(workspace_, name);  // kept while it runs
+      const CodeFile* file = workspace_.frame().file;
+      return call_function(*f, args, nlhs, file != nullptr && file->locals.count(name) != 0 ? file : nullptr);
     }
     case NameKind::builtin: return call_builtin(name, args, nlhs);
     case NameKind::host_function: return call_host_function(name, args, nlhs);
     case NameKind::plugin: return call_plugin(name, args, nlhs);
+    case NameKind::file: return call_file(*find_code_file(workspace_.loader.path(), name), name, args, nlhs);
   }
   std::string message =
       "Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.";
@@ -697,7 +700,26 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
   throw RunError(message);
 }
 
-std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs) {
+std::vector<Value> Interpreter::call_file(const std::filesystem::path& path, const std::string& name,
+                                          const std::vector<Value>& args, int nlhs) {
+  const std::shared_ptr<const CodeFile> file = read_code_file(workspace_.code_files, path);  // kept while it runs
+  try {
+    if (file->main != nullptr) return call_function(*file->main, args, nlhs, file.get());
+    if (!args.empty()) throw RunError(name, name + " is a script, which takes no arguments.");
+    if (nlhs > 0) throw RunError(name, name + " is a script, which gives no results.");
+    for (const auto& f : file->program.functions) workspace_.functions[f->name] = f;
+    const Flow flow = execute_block(file->program.statements);
+    if (flow == Flow::break_loop || flow == Flow::continue_loop)
+      throw RunError(std::string(flow == Flow::break_loop ? "break" : "continue") + " stands only inside a loop.");
+    return {};
+  } catch (RunError& error) {
+    error.leave_file(file->shown_name);
+    throw;
+  }
+}
+
+std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs,
+                                              const CodeFile* file) {
   const bool any_inputs = !f.inputs.empty() && f.inputs.back() == "varargin";
   const bool any_outputs = !f.outputs.empty() && f.outputs.back() == "varargout";
   const std::size_t named_inputs = f.inputs.size() - (any_inputs ? 1 : 0);
@@ -707,6 +729,7 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
     throw RunError(f.name, "Too many output arguments.");
   Frame frame;
   frame.function = &f;
+  frame.file = file;
   frame.inputs = static_cast<int>(args.size());
   frame.outputs = nlhs;
   for (std::size_t k = 0; k < std::min(args.size(), named_inputs); ++k)

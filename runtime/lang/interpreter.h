@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,13 @@ class Interpreter {
 
   // A call with nlhs results requested; nlhs 0 gives the call's answer, if any.
   std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
-  std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs);
+  // file: the function file f belongs to, whose local functions it sees.
+  std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs,
+                                   const CodeFile* file = nullptr);
+  // A function file's function, or a script (no arguments, no results) run
+  // in the caller's workspace; an error inside names the file and line.
+  std::vector<Value> call_file(const std::filesystem::path& path, const std::string& name,
+                               const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_handle(const FunctionHandle& h, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs);

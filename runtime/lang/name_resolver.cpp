@@ -1,9 +1,11 @@
 #include "name_resolver.h"
 
+#include <filesystem>
 #include <map>
 #include <string_view>
 
 #include "builtins.h"
+#include "code_files.h"
 #include "mex_host.h"
 
 namespace mexhost::lang {
@@ -17,13 +19,32 @@ namespace {
 template <typename Take>
 void offer_meanings(const Workspace& ws, const std::string& name, Take take) {
   if (ws.frames.back().variables.count(name) != 0 && take(NameKind::variable)) return;
-  if (ws.functions.count(name) != 0 && take(NameKind::function)) return;
+  if (find_function(ws, name) != nullptr && take(NameKind::function)) return;
   if (find_builtin(name) != nullptr && take(NameKind::builtin)) return;
   if (find_host_function(name) != nullptr && take(NameKind::host_function)) return;
-  if (ws.loader.can_find(name)) take(NameKind::plugin);
+  bool plugin = false, file = false;
+  for (const std::filesystem::path& folder : ws.loader.path().folders()) {
+    if (!plugin && PluginPath::find_in(folder, name)) {
+      plugin = true;
+      if (take(NameKind::plugin)) return;
+    }
+    if (!file && find_code_file(folder, name)) {
+      file = true;
+      if (take(NameKind::file)) return;
+    }
+  }
 }
 
 }  // namespace
+
+std::shared_ptr<const FunctionDefinition> find_function(const Workspace& ws, const std::string& name) {
+  if (const CodeFile* file = ws.frames.back().file) {
+    auto local = file->locals.find(name);
+    if (local != file->locals.end()) return local->second;
+  }
+  auto defined = ws.functions.find(name);
+  return defined == ws.functions.end() ? nullptr : defined->second;
+}
 
 std::vector<NameKind> meanings_of(const Workspace& ws, const std::string& name) {
   std::vector<NameKind> kinds;
@@ -58,10 +79,14 @@ std::vector<VisibleName> visible_names(const Workspace& ws) {
   std::map<std::string, NameKind> names;
   auto offer = [&](std::string_view name, NameKind kind) { names.emplace(std::string(name), kind); };
   for (const auto& [name, value] : ws.frames.back().variables) offer(name, NameKind::variable);
+  if (const CodeFile* file = ws.frames.back().file)
+    for (const auto& [name, f] : file->locals) offer(name, NameKind::function);
   for (const auto& [name, f] : ws.functions) offer(name, NameKind::function);
   for (std::string_view name : builtin_names()) offer(name, NameKind::builtin);
   for (const std::string& name : host_function_names()) offer(name, NameKind::host_function);
-  for (const std::string& name : ws.loader.path().module_names()) offer(name, NameKind::plugin);
+  // On the path a plug-in and a code file may share a name: the folders' order decides.
+  for (const std::string& name : ws.loader.path().module_names()) offer(name, resolve_name(ws, name));
+  for (const std::string& name : code_file_names(ws.loader.path())) offer(name, resolve_name(ws, name));
   std::vector<VisibleName> visible;
   for (auto& [name, kind] : names) visible.push_back({name, kind});
   return visible;

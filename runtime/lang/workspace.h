@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "code_files.h"
 #include "display.h"
 #include "loader.h"
 #include "open_files.h"
@@ -28,6 +30,7 @@ using Variables = std::map<std::string, Value>;
 struct Frame {
   Variables variables;
   const FunctionDefinition* function = nullptr;  // null for the session
+  const CodeFile* file = nullptr;                // the function file running: its local functions are visible
   int inputs = 0;                                // nargin
   int outputs = 0;                               // nargout
   // The names declared global (null) or persistent (their function): their
@@ -48,6 +51,7 @@ struct Workspace {
   std::deque<Frame> frames{1};  // a deque, so that a new call leaves references to the others valid
   Variables globals;            // the global workspace, which plug-ins reach by name
   std::map<std::string, std::shared_ptr<const FunctionDefinition>> functions;
+  CodeFiles code_files;  // the function files and scripts read so far
   DisplayFormat format;
   std::mt19937_64 random{kDefaultSeed};
   std::optional<std::chrono::steady_clock::time_point> timer;  // started by tic
@@ -60,6 +64,8 @@ struct Workspace {
   std::function<std::vector<Value>(const std::string&, const std::vector<Value>&, int)> call_by_name;
   // Calls a function handle, or the function named by a text, likewise.
   std::function<std::vector<Value>(const Value&, const std::vector<Value>&, int)> call_value;
+  // Runs a code file by its path as its name alone would: a script in the caller's workspace.
+  std::function<void(const std::filesystem::path&)> run_file;
 
   // Where a shared name's value lives: the globals, or a function's persistent variables.
   Variables& shared_store(const FunctionDefinition* f) { return f == nullptr ? globals : persistents[f]; }

@@ -20,14 +20,17 @@ bool is_module_name(std::string_view name) {
   return true;
 }
 
-std::optional<std::filesystem::path> PluginPath::find(std::string_view name) const {
+std::optional<std::filesystem::path> PluginPath::find_in(const std::filesystem::path& folder, std::string_view name) {
   if (!is_module_name(name)) return std::nullopt;
-  std::string file = std::string(name) + std::string(kPluginExtension);
-  for (const std::filesystem::path& folder : folders_) {
-    std::filesystem::path candidate = folder / file;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
+  std::filesystem::path candidate = folder / (std::string(name) + std::string(kPluginExtension));
+  std::error_code error;
+  if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> PluginPath::find(std::string_view name) const {
+  for (const std::filesystem::path& folder : folders_)
+    if (auto found = find_in(folder, name)) return found;
   return std::nullopt;
 }
 

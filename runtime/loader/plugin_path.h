@@ -29,6 +29,8 @@ class PluginPath {
   // The first folder's NAME.mexa64 that is a regular file; none for an
   // invalid name or when no folder has it.
   std::optional<std::filesystem::path> find(std::string_view name) const;
+  // The same in one folder.
+  static std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder, std::string_view name);
   // The module names of every NAME.mexa64 in the folders, sorted, each once;
   // folders that cannot be read are passed over.
   std::vector<std::string> module_names() const;

@@ -213,6 +213,33 @@ TEST(MexhostPath, UnknownFunctionSaysWhereItWasSearchedFor) {
                 MEXHOST_PLUGIN_DIR + ".\n");
 }
 
+// help NAME for a code file: its leading comment lines (those at the top, or
+// for a function file those right after its function line), without their
+// '%', then what it is and where.
+TEST(CodeFileHelp, ShowsTheLeadingCommentsAndWhereTheFileIs) {
+  struct Case {
+    const char* text;
+    const char* comments;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"function r = probe()\n% probe: gives 1\n%   r = probe()\n  r = 1;\nend\n", "probe: gives 1\n  r = probe()\n",
+       "a function file"},
+      {"\n% probe: before its function\nfunction r = probe()\n% not this\n  r = 1;\nend\n",
+       "probe: before its function\n", "a function file"},
+      {"% probe: sets a\n\n% not this\na = 1;\n", "probe: sets a\n", "a script"},
+      {"a = 1;\n% not this\n", "", "a script"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    std::ofstream(scratch.path / "probe.mh") << c.text;
+    const ProgramRun run = run_mexhost({"-e", "help probe"}, "", {}, scratch.path);
+    EXPECT_EQ(run.out, std::string(c.comments) + "probe is " + c.kind + ", found at " +
+                           (std::filesystem::canonical(scratch.path) / "probe.mh").string() + "\n")
+        << c.text << run.err;
+  }
+}
+
 // ./run: its help lists exactly the commands its dispatcher runs, the
 // README's ./run commands are among them, and usage errors are one line.
 ProgramRun run_script(const std::vector<std::string>& args) {

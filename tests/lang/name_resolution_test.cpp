@@ -1,10 +1,11 @@
 // The five uses of a name agree on what it is: a call in the language, a
 // plug-in's call by name (mexCallMATLAB), exist, help and completion, for a
-// name that has two meanings at once, in each pair of the five kinds.
+// name that has two meanings at once, in each pair of the kinds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -38,6 +39,7 @@ constexpr Meaning kMeanings[] = {
     {NameKind::builtin, "3.1416\n", "5\n", "is a built-in"},
     {NameKind::host_function, "host\n", "5\n", "is a function of the host"},
     {NameKind::plugin, "hello\n", "3\n", "is a plug-in"},
+    {NameKind::file, "file\n", "2\n", "is a function file"},
 };
 const Meaning& meaning(NameKind kind) {
   for (const Meaning& m : kMeanings)
@@ -57,6 +59,7 @@ std::string kind_text(NameKind kind) {
     case NameKind::builtin: return "Builtin";
     case NameKind::host_function: return "HostFunction";
     case NameKind::plugin: return "Plugin";
+    case NameKind::file: return "File";
     case NameKind::unknown: break;
   }
   return "Unknown";
@@ -104,6 +107,9 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
       case NameKind::plugin:
         std::filesystem::copy_file(std::filesystem::path(fixture_plugin_dir()) / "hello_c.mexa64",
                                    folder.path() / (name + ".mexa64"));
+        break;
+      case NameKind::file:
+        std::ofstream(folder.path() / (name + ".mh")) << "function r = " << name << "()\n  r = 'file';\nend\n";
         break;
       case NameKind::builtin:
       case NameKind::unknown: break;

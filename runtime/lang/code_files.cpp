@@ -1,0 +1,127 @@
+#include "code_files.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "errors.h"
+#include "parser.h"
+
+namespace mexhost::lang {
+
+namespace {
+
+std::string_view trimmed(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The comment lines at the top (blank lines before them passed over); for a
+// function file with none there, those right after its function line.
+std::string leading_comments(const std::string& text, bool function_file) {
+  std::istringstream lines(text);
+  std::string line, help;
+  bool in_comments = false, past_function = false;
+  while (std::getline(lines, line)) {
+    const std::string_view code = trimmed(line);
+    if (!code.empty() && code[0] == '%') {
+      in_comments = true;
+      std::string_view said = code.substr(1);
+      if (!said.empty() && said[0] == ' ') said.remove_prefix(1);
+      help += std::string(said) + "\n";
+      continue;
+    }
+    if (in_comments) break;
+    if (code.empty()) continue;
+    if (!function_file || past_function) break;
+    past_function = true;  // the function line: its comments may follow
+  }
+  return help;
+}
+
+// A RunError for a file that cannot be read or made sense of, naming it and the line.
+[[noreturn]] void refuse_file(const std::string& shown, const std::string& message, int line) {
+  RunError error(message);
+  error.set_line(line);
+  error.leave_file(shown);
+  throw error;
+}
+
+std::shared_ptr<const CodeFile> parse_file(const std::filesystem::path& path, std::filesystem::file_time_type modified,
+                                           std::uintmax_t size) {
+  auto file = std::make_shared<CodeFile>();
+  file->path = path;
+  file->modified = modified;
+  file->size = size;
+  file->shown_name = path.filename().string();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) refuse_file(file->shown_name, "Cannot read " + path.string() + ".", 0);
+  try {
+    file->program = parse(text.str());
+  } catch (const SyntaxError& error) {
+    refuse_file(file->shown_name, error.what(), error.place().line);
+  }
+  const Program& program = file->program;
+  auto before = [](SourcePlace a, SourcePlace b) { return a.line < b.line || (a.line == b.line && a.column < b.column); };
+  const bool function_first =
+      !program.functions.empty() &&
+      (program.statements.empty() || before(program.functions.front()->place, program.statements.front().place));
+  if (function_first) {
+    if (!program.statements.empty())
+      refuse_file(file->shown_name, "A function file holds only functions: this statement stands outside them.",
+                  program.statements.front().place.line);
+    file->main = program.functions.front();
+    for (const auto& f : program.functions) file->locals.emplace(f->name, f);
+  }
+  file->help = leading_comments(text.str(), function_first);
+  return file;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_code_file(const std::filesystem::path& folder, std::string_view name) {
+  if (!is_module_name(name)) return std::nullopt;
+  std::filesystem::path candidate = folder / (std::string(name) + std::string(kCodeExtension));
+  std::error_code error;
+  if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std::string_view name) {
+  for (const std::filesystem::path& folder : path.folders())
+    if (auto found = find_code_file(folder, name)) return found;
+  return std::nullopt;
+}
+
+std::vector<std::string> code_file_names(const PluginPath& path) {
+  std::set<std::string> names;
+  for (const std::filesystem::path& folder : path.folders()) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::filesystem::path file = it->path();
+      if (file.extension() == kCodeExtension && is_module_name(file.stem().string()))
+        names.insert(file.stem().string());
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
+std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::filesystem::path& given) {
+  std::error_code error;
+  // By absolute path: the same relative path names another file after cd.
+  const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+  const std::filesystem::path& path = error ? given : absolute;
+  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+  const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+  if (error) refuse_file(path.filename().string(), "Cannot read " + path.string() + ": " + error.message() + ".", 0);
+  auto known = files.find(path);
+  if (known != files.end() && known->second->modified == modified && known->second->size == size)
+    return known->second;
+  return files[path] = parse_file(path, modified, size);
+}
+
+}  // namespace mexhost::lang
