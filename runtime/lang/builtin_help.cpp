@@ -1,4 +1,4 @@
-// Built-ins about help.
+// Built-ins about help: help, which.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +13,13 @@
 namespace mexhost::lang {
 
 namespace {
+
+// Where a file found on the path is, as an absolute path when it can be made.
+std::string shown_path(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  return (error ? file : absolute).string();
+}
 
 // help: the built-ins by name; help NAME: what the name is (name_resolver.h):
 // a variable, where a function was defined, a built-in's forms, a host
@@ -54,20 +61,14 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
     case NameKind::plugin: {
       // Found, not loaded: help runs none of a plug-in's code, and tells where
       // one that cannot be loaded is.
-      const std::filesystem::path file = *ws.loader.path().find(name);
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-      console_write(name + " is a plug-in, found at " + (error ? file : absolute).string() + "\n");
+      console_write(name + " is a plug-in, found at " + shown_path(*ws.loader.path().find(name)) + "\n");
       return {};
     }
     case NameKind::file: {
       // The file's leading comments, as its author wrote them, then where it is.
-      const std::shared_ptr<const CodeFile> file =
-          read_code_file(ws.code_files, *find_code_file(ws.loader.path(), name));
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(file->path, error);
+      const std::shared_ptr<const CodeFile> file = read_code_file(ws, *find_code_file(ws.loader.path(), name));
       console_write(file->help + name + (file->main != nullptr ? " is a function file" : " is a script") +
-                    ", found at " + (error ? file->path : absolute).string() + "\n");
+                    ", found at " + shown_path(file->path) + "\n");
       return {};
     }
     case NameKind::unknown: break;
@@ -75,8 +76,36 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
   throw RunError("'" + name + "' is neither a function, a built-in nor a plug-in on the path.");
 }
 
+// which NAME: what a call of NAME runs, in one line (name_resolver.h): the
+// path of a plug-in or code file, else what the name is. w = which(NAME)
+// gives the line as text instead.
+std::vector<Value> which(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 1, 1);
+  const std::string name = text_argument(args[0], "The name");
+  std::string said;
+  switch (resolve_name(ws, name)) {
+    case NameKind::variable: said = name + " is a variable."; break;
+    case NameKind::function: {
+      const CodeFile* file = ws.frame().file;
+      said = file != nullptr && file->locals.count(name) != 0
+                 ? name + " is a local function of " + file->shown_name + "."
+                 : name + " is a function defined in this session.";
+      break;
+    }
+    case NameKind::builtin: said = name + " is a built-in."; break;
+    case NameKind::host_function: said = name + " is a function of the host."; break;
+    case NameKind::plugin: said = shown_path(*ws.loader.path().find(name)); break;
+    case NameKind::file: said = shown_path(*find_code_file(ws.loader.path(), name)); break;
+    case NameKind::unknown: said = "'" + name + "' is not found."; break;
+  }
+  if (nlhs > 0) return {text_row(said)};
+  console_write(said + "\n");
+  return {};
+}
+
 constexpr BuiltinEntry kEntries[] = {
     {"help", help, 0, "help name: what a built-in does, or where a plug-in or function comes from"},
+    {"which", which, 1, "which name, w = which(name): the file a call of name runs, or what name is"},
 };
 
 }  // namespace

@@ -67,7 +67,7 @@ std::span<const BuiltinEntry> sparse_builtins();         // sparse, full, isspar
 std::span<const BuiltinEntry> struct_builtins();         // struct, fieldnames, isfield
 std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
 std::span<const BuiltinEntry> workspace_builtins();      // clear, who, whos, global, persistent
-std::span<const BuiltinEntry> help_builtins();           // help
+std::span<const BuiltinEntry> help_builtins();           // help, which
 std::span<const BuiltinEntry> session_builtins();        // exit, quit
 std::span<const BuiltinEntry> run_builtins();            // run
 std::span<const BuiltinEntry> timer_builtins();          // tic, toc

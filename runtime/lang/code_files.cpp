@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "parser.h"
+#include "workspace.h"
 
 namespace mexhost::lang {
 
@@ -66,7 +67,9 @@ std::shared_ptr<const CodeFile> parse_file(const std::filesystem::path& path, st
     refuse_file(file->shown_name, error.what(), error.place().line);
   }
   const Program& program = file->program;
-  auto before = [](SourcePlace a, SourcePlace b) { return a.line < b.line || (a.line == b.line && a.column < b.column); };
+  auto before = [](SourcePlace a, SourcePlace b) {
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+  };
   const bool function_first =
       !program.functions.empty() &&
       (program.statements.empty() || before(program.functions.front()->place, program.statements.front().place));
@@ -110,7 +113,7 @@ std::vector<std::string> code_file_names(const PluginPath& path) {
   return {names.begin(), names.end()};
 }
 
-std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::filesystem::path& given) {
+std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesystem::path& given) {
   std::error_code error;
   // By absolute path: the same relative path names another file after cd.
   const std::filesystem::path absolute = std::filesystem::absolute(given, error);
@@ -118,10 +121,13 @@ std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::file
   const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
   const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
   if (error) refuse_file(path.filename().string(), "Cannot read " + path.string() + ": " + error.message() + ".", 0);
-  auto known = files.find(path);
-  if (known != files.end() && known->second->modified == modified && known->second->size == size)
-    return known->second;
-  return files[path] = parse_file(path, modified, size);
+  std::shared_ptr<const CodeFile>& known = ws.code_files[path];
+  if (known != nullptr && known->modified == modified && known->size == size) return known;
+  std::shared_ptr<const CodeFile> read = parse_file(path, modified, size);
+  if (known != nullptr)
+    for (const auto& [name, f] : known->locals) ws.persistents.erase(f.get());
+  known = read;
+  return known;
 }
 
 }  // namespace mexhost::lang

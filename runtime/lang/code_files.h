@@ -41,9 +41,12 @@ std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std:
 // The names of every NAME.mh in the path's folders, sorted, each once.
 std::vector<std::string> code_file_names(const PluginPath& path);
 
+struct Workspace;
+
 // The file as it is now: the one read before when unchanged since, else read
-// and parsed anew. Throws RunError when it cannot be read or parsed (the
-// error names the file and line).
-std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::filesystem::path& path);
+// and parsed anew (the persistent variables of its former functions are
+// forgotten). Throws RunError when it cannot be read or parsed (the error
+// names the file and line).
+std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesystem::path& path);
 
 }  // namespace mexhost::lang

@@ -689,9 +689,10 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
   }
   std::string message =
       "Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.";
-  // Called with arguments, it was meant as a function: say where its plug-in was looked for.
+  // Called with arguments, it was meant as a function: say where its file was looked for.
   if (!args.empty() && is_module_name(name)) {
-    message += "\n" + name + std::string(kPluginExtension) + " was searched for in ";
+    message += "\n" + name + std::string(kPluginExtension) + " or " + name + std::string(kCodeExtension) +
+               " was searched for in ";
     const std::vector<std::filesystem::path>& folders = workspace_.loader.path().folders();
     for (std::size_t k = 0; k < folders.size(); ++k) message += (k ? ", " : "") + folders[k].string();
     if (folders.empty()) message += "no folder";
@@ -702,7 +703,7 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
 
 std::vector<Value> Interpreter::call_file(const std::filesystem::path& path, const std::string& name,
                                           const std::vector<Value>& args, int nlhs) {
-  const std::shared_ptr<const CodeFile> file = read_code_file(workspace_.code_files, path);  // kept while it runs
+  const std::shared_ptr<const CodeFile> file = read_code_file(workspace_, path);  // kept while it runs
   try {
     if (file->main != nullptr) return call_function(*file->main, args, nlhs, file.get());
     if (!args.empty()) throw RunError(name, name + " is a script, which takes no arguments.");

@@ -208,7 +208,7 @@ TEST(MexhostPath, UnknownFunctionSaysWhereItWasSearchedFor) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "Error: Unknown name 'colsum': it is neither a variable, a function, a built-in nor a plug-in on the "
-            "path.\ncolsum.mexa64 was searched for in " +
+            "path.\ncolsum.mexa64 or colsum.mh was searched for in " +
                 std::filesystem::canonical(scratch.path).string() + ", " + fixture_plugin_dir() + ", " +
                 MEXHOST_PLUGIN_DIR + ".\n");
 }

@@ -60,7 +60,7 @@ TEST(CommandLine, ScriptRunsToItsFirstError) {
   EXPECT_EQ(run.out, "y =\n   3   4\n");
   EXPECT_EQ(run.err,
             "Error: Unknown name 'nosuch': it is neither a variable, a function, a built-in nor a plug-in on the "
-            "path.\nnosuch.mexa64 was searched for in " +
+            "path.\nnosuch.mexa64 or nosuch.mh was searched for in " +
                 std::filesystem::canonical(folder.path()).string() + ", " MEXHOST_PLUGIN_DIR ".\nError in " +
                 script.string() + " (line 5)\n");
   EXPECT_EQ(run.status, 1);

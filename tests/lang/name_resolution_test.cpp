@@ -1,5 +1,5 @@
-// The five uses of a name agree on what it is: a call in the language, a
-// plug-in's call by name (mexCallMATLAB), exist, help and completion, for a
+// The uses of a name agree on what it is: a call in the language, a
+// plug-in's call by name (mexCallMATLAB), exist, help, which and completion, for a
 // name that has two meanings at once, in each pair of the kinds.
 #include <gtest/gtest.h>
 
@@ -31,15 +31,17 @@ struct Meaning {
   NameKind kind;
   const char* answer;  // disp of what a call with no arguments gives
   const char* exist;
-  const char* help;  // part of what help says
+  const char* help;   // part of what help says
+  const char* which;  // the end of what which says, after the name
 };
 constexpr Meaning kMeanings[] = {
-    {NameKind::variable, "7\n", "1\n", "is a variable"},
-    {NameKind::function, "function\n", "2\n", "is a function defined in this session"},
-    {NameKind::builtin, "3.1416\n", "5\n", "is a built-in"},
-    {NameKind::host_function, "host\n", "5\n", "is a function of the host"},
-    {NameKind::plugin, "hello\n", "3\n", "is a plug-in"},
-    {NameKind::file, "file\n", "2\n", "is a function file"},
+    {NameKind::variable, "7\n", "1\n", "is a variable", " is a variable.\n"},
+    {NameKind::function, "function\n", "2\n", "is a function defined in this session",
+     " is a function defined in this session.\n"},
+    {NameKind::builtin, "3.1416\n", "5\n", "is a built-in", " is a built-in.\n"},
+    {NameKind::host_function, "host\n", "5\n", "is a function of the host", " is a function of the host.\n"},
+    {NameKind::plugin, "hello\n", "3\n", "is a plug-in", ".mexa64\n"},
+    {NameKind::file, "file\n", "2\n", "is a function file", ".mh\n"},
 };
 const Meaning& meaning(NameKind kind) {
   for (const Meaning& m : kMeanings)
@@ -121,6 +123,10 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
   EXPECT_EQ(run(in, "r = " + name + "(); disp(r)"), wins.answer) << "the language's call";
   EXPECT_EQ(run(in, "disp(exist('" + name + "'))"), wins.exist) << "exist";
   EXPECT_NE(run(in, "help " + name).find(name + " " + wins.help), std::string::npos) << "help says " << out_;
+  const std::string which = run(in, "which " + name);
+  const std::string ending = name + wins.which;
+  EXPECT_TRUE(which.size() >= ending.size() && which.compare(which.size() - ending.size(), ending.size(), ending) == 0)
+      << "which says " << which;
 
   // A call by name runs functions: a variable is no function.
   const Meaning& called = meaning(first == NameKind::variable ? second : first);
