@@ -1,6 +1,7 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "mex_host.h"
 
@@ -62,7 +63,19 @@ std::string describe(const RunError& error) {
     text = std::string("Error: ") + error.what() + "\n";
   else
     text = "Error using " + error.origin() + "\n" + error.what() + "\n";
-  for (const std::string& place : error.trace()) text += "Error in " + place + "\n";
+  // A runaway recursion passes through thousands of files: the innermost
+  // and outermost places tell where it arose and where it began.
+  constexpr std::size_t kShownAtEachEnd = 5;
+  const std::vector<std::string>& trace = error.trace();
+  for (std::size_t k = 0; k < trace.size(); ++k) {
+    if (trace.size() > 2 * kShownAtEachEnd + 1 && k == kShownAtEachEnd) {
+      const std::size_t left_out = trace.size() - 2 * kShownAtEachEnd;
+      text += "(" + std::to_string(left_out) + " more places)\n";
+      k += left_out - 1;
+      continue;
+    }
+    text += "Error in " + trace[k] + "\n";
+  }
   return text;
 }
 

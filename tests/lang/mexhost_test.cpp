@@ -7,11 +7,35 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "program_run.h"
 
 namespace mexhost::testing {
 namespace {
+
+// Two scripts that run each other until the stack gives out: the error
+// shows the five innermost and five outermost places and counts the others,
+// however deep the recursion went.
+TEST(CodeFiles, RunawayRecursionShowsBothEndsOfTheTrace) {
+  TempFolder folder("recursion");
+  std::ofstream(folder.path() / "ping.mh") << "pong\n";
+  std::ofstream(folder.path() / "pong.mh") << "ping\n";
+  const ProgramRun run = run_mexhost({"-e", "ping"}, "", {}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream err(run.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 12u) << run.err;
+  EXPECT_EQ(lines[0], "Error: Expressions or calls nest too deeply.");
+  EXPECT_THAT(lines[6], ::testing::MatchesRegex("\\([0-9]+ more places\\)"));
+  // The innermost place is the file that failed; the outermost, the one called first.
+  EXPECT_EQ(lines[11], "Error in ping.mh (line 1)");
+  for (std::size_t k : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 11u})
+    EXPECT_THAT(lines[k], ::testing::MatchesRegex("Error in p[io]ng\\.mh \\(line 1\\)"));
+}
 
 TEST(CommandLine, HelpSaysEveryOption) {
   ProgramRun run = run_mexhost({"--help"});
