@@ -44,7 +44,7 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
   switch (resolve_name(ws, name)) {
     case NameKind::variable: console_write(name + " is a variable.\n"); return {};
     case NameKind::function: {
-      const CodeFile* file = ws.frame().file;
+      const CodeFile* file = ws.frame().file.get();
       const bool local = file != nullptr && file->locals.count(name) != 0;
       console_write(name +
                     (local ? " is a local function of " + file->shown_name : " is a function defined in this session") +
@@ -86,7 +86,7 @@ std::vector<Value> which(Workspace& ws, std::span<const Value> args, int nlhs) {
   switch (resolve_name(ws, name)) {
     case NameKind::variable: said = name + " is a variable."; break;
     case NameKind::function: {
-      const CodeFile* file = ws.frame().file;
+      const CodeFile* file = ws.frame().file.get();
       said = file != nullptr && file->locals.count(name) != 0
                  ? name + " is a local function of " + file->shown_name + "."
                  : name + " is a function defined in this session.";

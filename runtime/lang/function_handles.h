@@ -20,6 +20,9 @@ struct FunctionHandle {
   std::shared_ptr<const Expr> body;     // of an anonymous function
   Variables captured;                   // the body's other names that were variables when it was made
   std::string text;                     // as func2str gives it: "sin", "@(x)x.^2"
+  // The function file it was made in, whose local functions it still
+  // reaches wherever it is called; null outside one.
+  std::shared_ptr<const CodeFile> file;
 };
 
 Value make_function_handle(std::shared_ptr<const FunctionHandle> handle);

@@ -652,6 +652,7 @@ Value Interpreter::evaluate(const Expr& e) {
     case ExprKind::handle: {
       auto h = std::make_shared<FunctionHandle>();
       h->name = e.text;
+      h->file = workspace_.frame().file;
       return make_function_handle(std::move(h));
     }
     case ExprKind::anonymous: {
@@ -659,6 +660,7 @@ Value Interpreter::evaluate(const Expr& e) {
       h->parameters = e.parameters;
       h->body = e.body;
       h->text = e.text;
+      h->file = workspace_.frame().file;
       std::set<std::string> names;
       names_read(*e.body, names);
       for (const std::string& p : e.parameters) names.erase(p);
@@ -679,7 +681,7 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
     case NameKind::unknown: break;
     case NameKind::function: {
       std::shared_ptr<const FunctionDefinition> f = find_function(workspace_, name);  // kept while it runs
-      const CodeFile* file = workspace_.frame().file;
+      const std::shared_ptr<const CodeFile>& file = workspace_.frame().file;
       return call_function(*f, args, nlhs, file != nullptr && file->locals.count(name) != 0 ? file : nullptr);
     }
     case NameKind::builtin: return call_builtin(name, args, nlhs);
@@ -705,7 +707,7 @@ std::vector<Value> Interpreter::call_file(const std::filesystem::path& path, con
                                           const std::vector<Value>& args, int nlhs) {
   const std::shared_ptr<const CodeFile> file = read_code_file(workspace_, path);  // kept while it runs
   try {
-    if (file->main != nullptr) return call_function(*file->main, args, nlhs, file.get());
+    if (file->main != nullptr) return call_function(*file->main, args, nlhs, file);
     if (!args.empty()) throw RunError(name, name + " is a script, which takes no arguments.");
     if (nlhs > 0) throw RunError(name, name + " is a script, which gives no results.");
     for (const auto& f : file->program.functions) workspace_.functions[f->name] = f;
@@ -720,7 +722,7 @@ std::vector<Value> Interpreter::call_file(const std::filesystem::path& path, con
 }
 
 std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs,
-                                              const CodeFile* file) {
+                                              std::shared_ptr<const CodeFile> file) {
   const bool any_inputs = !f.inputs.empty() && f.inputs.back() == "varargin";
   const bool any_outputs = !f.outputs.empty() && f.outputs.back() == "varargout";
   const std::size_t named_inputs = f.inputs.size() - (any_inputs ? 1 : 0);
@@ -730,7 +732,7 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
     throw RunError(f.name, "Too many output arguments.");
   Frame frame;
   frame.function = &f;
-  frame.file = file;
+  frame.file = std::move(file);
   frame.inputs = static_cast<int>(args.size());
   frame.outputs = nlhs;
   for (std::size_t k = 0; k < std::min(args.size(), named_inputs); ++k)
@@ -770,11 +772,17 @@ std::vector<Value> Interpreter::call_function(const FunctionDefinition& f, const
 }
 
 std::vector<Value> Interpreter::call_handle(const FunctionHandle& h, const std::vector<Value>& args, int nlhs) {
-  if (h.body == nullptr) return call(h.name, args, nlhs);
+  if (h.body == nullptr) {
+    if (h.file != nullptr)
+      if (auto local = h.file->locals.find(h.name); local != h.file->locals.end())
+        return call_function(*local->second, args, nlhs, h.file);
+    return call(h.name, args, nlhs);
+  }
   const std::string shown = handle_text(h);
   if (args.size() > h.parameters.size()) throw RunError(shown, "Too many input arguments.");
   Frame frame;
   frame.variables = h.captured;
+  frame.file = h.file;
   frame.inputs = static_cast<int>(args.size());
   frame.outputs = nlhs;
   for (std::size_t k = 0; k < args.size(); ++k)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,7 +90,7 @@ class Interpreter {
   std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
   // file: the function file f belongs to, whose local functions it sees.
   std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs,
-                                   const CodeFile* file = nullptr);
+                                   std::shared_ptr<const CodeFile> file = nullptr);
   // A function file's function, or a script (no arguments, no results) run
   // in the caller's workspace; an error inside names the file and line.
   std::vector<Value> call_file(const std::filesystem::path& path, const std::string& name,

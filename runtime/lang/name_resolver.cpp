@@ -38,7 +38,7 @@ void offer_meanings(const Workspace& ws, const std::string& name, Take take) {
 }  // namespace
 
 std::shared_ptr<const FunctionDefinition> find_function(const Workspace& ws, const std::string& name) {
-  if (const CodeFile* file = ws.frames.back().file) {
+  if (const CodeFile* file = ws.frames.back().file.get()) {
     auto local = file->locals.find(name);
     if (local != file->locals.end()) return local->second;
   }
@@ -79,7 +79,7 @@ std::vector<VisibleName> visible_names(const Workspace& ws) {
   std::map<std::string, NameKind> names;
   auto offer = [&](std::string_view name, NameKind kind) { names.emplace(std::string(name), kind); };
   for (const auto& [name, value] : ws.frames.back().variables) offer(name, NameKind::variable);
-  if (const CodeFile* file = ws.frames.back().file)
+  if (const CodeFile* file = ws.frames.back().file.get())
     for (const auto& [name, f] : file->locals) offer(name, NameKind::function);
   for (const auto& [name, f] : ws.functions) offer(name, NameKind::function);
   for (std::string_view name : builtin_names()) offer(name, NameKind::builtin);

@@ -30,7 +30,7 @@ using Variables = std::map<std::string, Value>;
 struct Frame {
   Variables variables;
   const FunctionDefinition* function = nullptr;  // null for the session
-  const CodeFile* file = nullptr;                // the function file running: its local functions are visible
+  std::shared_ptr<const CodeFile> file;          // the function file running: its local functions are visible
   int inputs = 0;                                // nargin
   int outputs = 0;                               // nargout
   // The names declared global (null) or persistent (their function): their
