@@ -57,6 +57,11 @@ class RunError : public std::runtime_error {
     line_ = 0;
   }
 
+  // The error leaves a session function that code in a file called: its
+  // line is of the session's text, not of the file, so the file's statement
+  // sets its own.
+  void leave_session_function() { line_ = 0; }
+
   // Ctrl-C stopped the statement; try/catch does not catch it.
   bool interrupted() const { return interrupted_; }
 

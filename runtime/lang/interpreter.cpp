@@ -682,7 +682,14 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
     case NameKind::function: {
       std::shared_ptr<const FunctionDefinition> f = find_function(workspace_, name);  // kept while it runs
       const std::shared_ptr<const CodeFile>& file = workspace_.frame().file;
-      return call_function(*f, args, nlhs, file != nullptr && file->locals.count(name) != 0 ? file : nullptr);
+      if (file == nullptr) return call_function(*f, args, nlhs);
+      if (file->locals.count(name) != 0) return call_function(*f, args, nlhs, file);
+      try {
+        return call_function(*f, args, nlhs);
+      } catch (RunError& error) {
+        error.leave_session_function();
+        throw;
+      }
     }
     case NameKind::builtin: return call_builtin(name, args, nlhs);
     case NameKind::host_function: return call_host_function(name, args, nlhs);
