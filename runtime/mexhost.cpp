@@ -218,14 +218,13 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The current folder first, as users of such hosts expect; then the --path
-// folders, the program's own plug-in folder (of the build or of the
-// installation, whichever is there) and MEXHOST_PATH.
+// The current folder first (the one cd last made current), as users of such
+// hosts expect; then the --path folders, the program's own plug-in folder (of
+// the build or of the installation, whichever is there) and MEXHOST_PATH.
 mexhost::PluginPath plugin_path(const Options& options) {
   mexhost::PluginPath path;
+  path.search_current_folder_first();
   std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  if (!error) path.append(current);
   for (const std::filesystem::path& folder : options.path) path.append(folder);
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {

@@ -28,15 +28,26 @@ std::optional<std::filesystem::path> PluginPath::find_in(const std::filesystem::
   return std::nullopt;
 }
 
+std::vector<std::filesystem::path> PluginPath::folders() const {
+  std::vector<std::filesystem::path> folders;
+  std::error_code error;
+  if (current_folder_first_) {
+    std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error) folders.push_back(std::move(current));
+  }
+  folders.insert(folders.end(), folders_.begin(), folders_.end());
+  return folders;
+}
+
 std::optional<std::filesystem::path> PluginPath::find(std::string_view name) const {
-  for (const std::filesystem::path& folder : folders_)
+  for (const std::filesystem::path& folder : folders())
     if (auto found = find_in(folder, name)) return found;
   return std::nullopt;
 }
 
 std::vector<std::string> PluginPath::module_names() const {
   std::set<std::string> names;
-  for (const std::filesystem::path& folder : folders_) {
+  for (const std::filesystem::path& folder : folders()) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       const std::filesystem::path file = it->path();

@@ -24,7 +24,11 @@ class PluginPath {
 
   // Folders given first are searched first.
   void append(std::filesystem::path folder) { folders_.push_back(std::move(folder)); }
-  const std::vector<std::filesystem::path>& folders() const { return folders_; }
+  // The process's current folder at each lookup, before the folders given, so
+  // that after cd a session finds what the new folder holds.
+  void search_current_folder_first() { current_folder_first_ = true; }
+  // The folders in the order searched, the current one as it is now.
+  std::vector<std::filesystem::path> folders() const;
 
   // The first folder's NAME.mexa64 that is a regular file; none for an
   // invalid name or when no folder has it.
@@ -37,6 +41,7 @@ class PluginPath {
 
  private:
   std::vector<std::filesystem::path> folders_;
+  bool current_folder_first_ = false;
 };
 
 }  // namespace mexhost
