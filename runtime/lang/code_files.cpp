@@ -1,7 +1,6 @@
 #include "code_files.h"
 
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -100,18 +99,7 @@ std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std:
   return std::nullopt;
 }
 
-std::vector<std::string> code_file_names(const PluginPath& path) {
-  std::set<std::string> names;
-  for (const std::filesystem::path& folder : path.folders()) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      const std::filesystem::path file = it->path();
-      if (file.extension() == kCodeExtension && is_module_name(file.stem().string()))
-        names.insert(file.stem().string());
-    }
-  }
-  return {names.begin(), names.end()};
-}
+std::vector<std::string> code_file_names(const PluginPath& path) { return path.module_names(kCodeExtension); }
 
 std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesystem::path& given) {
   std::error_code error;

@@ -45,13 +45,13 @@ std::optional<std::filesystem::path> PluginPath::find(std::string_view name) con
   return std::nullopt;
 }
 
-std::vector<std::string> PluginPath::module_names() const {
+std::vector<std::string> PluginPath::module_names(std::string_view extension) const {
   std::set<std::string> names;
   for (const std::filesystem::path& folder : folders()) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       const std::filesystem::path file = it->path();
-      if (file.extension() == kPluginExtension && is_module_name(file.stem().string()))
+      if (file.extension() == extension && is_module_name(file.stem().string()))
         names.insert(file.stem().string());
     }
   }

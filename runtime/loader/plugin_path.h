@@ -35,9 +35,9 @@ class PluginPath {
   std::optional<std::filesystem::path> find(std::string_view name) const;
   // The same in one folder.
   static std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder, std::string_view name);
-  // The module names of every NAME.mexa64 in the folders, sorted, each once;
-  // folders that cannot be read are passed over.
-  std::vector<std::string> module_names() const;
+  // The module names of every NAME.mexa64 (or NAME with the extension given)
+  // in the folders, sorted, each once; folders that cannot be read are passed over.
+  std::vector<std::string> module_names(std::string_view extension = kPluginExtension) const;
 
  private:
   std::vector<std::filesystem::path> folders_;
