@@ -51,8 +51,7 @@ std::vector<std::string> PluginPath::module_names(std::string_view extension) co
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       const std::filesystem::path file = it->path();
-      if (file.extension() == extension && is_module_name(file.stem().string()))
-        names.insert(file.stem().string());
+      if (file.extension() == extension && is_module_name(file.stem().string())) names.insert(file.stem().string());
     }
   }
   return {names.begin(), names.end()};
