@@ -117,14 +117,12 @@ extern "C" {
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   mexhost::stop_if_interrupted();  // an interrupt is no error to trap
-  if (!mexhost::running_plugin_traps_calls()) {
-    mexhost::call_by_name(nlhs, plhs, nrhs, prhs, name);
-    return 0;
-  }
+  const bool traps = mexhost::running_plugin_traps_calls();
   try {
     mexhost::call_by_name(nlhs, plhs, nrhs, prhs, name);
     return 0;
   } catch (const mexhost::CallError&) {
+    if (!traps) throw;
     return 1;
   }
 }

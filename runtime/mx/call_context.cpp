@@ -247,49 +247,50 @@ std::span<const mxArray* const> views_held() {
   return c->viewed;
 }
 
-// The notes of how arguments are read take reads from the plug-in's own
-// threads (an OpenMP loop): each writes under the call's lock.
-void note_class_asked(const mxArray* a) {
+namespace {
+
+// Applies note to the record of each argument that is a. The notes take reads
+// from the plug-in's own threads (an OpenMP loop): each writes under the
+// call's lock.
+template <typename Note>
+void note_argument(const mxArray* a, Note note) {
   CallContext* c = open_call();
   if (c == nullptr || c->arguments.empty()) return;
   const std::lock_guard<std::mutex> lock(c->arguments_lock);
   for (ArgumentRead& r : c->arguments)
-    if (r.array == a) r.class_asked = true;
+    if (r.array == a) note(r);
+}
+
+}  // namespace
+
+void note_class_asked(const mxArray* a) {
+  note_argument(a, [](ArgumentRead& r) { r.class_asked = true; });
 }
 
 void note_read_as(const mxArray* a, const char* function, std::string_view read_as, bool gave_null) {
-  CallContext* c = open_call();
-  if (c == nullptr || c->arguments.empty() || a->count == 0) return;  // an empty array has nothing to misread
-  const std::lock_guard<std::mutex> lock(c->arguments_lock);
-  for (ArgumentRead& r : c->arguments) {
-    if (r.array != a || r.function != nullptr) continue;
+  if (a->count == 0) return;  // an empty array has nothing to misread
+  note_argument(a, [&](ArgumentRead& r) {
+    if (r.function != nullptr) return;
     r.function = function;
     r.read_as = read_as;
     r.array_text = described_class(a);
     r.gave_null = gave_null;
-  }
+  });
 }
 
 void note_sparse_asked(const mxArray* a) {
-  CallContext* c = open_call();
-  if (c == nullptr || c->arguments.empty()) return;
-  const std::lock_guard<std::mutex> lock(c->arguments_lock);
-  for (ArgumentRead& r : c->arguments)
-    if (r.array == a) r.sparse_asked = true;
+  note_argument(a, [](ArgumentRead& r) { r.sparse_asked = true; });
 }
 
 void note_values_read(const mxArray* a, const char* function) {
   if (!a->sparse || a->count == 0) return;  // an empty array has nothing to misread
-  CallContext* c = open_call();
-  if (c == nullptr || c->arguments.empty()) return;
-  const std::lock_guard<std::mutex> lock(c->arguments_lock);
-  for (ArgumentRead& r : c->arguments) {
-    if (r.array != a || r.full_read != nullptr) continue;
+  note_argument(a, [&](ArgumentRead& r) {
+    if (r.full_read != nullptr) return;
     r.full_read = function;
     r.sparse_text = described_class(a);
     r.nzmax = a->nzmax;
     r.elements = a->count;
-  }
+  });
 }
 
 ScratchBlocks& scratch_blocks() {
