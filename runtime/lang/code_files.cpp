@@ -86,17 +86,11 @@ std::shared_ptr<const CodeFile> parse_file(const std::filesystem::path& path, st
 }  // namespace
 
 std::optional<std::filesystem::path> find_code_file(const std::filesystem::path& folder, std::string_view name) {
-  if (!is_module_name(name)) return std::nullopt;
-  std::filesystem::path candidate = folder / (std::string(name) + std::string(kCodeExtension));
-  std::error_code error;
-  if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  return std::nullopt;
+  return PluginPath::find_in(folder, name, kCodeExtension);
 }
 
 std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std::string_view name) {
-  for (const std::filesystem::path& folder : path.folders())
-    if (auto found = find_code_file(folder, name)) return found;
-  return std::nullopt;
+  return path.find(name, kCodeExtension);
 }
 
 std::vector<std::string> code_file_names(const PluginPath& path) { return path.module_names(kCodeExtension); }

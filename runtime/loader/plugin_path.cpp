@@ -20,9 +20,10 @@ bool is_module_name(std::string_view name) {
   return true;
 }
 
-std::optional<std::filesystem::path> PluginPath::find_in(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::filesystem::path> PluginPath::find_in(const std::filesystem::path& folder, std::string_view name,
+                                                         std::string_view extension) {
   if (!is_module_name(name)) return std::nullopt;
-  std::filesystem::path candidate = folder / (std::string(name) + std::string(kPluginExtension));
+  std::filesystem::path candidate = folder / (std::string(name) + std::string(extension));
   std::error_code error;
   if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   return std::nullopt;
@@ -39,9 +40,9 @@ std::vector<std::filesystem::path> PluginPath::folders() const {
   return folders;
 }
 
-std::optional<std::filesystem::path> PluginPath::find(std::string_view name) const {
+std::optional<std::filesystem::path> PluginPath::find(std::string_view name, std::string_view extension) const {
   for (const std::filesystem::path& folder : folders())
-    if (auto found = find_in(folder, name)) return found;
+    if (auto found = find_in(folder, name, extension)) return found;
   return std::nullopt;
 }
 

@@ -30,11 +30,12 @@ class PluginPath {
   // The folders in the order searched, the current one as it is now.
   std::vector<std::filesystem::path> folders() const;
 
-  // The first folder's NAME.mexa64 that is a regular file; none for an
-  // invalid name or when no folder has it.
-  std::optional<std::filesystem::path> find(std::string_view name) const;
+  // The first folder's NAME.mexa64 (or NAME with the extension given) that is
+  // a regular file; none for an invalid name or when no folder has it.
+  std::optional<std::filesystem::path> find(std::string_view name, std::string_view extension = kPluginExtension) const;
   // The same in one folder.
-  static std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder, std::string_view name);
+  static std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder, std::string_view name,
+                                                      std::string_view extension = kPluginExtension);
   // The module names of every NAME.mexa64 (or NAME with the extension given)
   // in the folders, sorted, each once; folders that cannot be read are passed over.
   std::vector<std::string> module_names(std::string_view extension = kPluginExtension) const;
