@@ -32,17 +32,9 @@ void check_square(const mxArray* x, const char* name) {
     throw RunError(std::string(name) + " needs a square matrix; this is " + shape_text(x) + ".");
 }
 
-Value double_matrix(const std::vector<double>& v, std::size_t m, std::size_t n) {
-  const std::size_t dims[2] = {m, n};
-  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
-  std::copy(v.begin(), v.end(), mxGetPr(out.get()));
-  return share(std::move(out));
-}
-
-// magic(n): every row, column and both diagonals add up to n(n^2+1)/2; the
-// odd, doubly even and singly even constructions.
-std::vector<double> magic_square(std::size_t n) {
-  std::vector<double> m(n * n);
+// magic(n) into m, of n * n doubles: every row, column and both diagonals add
+// up to n(n^2+1)/2; the odd, doubly even and singly even constructions.
+void fill_magic_square(double* m, std::size_t n) {
   auto at = [&](std::size_t i, std::size_t j) -> double& { return m[i + j * n]; };
   if (n % 2 == 1) {
     for (std::size_t i = 0; i < n; ++i)
@@ -56,7 +48,8 @@ std::vector<double> magic_square(std::size_t n) {
       }
   } else {
     const std::size_t p = n / 2, k = (n - 2) / 4;
-    const std::vector<double> a = magic_square(p);
+    std::vector<double> a(p * p);
+    fill_magic_square(a.data(), p);
     const double pp = static_cast<double>(p * p);
     for (std::size_t i = 0; i < p; ++i)
       for (std::size_t j = 0; j < p; ++j) {
@@ -76,7 +69,6 @@ std::vector<double> magic_square(std::size_t n) {
       if (k == 0) break;  // one column, swapped once
     }
   }
-  return m;
 }
 
 std::vector<Value> magic(Workspace&, std::span<const Value> args, int) {
@@ -84,7 +76,12 @@ std::vector<Value> magic(Workspace&, std::span<const Value> args, int) {
   const double n = std::floor(real_scalar_of(args[0].get(), "The order"));
   if (!(n < 1e5)) throw RunError("The order of magic must be a number below 100000.");
   const std::size_t order = n < 1 ? 0 : static_cast<std::size_t>(n);
-  return {double_matrix(magic_square(order), order, order)};
+  // Filled in place: the result is made first, by the host's allocator, so
+  // an order too large for memory fails there, saying how many bytes.
+  const std::size_t dims[2] = {order, order};
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+  fill_magic_square(mxGetPr(out.get()), order);
+  return {share(std::move(out))};
 }
 
 // kron(a, b): every element of a times the whole of b, in a's place.
