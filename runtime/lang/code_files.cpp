@@ -60,8 +60,9 @@ std::shared_ptr<const CodeFile> parse_file(const std::filesystem::path& path, st
   std::ostringstream text;
   text << in.rdbuf();
   if (!in) refuse_file(file->shown_name, "Cannot read " + path.string() + ".", 0);
+  const std::string source = text.str();
   try {
-    file->program = parse(text.str());
+    file->program = parse(source);
   } catch (const SyntaxError& error) {
     refuse_file(file->shown_name, error.what(), error.place().line);
   }
@@ -79,7 +80,7 @@ std::shared_ptr<const CodeFile> parse_file(const std::filesystem::path& path, st
     file->main = program.functions.front();
     for (const auto& f : program.functions) file->locals.emplace(f->name, f);
   }
-  file->help = leading_comments(text.str(), function_first);
+  file->help = leading_comments(source, function_first);
   return file;
 }
 
