@@ -144,16 +144,6 @@ void add_ratio(Row& row, const std::string& label, double reference, double targ
   if (reference > 0 && row.value > 0) row.ratios.push_back({label, row.value / reference, target});
 }
 
-// The reference library's own name for its best kernel for this CPU.
-const char* best_blas_core() {
-  switch (best_instruction_set()) {
-    case InstructionSet::avx512: return "SkylakeX";
-    case InstructionSet::avx2: return "Haswell";
-    case InstructionSet::sse2: break;
-  }
-  return "Prescott";
-}
-
 struct ProductTarget {
   const char* shape;
   double of_peak;
@@ -197,7 +187,7 @@ int main(int argc, char** argv) {
   // The reference library reads these when the dgemm plug-in first loads it:
   // one thread, and its best kernel for this CPU unless one is asked for.
   setenv("OPENBLAS_NUM_THREADS", "1", 1);
-  setenv("OPENBLAS_CORETYPE", best_blas_core(), 0);
+  setenv("OPENBLAS_CORETYPE", instruction_set_row(best_instruction_set()).reference_kernel, 0);
   benchmark::Initialize(&argc, argv);
   register_benchmarks(MEXHOST_PLUGIN_DIR, MEXHOST_BENCH_PLUGIN_DIR, smoke);
   // Colour only on a terminal: a log keeps plain text.

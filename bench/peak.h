@@ -1,6 +1,6 @@
-// Throughput loops that measure one core's double-precision peak: a
-// multiply-then-add loop the compiler cannot fuse (it is written in assembly)
-// and a fused multiply-add loop beside it.
+// Throughput loops that measure one core's double-precision peak in each
+// instruction set: a loop of separate multiplies and adds, and a fused
+// multiply-add loop beside it (peak_loop.cpp).
 #pragma once
 
 #include <vector>

@@ -2,33 +2,26 @@
 
 #include <cstdlib>
 
-namespace {
-
-constexpr InstructionSet kEverySet[] = {InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512};
-
-}  // namespace
-
-const char* instruction_set_name(InstructionSet set) {
-  switch (set) {
-    case InstructionSet::sse2: return "sse2";
-    case InstructionSet::avx2: return "avx2";
-    case InstructionSet::avx512: return "avx512";
-  }
-  return "unknown";
+const InstructionSetRow& instruction_set_row(InstructionSet set) {
+  return kInstructionSets[static_cast<std::size_t>(set)];
 }
 
+const char* instruction_set_name(InstructionSet set) { return instruction_set_row(set).name; }
+
 std::optional<InstructionSet> instruction_set_named(std::string_view name) {
-  for (InstructionSet set : kEverySet)
-    if (name == instruction_set_name(set)) return set;
+  for (const InstructionSetRow& row : kInstructionSets)
+    if (name == row.name) return row.set;
   return std::nullopt;
 }
 
 bool cpu_runs(InstructionSet set) {
   __builtin_cpu_init();
   switch (set) {
-    case InstructionSet::sse2: return true;  // every x86-64 CPU
-    case InstructionSet::avx2: return __builtin_cpu_supports("avx2");
-    case InstructionSet::avx512: return __builtin_cpu_supports("avx512f");
+#define INSTRUCTION_SET(name, feature, ...) \
+  case InstructionSet::name:                \
+    return __builtin_cpu_supports(feature);
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
   }
   return false;
 }
@@ -41,8 +34,8 @@ std::optional<InstructionSet> instruction_set_limit() {
 std::vector<InstructionSet> available_instruction_sets() {
   const std::optional<InstructionSet> limit = instruction_set_limit();
   std::vector<InstructionSet> sets;
-  for (InstructionSet set : kEverySet)
-    if (cpu_runs(set) && (!limit || set <= *limit)) sets.push_back(set);
+  for (const InstructionSetRow& row : kInstructionSets)
+    if (cpu_runs(row.set) && (!limit || row.set <= *limit)) sets.push_back(row.set);
   return sets;
 }
 

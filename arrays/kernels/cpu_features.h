@@ -1,11 +1,11 @@
-// The instruction sets the array kernels are built for, and the one place
-// that asks the CPU which of them it runs. Each kernel family keeps one table
-// of its kernels, a row per instruction set, and takes the row of the best
-// set this CPU runs through row_for, once per process.
+// The instruction sets the array kernels are built for (the rows of
+// instruction_sets.def), and the one place that asks the CPU which of them it
+// runs. Each kernel family keeps one table of its kernels, made from the same
+// rows, and takes the kernel of the best set this CPU runs once per process.
 //
-// The environment variable MEXHOST_MAX_INSTRUCTION_SET (sse2, avx2 or
-// avx512) caps the sets the kernels use: avx2 switches the AVX-512 kernels
-// off, sse2 the AVX2 ones too. Unset, empty or any other value: no cap.
+// The environment variable MEXHOST_MAX_INSTRUCTION_SET (a set's name: sse2,
+// avx2, avx512) caps the sets the kernels use: avx2 switches the AVX-512
+// kernels off, sse2 the AVX2 ones too. Unset, empty or any other value: no cap.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +14,29 @@
 #include <vector>
 
 // Baseline first; a wider set runs everything a narrower one does.
-enum class InstructionSet { sse2, avx2, avx512 };
+enum class InstructionSet {
+#define INSTRUCTION_SET(name, ...) name,
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
+};
+
+// What the table says of each set besides its name, in the table's order.
+struct InstructionSetRow {
+  InstructionSet set;
+  const char* name;
+  std::size_t vector_bytes;
+  const char* reference_kernel;
+};
+inline constexpr InstructionSetRow kInstructionSets[] = {
+#define INSTRUCTION_SET(name, feature, flags, vector_bytes, reference_kernel) \
+  {InstructionSet::name, #name, vector_bytes, reference_kernel},
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
+};
 
 inline constexpr const char* kInstructionSetLimitVariable = "MEXHOST_MAX_INSTRUCTION_SET";
 
+const InstructionSetRow& instruction_set_row(InstructionSet set);
 const char* instruction_set_name(InstructionSet set);
 
 // The set of that name (as instruction_set_name gives it); none for any other.
@@ -35,14 +54,3 @@ std::vector<InstructionSet> available_instruction_sets();
 
 // The widest of those; decided once per process, at its first call.
 InstructionSet best_instruction_set();
-
-// The row of a kernel table (rows with a member `set`, baseline first) for
-// the given set, else for the widest set below it; the baseline row when
-// none is below.
-template <class Row, std::size_t count>
-const Row& row_for(const Row (&table)[count], InstructionSet set) {
-  const Row* found = &table[0];
-  for (const Row& row : table)
-    if (row.set <= set) found = &row;
-  return *found;
-}

@@ -4,27 +4,23 @@
 #include "matrix_product.h"
 
 // The blocked kernels, one per instruction set, each in matrix_product_SET.cpp.
-void matrix_product_sse2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
-void matrix_product_avx2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
-void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
+#define INSTRUCTION_SET(name, ...) \
+  void matrix_product_##name(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
 
 namespace {
 
-struct KernelRow {
-  InstructionSet set;
-  MatrixProductKernel kernel;
-};
-
-// Baseline first.
-constexpr KernelRow kKernels[] = {
-    {InstructionSet::sse2, matrix_product_sse2},
-    {InstructionSet::avx2, matrix_product_avx2},
-    {InstructionSet::avx512, matrix_product_avx512},
+// In the order of the sets.
+constexpr MatrixProductKernel kKernels[] = {
+#define INSTRUCTION_SET(name, ...) matrix_product_##name,
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
 };
 
 }  // namespace
 
-MatrixProductKernel matrix_product_kernel(InstructionSet set) { return row_for(kKernels, set).kernel; }
+MatrixProductKernel matrix_product_kernel(InstructionSet set) { return kKernels[static_cast<std::size_t>(set)]; }
 
 void matrix_multiply(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
   static const MatrixProductKernel kernel = matrix_product_kernel(best_instruction_set());

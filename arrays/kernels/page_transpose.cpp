@@ -8,22 +8,20 @@
 
 // The blocked transposes, one per instruction set, each in page_transpose_SET.cpp.
 // Each handles pages of any shape; they are sent only pages worth tiling.
-void transpose_blocked_sse2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
-void transpose_blocked_avx2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
-void transpose_blocked_avx512(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+#define INSTRUCTION_SET(name, ...) \
+  void transpose_blocked_##name(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
 
 namespace {
 
-struct KernelRow {
-  InstructionSet set;
-  void (*transpose)(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
-};
+using BlockedTranspose = void (*)(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
 
-// Baseline first.
-constexpr KernelRow kKernels[] = {
-    {InstructionSet::sse2, transpose_blocked_sse2},
-    {InstructionSet::avx2, transpose_blocked_avx2},
-    {InstructionSet::avx512, transpose_blocked_avx512},
+// In the order of the sets.
+constexpr BlockedTranspose kKernels[] = {
+#define INSTRUCTION_SET(name, ...) transpose_blocked_##name,
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
 };
 
 // Pages this small hold less than a tile: one table of where each element
@@ -104,7 +102,7 @@ void transpose_pages_with(InstructionSet set, const double* src, double* dst, st
     transpose_small_pages(src, dst, m, n, pages);
     return;
   }
-  row_for(kKernels, set).transpose(src, dst, m, n, pages);
+  kKernels[static_cast<std::size_t>(set)](src, dst, m, n, pages);
 }
 
 void transpose_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {

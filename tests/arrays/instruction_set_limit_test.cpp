@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,42 +14,44 @@
 namespace {
 
 struct LimitCase {
-  const char* value;                   // null: the variable unset
+  std::optional<std::string> value;    // none: the variable unset
   std::optional<InstructionSet> caps;  // the set it caps at; none: no cap
 };
 
-const LimitCase kLimitCases[] = {
-    {nullptr, std::nullopt},
-    {"", std::nullopt},
-    {"sse2", InstructionSet::sse2},
-    {"avx2", InstructionSet::avx2},
-    {"avx512", InstructionSet::avx512},
-    {"AVX2", std::nullopt},  // names are lower case: no cap
-    {"avx", std::nullopt},
-    {"avx2 ", std::nullopt},
-};
+// Each set's name caps at that set; nothing else caps at all.
+std::vector<LimitCase> limit_cases() {
+  std::vector<LimitCase> cases = {
+      {std::nullopt, std::nullopt}, {"", std::nullopt},      {"AVX2", std::nullopt},  // names are lower case: no cap
+      {"avx", std::nullopt},        {"avx2 ", std::nullopt},
+  };
+  for (const InstructionSetRow& row : kInstructionSets) {
+    cases.push_back({row.name, row.set});
+    cases.push_back({std::string(row.name) + "x", std::nullopt});
+  }
+  return cases;
+}
 
-std::string shown(const char* value) { return value == nullptr ? "(unset)" : "'" + std::string(value) + "'"; }
+std::string shown(const std::optional<std::string>& value) { return value ? "'" + *value + "'" : "(unset)"; }
 
-void set_limit(const char* value) {
-  if (value == nullptr) {
-    unsetenv(kInstructionSetLimitVariable);
+void set_limit(const std::optional<std::string>& value) {
+  if (value) {
+    setenv(kInstructionSetLimitVariable, value->c_str(), 1);
   } else {
-    setenv(kInstructionSetLimitVariable, value, 1);
+    unsetenv(kInstructionSetLimitVariable);
   }
 }
 
 // What this CPU runs, uncapped, baseline first.
 std::vector<InstructionSet> cpu_sets() {
   std::vector<InstructionSet> sets;
-  for (InstructionSet set : {InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512})
-    if (cpu_runs(set)) sets.push_back(set);
+  for (const InstructionSetRow& row : kInstructionSets)
+    if (cpu_runs(row.set)) sets.push_back(row.set);
   return sets;
 }
 
 // The widest set this CPU runs at or below the cap.
 InstructionSet widest_under(std::optional<InstructionSet> cap) {
-  InstructionSet widest = InstructionSet::sse2;
+  InstructionSet widest = kInstructionSets[0].set;
   for (InstructionSet set : cpu_sets())
     if (!cap || set <= *cap) widest = set;
   return widest;
@@ -60,30 +63,42 @@ class LimitVariable : public ::testing::Test {
     const char* value = std::getenv(kInstructionSetLimitVariable);
     if (value != nullptr) saved_ = value;
   }
-  void TearDown() override { set_limit(saved_ ? saved_->c_str() : nullptr); }
+  void TearDown() override { set_limit(saved_); }
 
  private:
   std::optional<std::string> saved_;
 };
 
 TEST_F(LimitVariable, CapsTheSetsOfferedToTestsAndBenchmarks) {
-  for (const LimitCase& c : kLimitCases) {
+  for (const LimitCase& c : limit_cases()) {
     set_limit(c.value);
     EXPECT_EQ(instruction_set_limit(), c.caps) << shown(c.value);
     const std::vector<InstructionSet> sets = available_instruction_sets();
     ASSERT_FALSE(sets.empty()) << shown(c.value);
-    EXPECT_EQ(sets.front(), InstructionSet::sse2) << shown(c.value);
+    EXPECT_EQ(sets.front(), kInstructionSets[0].set) << shown(c.value);
     EXPECT_EQ(sets.back(), widest_under(c.caps)) << shown(c.value);
     for (InstructionSet set : sets) EXPECT_TRUE(cpu_runs(set)) << shown(c.value) << " offers " << set;
   }
 }
 
-TEST_F(LimitVariable, AvxTwoSwitchesOffOnlyTheWiderKernels) {
-  set_limit("avx2");
-  std::vector<InstructionSet> want;
-  for (InstructionSet set : cpu_sets())
-    if (set != InstructionSet::avx512) want.push_back(set);
-  EXPECT_EQ(available_instruction_sets(), want);
+TEST_F(LimitVariable, EachNameSwitchesOffOnlyTheWiderKernels) {
+  for (const InstructionSetRow& row : kInstructionSets) {
+    set_limit(row.name);
+    std::vector<InstructionSet> want;
+    for (InstructionSet set : cpu_sets())
+      if (set <= row.set) want.push_back(set);
+    EXPECT_EQ(available_instruction_sets(), want) << row.name;
+  }
+}
+
+TEST(InstructionSetTable, NamesEverySetOnceAndAnswersToThem) {
+  for (std::size_t i = 0; i < std::size(kInstructionSets); ++i) {
+    const InstructionSetRow& row = kInstructionSets[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.set), i) << row.name << " out of the table's order";
+    EXPECT_EQ(instruction_set_named(row.name), row.set) << row.name;
+    EXPECT_STREQ(instruction_set_name(row.set), row.name);
+  }
+  EXPECT_TRUE(cpu_runs(kInstructionSets[0].set)) << "the baseline runs everywhere";
 }
 
 // The dispatch decides once per process: each case runs in a process of its
@@ -91,7 +106,7 @@ TEST_F(LimitVariable, AvxTwoSwitchesOffOnlyTheWiderKernels) {
 // the set chosen as its exit status.
 TEST_F(LimitVariable, DispatchOfAFreshProcessHonoursIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const LimitCase& c : kLimitCases) {
+  for (const LimitCase& c : limit_cases()) {
     const InstructionSet want = widest_under(c.caps);
     EXPECT_EXIT(
         {
