@@ -66,7 +66,7 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
     }
     case NameKind::file: {
       // The file's leading comments, as its author wrote them, then where it is.
-      const std::shared_ptr<const CodeFile> file = read_code_file(ws, *find_code_file(ws.loader.path(), name));
+      const std::shared_ptr<const CodeFile> file = ws.read_code_file(*find_code_file(ws.loader.path(), name));
       console_write(file->help + name + (file->main != nullptr ? " is a function file" : " is a script") +
                     ", found at " + shown_path(file->path) + "\n");
       return {};

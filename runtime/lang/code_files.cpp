@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "errors.h"
 #include "parser.h"
-#include "workspace.h"
 
 namespace mexhost::lang {
 
@@ -96,7 +96,8 @@ std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std:
 
 std::vector<std::string> code_file_names(const PluginPath& path) { return path.module_names(kCodeExtension); }
 
-std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesystem::path& given) {
+std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::filesystem::path& given,
+                                               std::shared_ptr<const CodeFile>& replaced) {
   std::error_code error;
   // By absolute path: the same relative path names another file after cd.
   const std::filesystem::path absolute = std::filesystem::absolute(given, error);
@@ -104,12 +105,11 @@ std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesys
   const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
   const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
   if (error) refuse_file(path.filename().string(), "Cannot read " + path.string() + ": " + error.message() + ".", 0);
-  std::shared_ptr<const CodeFile>& known = ws.code_files[path];
+  std::shared_ptr<const CodeFile>& known = files[path];
   if (known != nullptr && known->modified == modified && known->size == size) return known;
   std::shared_ptr<const CodeFile> read = parse_file(path, modified, size);
-  if (known != nullptr)
-    for (const auto& [name, f] : known->locals) ws.persistents.erase(f.get());
-  known = read;
+  replaced = std::move(known);
+  known = std::move(read);
   return known;
 }
 

@@ -41,12 +41,11 @@ std::optional<std::filesystem::path> find_code_file(const PluginPath& path, std:
 // The names of every NAME.mh in the path's folders, sorted, each once.
 std::vector<std::string> code_file_names(const PluginPath& path);
 
-struct Workspace;
-
-// The file as it is now: the one read before when unchanged since, else read
-// and parsed anew (the persistent variables of its former functions are
-// forgotten). Throws RunError when it cannot be read or parsed (the error
-// names the file and line).
-std::shared_ptr<const CodeFile> read_code_file(Workspace& ws, const std::filesystem::path& path);
+// The file as it is now: the one files holds when unchanged since it was
+// read, else read and parsed anew into files, the former reading (if any)
+// given to replaced. Throws RunError when it cannot be read or parsed (the
+// error names the file and line).
+std::shared_ptr<const CodeFile> read_code_file(CodeFiles& files, const std::filesystem::path& path,
+                                               std::shared_ptr<const CodeFile>& replaced);
 
 }  // namespace mexhost::lang

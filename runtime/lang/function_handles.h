@@ -10,9 +10,10 @@
 
 #include "syntax_tree.h"
 #include "value.h"
-#include "workspace.h"
 
 namespace mexhost::lang {
+
+struct CodeFile;
 
 struct FunctionHandle {
   std::string name;                     // @name: the function named; empty for an anonymous function

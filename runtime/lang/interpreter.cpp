@@ -712,7 +712,7 @@ std::vector<Value> Interpreter::call(const std::string& name, const std::vector<
 
 std::vector<Value> Interpreter::call_file(const std::filesystem::path& path, const std::string& name,
                                           const std::vector<Value>& args, int nlhs) {
-  const std::shared_ptr<const CodeFile> file = read_code_file(workspace_, path);  // kept while it runs
+  const std::shared_ptr<const CodeFile> file = workspace_.read_code_file(path);  // kept while it runs
   try {
     if (file->main != nullptr) return call_function(*file->main, args, nlhs, file);
     if (!args.empty()) throw RunError(name, name + " is a script, which takes no arguments.");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@ namespace mexhost::lang {
 
 using Value = std::shared_ptr<const mxArray>;
 using Dims = std::vector<std::size_t>;
+// Values by name: a workspace's variables, those an anonymous function captured.
+using Variables = std::map<std::string, Value>;
 
 Value share(ArrayPtr array);
 

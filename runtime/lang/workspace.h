@@ -24,8 +24,6 @@
 
 namespace mexhost::lang {
 
-using Variables = std::map<std::string, Value>;
-
 // The variables of the session (the first frame) or of one function call.
 struct Frame {
   Variables variables;
@@ -66,6 +64,16 @@ struct Workspace {
   std::function<std::vector<Value>(const Value&, const std::vector<Value>&, int)> call_value;
   // Runs a code file by its path as its name alone would: a script in the caller's workspace.
   std::function<void(const std::filesystem::path&)> run_file;
+
+  // A code file as it is now (code_files.h); one read anew starts its
+  // functions' persistent variables anew.
+  std::shared_ptr<const CodeFile> read_code_file(const std::filesystem::path& path) {
+    std::shared_ptr<const CodeFile> replaced;
+    std::shared_ptr<const CodeFile> file = lang::read_code_file(code_files, path, replaced);
+    if (replaced != nullptr)
+      for (const auto& [name, f] : replaced->locals) persistents.erase(f.get());
+    return file;
+  }
 
   // Where a shared name's value lives: the globals, or a function's persistent variables.
   Variables& shared_store(const FunctionDefinition* f) { return f == nullptr ? globals : persistents[f]; }
