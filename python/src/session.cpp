@@ -63,7 +63,7 @@ Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
 Session::~Session() {
   HostLock lock;
   HostWork work;
-  lang::HostBridge bridge(interpreter_);
+  lang::HostBridge bridge(interpreter_.language_bridge());
   loader_.unload_all();
 }
 
@@ -105,7 +105,7 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
   forget_kept_failure();
   {
     HostWork work;
-    lang::HostBridge bridge(interpreter_);  // what the plug-in asks of the language
+    lang::HostBridge bridge(interpreter_.language_bridge());  // what the plug-in asks of the language
     try {
       results = loader_.call(name, nargout, handles);
     } catch (const PluginError& error) {
@@ -125,7 +125,7 @@ void Session::eval(const std::string& statements) {
   HostLock lock;
   forget_kept_failure();
   HostWork work;
-  lang::HostBridge bridge(interpreter_);
+  lang::HostBridge bridge(interpreter_.language_bridge());
   try {
     interpreter_.run(statements);
   } catch (const lang::SyntaxError& error) {
@@ -172,7 +172,7 @@ void Session::clear(const std::optional<std::string>& name) {
   std::vector<std::string> messages;
   {
     HostWork work;
-    lang::HostBridge bridge(interpreter_);  // an exit handler may reach the language
+    lang::HostBridge bridge(interpreter_.language_bridge());  // an exit handler may reach the language
     if (name) {
       check_variable_name(*name);
       ws.frames.front().variables.erase(*name);

@@ -1,21 +1,22 @@
-// The language as the host's services reach it: while an interpreter lives,
-// mexCallMATLAB runs its built-ins and plug-ins, mexEvalString its
-// statements, and mexGetVariable/mexPutVariable use its workspace.
+// The language as the host's services reach it: while a bridge is
+// installed, mexCallMATLAB runs the language's functions and plug-ins,
+// mexEvalString its statements, and mexGetVariable/mexPutVariable use its
+// workspace. Interpreter::language_bridge makes one.
 #pragma once
+
+#include <utility>
 
 #include "mex_host.h"
 
 namespace mexhost::lang {
 
-class Interpreter;
-
-// Installs the bridge to interpreter for its lifetime; the one before comes back after.
+// Installs bridge for its lifetime; the one before comes back after.
 class HostBridge {
  public:
-  explicit HostBridge(Interpreter& interpreter);
+  explicit HostBridge(LanguageBridge bridge) : previous_(set_language_bridge(std::move(bridge))) {}
   HostBridge(const HostBridge&) = delete;
   HostBridge& operator=(const HostBridge&) = delete;
-  ~HostBridge();
+  ~HostBridge() { set_language_bridge(std::move(previous_)); }
 
  private:
   LanguageBridge previous_;

@@ -43,8 +43,11 @@ class Interpreter {
   // For completion at the prompt.
   std::vector<std::string> completions(std::string_view prefix) const;
 
+  // The language as the host's services reach it (host_bridge.h); the
+  // interpreter installs its own while it lives.
+  LanguageBridge language_bridge();
+
  private:
-  friend class HostBridge;  // the host's services call into the language through it
   enum class Flow { next, break_loop, continue_loop, return_early };
 
   Flow execute_block(const Block& block);
@@ -150,7 +153,7 @@ class Interpreter {
   const char* stack_base_ = nullptr;  // where the outermost run began
   std::size_t stack_allowance_ = 0;
   int runs_ = 0;              // runs in progress (a run may start another)
-  HostBridge bridge_{*this};  // last: installed once the rest exists, removed first
+  HostBridge bridge_{language_bridge()};  // last: installed once the rest exists, removed first
 };
 
 }  // namespace mexhost::lang

@@ -1,9 +1,10 @@
-#include "host_bridge.h"
+// The language as the host's services reach it: the bridge the interpreter
+// installs while it lives (host_bridge.h).
+#include "interpreter.h"
 
 #include <stdexcept>
 
 #include "errors.h"
-#include "interpreter.h"
 #include "name_resolver.h"
 #include "plugin_path.h"
 
@@ -33,7 +34,8 @@ Variables& variables_of(Workspace& ws, WorkspaceKind where) {
 }  // namespace
 
 // The interpreter's failures reach the plug-in as the host's error.
-HostBridge::HostBridge(Interpreter& in) {
+LanguageBridge Interpreter::language_bridge() {
+  Interpreter& in = *this;
   LanguageBridge bridge;
   bridge.call = [&in](const std::string& name, int nlhs,
                       std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
@@ -71,9 +73,7 @@ HostBridge::HostBridge(Interpreter& in) {
     table[name] = share(ArrayPtr(mxDuplicateArray(value)));
     return true;
   };
-  previous_ = set_language_bridge(std::move(bridge));
+  return bridge;
 }
-
-HostBridge::~HostBridge() { set_language_bridge(std::move(previous_)); }
 
 }  // namespace mexhost::lang
