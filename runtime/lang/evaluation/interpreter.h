@@ -152,7 +152,7 @@ class Interpreter {
   std::vector<IndexPlace> indexing_;
   const char* stack_base_ = nullptr;  // where the outermost run began
   std::size_t stack_allowance_ = 0;
-  int runs_ = 0;              // runs in progress (a run may start another)
+  int runs_ = 0;                          // runs in progress (a run may start another)
   HostBridge bridge_{language_bridge()};  // last: installed once the rest exists, removed first
 };
 
