@@ -19,6 +19,8 @@ struct ExceptionTypes {
   PyObject* plugin_crash = nullptr;
   PyObject* language_error = nullptr;
   PyObject* host_warning = nullptr;
+  PyObject* interrupted = nullptr;
+  PyObject* timeout = nullptr;
 };
 ExceptionTypes types;
 
@@ -28,9 +30,10 @@ std::optional<py::error_already_set>& kept_failure() {
   return *kept;
 }
 
-PyObject* new_type(py::module_& module, const char* name, PyObject* base, const char* doc) {
+// bases: one class, or a tuple of them.
+PyObject* new_type(py::module_& module, const char* name, PyObject* bases, const char* doc) {
   const std::string qualified = std::string("mexhost.") + name;
-  PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), doc, base, nullptr);
+  PyObject* type = PyErr_NewExceptionWithDoc(qualified.c_str(), doc, bases, nullptr);
   if (type == nullptr) throw py::error_already_set();
   module.add_object(name, py::handle(type));
   return type;
@@ -64,7 +67,8 @@ void add_exception_types(py::module_& module) {
                                 ".identifier (empty when the plug-in gave none), .message, .findings.");
   types.strict_error = new_type(module, "StrictError", types.error,
                                 "What strict mode found in a call that otherwise succeeded: .plugin, .findings "
-                                "(one sentence each), .message.");
+                                "(one sentence each), .message, .results (what the call gave, as it would have "
+                                "returned it).");
   types.plugin_crash = new_type(module, "PluginCrash", types.error,
                                 "A plug-in's call ended by a signal the host contained: .plugin, .signal "
                                 "(such as 'SIGSEGV'), .message.");
@@ -74,9 +78,14 @@ void add_exception_types(py::module_& module) {
   types.language_error = new_type(module, "LanguageError", types.error,
                                   "A statement of the host language that failed: .origin (the function, or "
                                   "empty), .identifier, .message, .line.");
+  types.interrupted = new_type(module, "Interrupted", types.error,
+                               "A call or statements stopped by Host.interrupt() at their next call into the host.");
+  py::tuple timeout_bases = py::make_tuple(py::handle(types.interrupted), py::handle(PyExc_TimeoutError));
+  types.timeout = new_type(module, "Timeout", timeout_bases.ptr(),
+                           "A call or statements stopped by their timeout= at their next call into the host.");
 }
 
-void raise_plugin_failure(const PluginError& error) {
+void raise_plugin_failure(const PluginError& error, py::object results) {
   py::dict attributes;
   attributes["plugin"] = py::str(error.plugin());
   attributes["message"] = py::str(error.what());
@@ -85,7 +94,10 @@ void raise_plugin_failure(const PluginError& error) {
     attributes["signal"] = py::str(signal_name(error.signal()));
     raise_instance(types.plugin_crash, error.what(), attributes);
   }
-  if (error.only_findings()) raise_instance(types.strict_error, error.what(), attributes);
+  if (error.only_findings()) {
+    attributes["results"] = std::move(results);
+    raise_instance(types.strict_error, error.what(), attributes);
+  }
   attributes["identifier"] = py::str(error.identifier());
   raise_instance(types.plugin_error, error.what(), attributes);
 }
@@ -135,6 +147,16 @@ void raise_kept_failure() {
   py::error_already_set error = std::move(*kept_failure());
   kept_failure().reset();
   throw error;
+}
+
+void raise_interrupted(const std::string& message) {
+  PyErr_SetString(types.interrupted, message.c_str());
+  throw py::error_already_set();
+}
+
+void raise_timeout(const std::string& message) {
+  PyErr_SetString(types.timeout, message.c_str());
+  throw py::error_already_set();
 }
 
 void raise_keyboard_interrupt() {

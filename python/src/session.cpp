@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "code_files.h"
 #include "conversions.h"
+#include "errors.h"
 #include "failures.h"
 #include "figure_export.h"
 #include "host_bridge.h"
@@ -21,9 +23,9 @@ namespace mexhost::python {
 
 namespace {
 
-PluginPath path_of(const std::vector<std::filesystem::path>& folders) {
-  PluginPath path(folders);
-  for (std::filesystem::path& folder : default_folders()) path.append(std::move(folder));
+std::vector<std::filesystem::path> path_of(const std::vector<std::filesystem::path>& folders) {
+  std::vector<std::filesystem::path> path = folders;
+  for (std::filesystem::path& folder : default_folders()) path.push_back(std::move(folder));
   return path;
 }
 
@@ -35,6 +37,15 @@ void check_variable_name(const std::string& name) {
 
 void warn(const std::string& message) {
   if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 2) != 0) throw py::error_already_set();
+}
+
+// The results as a call gives them: None or the answer for nargout 0, the
+// one result for 1, a tuple of them for more.
+py::object results_to_python(const std::vector<ArrayPtr>& results, int nargout) {
+  if (nargout <= 1) return results.empty() ? py::none() : to_python(results.front().get());
+  py::tuple out(results.size());
+  for (std::size_t k = 0; k < results.size(); ++k) out[k] = to_python(results[k].get());
+  return out;
 }
 
 }  // namespace
@@ -52,47 +63,84 @@ std::vector<std::filesystem::path> default_folders() {
     std::stringstream list(env);
     std::string folder;
     while (std::getline(list, folder, ':'))
-      if (!folder.empty()) folders.emplace_back(folder);
+      if (!folder.empty()) folders.push_back(std::filesystem::absolute(folder));
   }
-  return folders;
+  std::vector<std::filesystem::path> existing;
+  for (std::filesystem::path& folder : folders) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) existing.push_back(folder.lexically_normal());
+  }
+  return existing;
 }
 
 Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
-    : loader_(path_of(folders), strict), interpreter_(loader_) {}
+    : strict_(strict),
+      loader_(std::make_unique<Loader>(PluginPath(path_of(folders)), strict)),
+      interpreter_(std::make_unique<lang::Interpreter>(*loader_)),
+      watch_(loader_->path().folders()) {}
 
-Session::~Session() {
+void Session::close() {
+  if (closed()) return;
   HostLock lock;
-  HostWork work;
-  lang::HostBridge bridge(interpreter_.language_bridge());
-  loader_.unload_all();
+  {
+    HostWork work(this, std::nullopt);
+    lang::HostBridge bridge(interpreter_->language_bridge());  // exit handlers may reach the language
+    loader_->unload_all();
+    loader_->end_session();
+  }
+  interpreter_.reset();
+  loader_.reset();
+}
+
+Loader& Session::loader() const {
+  if (closed()) throw py::value_error("This Host is closed: make a new one.");
+  return *loader_;
+}
+
+lang::Interpreter& Session::interpreter() const {
+  loader();
+  return *interpreter_;
+}
+
+std::optional<std::filesystem::path> Session::find(const std::string& name) {
+  if (watch_.changed()) found_.clear();
+  auto kept = found_.find(name);
+  if (kept != found_.end()) return kept->second;
+  return found_.emplace(name, loader().path().find(name)).first->second;
+}
+
+std::string Session::help(const std::string& name, const std::filesystem::path& file) {
+  HostLock lock;
+  std::string text;
+  if (std::optional<std::filesystem::path> code = lang::find_code_file(file.parent_path(), name)) {
+    try {
+      text = lang::read_code_file(interpreter().workspace(), *code)->help;
+    } catch (const lang::RunError&) {
+      // A file that does not parse documents nothing.
+    }
+    if (!text.empty()) text += "\n";
+  }
+  return text + name + " is a plug-in of this host, found at " + file.string() +
+         ".\n\nCalled as " + name + "(*args, nargout=1, timeout=None, copy=True): arguments by position; the "
+         "result, a tuple of nargout results, or None (or the call's answer) for nargout=0.";
 }
 
 std::vector<std::string> Session::loaded() const {
   HostLock lock;
-  return loader_.loaded();
+  return loader().loaded();
 }
 
-std::vector<std::string> Session::plugins_on_path() const {
-  std::set<std::string> names;
-  for (const std::filesystem::path& folder : loader_.path().folders()) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      const std::filesystem::path& file = entry.path();
-      if (file.extension() == kPluginExtension && is_module_name(file.stem().string())) names.insert(file.stem());
-    }
-  }
-  return {names.begin(), names.end()};
-}
+std::vector<std::string> Session::plugins_on_path() const { return loader().path().module_names(); }
 
 std::vector<std::string> Session::path() const {
   std::vector<std::string> folders;
-  for (const std::filesystem::path& f : loader_.path().folders()) folders.push_back(f.string());
+  for (const std::filesystem::path& f : loader().path().folders()) folders.push_back(f.string());
   return folders;
 }
 
-py::object Session::call(const std::string& name, const py::args& args, int nargout) {
+py::object Session::call(const std::string& name, const py::args& args, const CallOptions& options) {
   HostLock lock;
-  if (nargout < 0) throw py::value_error("nargout cannot be negative.");
+  Loader& calls = loader();
   std::vector<ArrayPtr> owned;
   std::vector<const mxArray*> handles;
   owned.reserve(args.size());
@@ -104,43 +152,43 @@ py::object Session::call(const std::string& name, const py::args& args, int narg
   std::vector<ArrayPtr> results;
   forget_kept_failure();
   {
-    HostWork work;
-    lang::HostBridge bridge(interpreter_.language_bridge());  // what the plug-in asks of the language
+    HostWork work(this, options.timeout);
+    lang::HostBridge bridge(interpreter_->language_bridge());  // what the plug-in asks of the language
     try {
-      results = loader_.call(name, nargout, handles);
+      py::gil_scoped_release released;  // other threads run Python meanwhile; the host lock keeps the host
+      results = calls.call(name, options.nargout, handles);
     } catch (const PluginError& error) {
-      if (work.interrupted()) raise_keyboard_interrupt();
-      raise_plugin_failure(error);
+      work.raise_if_stopped(true, error.what());
+      raise_plugin_failure(error, results_to_python(error.take_results(), options.nargout));
     }
-    if (work.interrupted()) raise_keyboard_interrupt();
+    work.raise_if_stopped(false);
   }
   raise_kept_failure();
-  if (nargout <= 1) return results.empty() ? py::none() : to_python(results.front().get());
-  py::tuple out(results.size());
-  for (std::size_t k = 0; k < results.size(); ++k) out[k] = to_python(results[k].get());
-  return out;
+  return results_to_python(results, options.nargout);
 }
 
-void Session::eval(const std::string& statements) {
+void Session::eval(const std::string& statements, std::optional<double> timeout) {
   HostLock lock;
+  lang::Interpreter& language = interpreter();
   forget_kept_failure();
-  HostWork work;
-  lang::HostBridge bridge(interpreter_.language_bridge());
+  HostWork work(this, timeout);
+  lang::HostBridge bridge(language.language_bridge());
   try {
-    interpreter_.run(statements);
+    py::gil_scoped_release released;
+    language.run(statements);
   } catch (const lang::SyntaxError& error) {
     raise_syntax_failure(error, statements);
   } catch (const lang::RunError& error) {
-    if (work.interrupted() || error.interrupted()) raise_keyboard_interrupt();
+    work.raise_if_stopped(true, error.what());
     raise_language_failure(error);
   }
-  if (work.interrupted()) raise_keyboard_interrupt();
+  work.raise_if_stopped(false);
   raise_kept_failure();
 }
 
 py::object Session::get(const std::string& name) {
   HostLock lock;
-  const lang::Variables& variables = interpreter_.workspace().frames.front().variables;
+  const lang::Variables& variables = interpreter().workspace().frames.front().variables;
   auto found = variables.find(name);
   if (found == variables.end()) throw py::key_error("No variable \"" + name + "\" in the host's workspace.");
   return to_python(found->second.get());
@@ -148,13 +196,15 @@ py::object Session::get(const std::string& name) {
 
 void Session::put(const std::string& name, py::handle value) {
   HostLock lock;
+  lang::Workspace& ws = interpreter().workspace();
   check_variable_name(name);
   lang::Value converted = lang::share(to_host(value));
-  interpreter_.workspace().frames.front().variables[name] = std::move(converted);
+  ws.frames.front().variables[name] = std::move(converted);
 }
 
 std::vector<std::string> Session::export_figures(const std::filesystem::path& folder, double resolution) {
   HostLock lock;
+  loader();
   graphics::ExportOptions options;
   options.resolution = resolution;
   std::vector<std::string> files;
@@ -168,20 +218,20 @@ std::vector<std::string> Session::export_figures(const std::filesystem::path& fo
 
 void Session::clear(const std::optional<std::string>& name) {
   HostLock lock;
-  lang::Workspace& ws = interpreter_.workspace();
+  lang::Workspace& ws = interpreter().workspace();
   std::vector<std::string> messages;
   {
-    HostWork work;
-    lang::HostBridge bridge(interpreter_.language_bridge());  // an exit handler may reach the language
+    HostWork work(this, std::nullopt);
+    lang::HostBridge bridge(interpreter_->language_bridge());  // an exit handler may reach the language
     if (name) {
       check_variable_name(*name);
       ws.frames.front().variables.erase(*name);
-      messages.push_back(loader_.unload(*name));
+      messages.push_back(loader_->unload(*name));
     } else {
       ws.frames.front().variables.clear();
       ws.globals.clear();
       ws.functions.clear();
-      messages = loader_.unload_all();
+      messages = loader_->unload_all();
     }
   }
   for (const std::string& m : messages)

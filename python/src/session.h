@@ -6,14 +6,25 @@
 #include <pybind11/pybind11.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interpreter.h"
 #include "loader.h"
+#include "path_watch.h"
 
 namespace mexhost::python {
+
+// How a call runs: its count of results, a time after which it is
+// interrupted (none: no limit), and whether arguments may lend their data.
+struct CallOptions {
+  int nargout = 1;
+  std::optional<double> timeout;
+  bool copy = true;
+};
 
 class Session {
  public:
@@ -22,14 +33,12 @@ class Session {
   Session(const std::vector<std::filesystem::path>& folders, bool strict);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  // Unloads the plug-ins while this session's language is the one they
-  // reach: their exit handlers may call into it.
-  ~Session();
+  ~Session() { close(); }
 
   // The plug-in's results: None or the answer for nargout 0, the one
   // result for 1, a tuple of them for more.
-  pybind11::object call(const std::string& name, const pybind11::args& args, int nargout);
-  void eval(const std::string& statements);
+  pybind11::object call(const std::string& name, const pybind11::args& args, const CallOptions& options);
+  void eval(const std::string& statements, std::optional<double> timeout);
   pybind11::object get(const std::string& name);
   void put(const std::string& name, pybind11::handle value);
   // Every open figure N as folder/figureN.png, .svg and .pdf; gives the files.
@@ -38,20 +47,36 @@ class Session {
   // next call loads a rebuilt file; none: everything, as "clear all".
   void clear(const std::optional<std::string>& name);
   std::vector<std::string> loaded() const;
+  // Ends the session: every plug-in's exit handler runs and the plug-ins are
+  // unloaded; any later use raises ValueError. Again: nothing.
+  void close();
+  bool closed() const { return loader_ == nullptr; }
 
-  bool can_find(const std::string& name) const { return loader_.can_find(name); }
+  // Where the plug-in NAME is, looked up once and kept until a folder of the
+  // path changes; none when no folder has it.
+  std::optional<std::filesystem::path> find(const std::string& name);
+  // The help of the plug-in found at file: the leading comments of NAME.mh
+  // beside it when there is one, and where it was found.
+  std::string help(const std::string& name, const std::filesystem::path& file);
   // The names of the plug-ins in the path's folders, sorted, each once.
   std::vector<std::string> plugins_on_path() const;
-  bool strict() const { return loader_.strict(); }
+  bool strict() const { return strict_; }
   std::vector<std::string> path() const;
 
  private:
-  Loader loader_;
-  lang::Interpreter interpreter_;
+  Loader& loader() const;
+  lang::Interpreter& interpreter() const;
+
+  bool strict_;
+  std::unique_ptr<Loader> loader_;
+  std::unique_ptr<lang::Interpreter> interpreter_;
+  PathWatch watch_;
+  std::unordered_map<std::string, std::optional<std::filesystem::path>> found_;
 };
 
-// The default plug-in folders: beside the package (a wheel's plugins/, the
-// build's or the installation's plug-in folder), then MEXHOST_PATH.
+// The default plug-in folders that exist: beside the package (a wheel's
+// plugins/, the build's or the installation's plug-in folder), then those of
+// MEXHOST_PATH.
 std::vector<std::filesystem::path> default_folders();
 
 }  // namespace mexhost::python

@@ -114,7 +114,7 @@ std::vector<ArrayPtr> PluginCall::settle() {
   std::vector<std::string> reported = reported_findings(false);
   if (!reported.empty()) {
     const std::string message = joined(reported);
-    throw PluginError::with_findings(plugin_.name(), message, std::move(reported), true);
+    throw PluginError::refused_results(plugin_.name(), message, std::move(reported), std::move(results));
   }
   if (policy_.strict)
     for (const ArrayPtr& r : results) watch_result(r.get());

@@ -2,10 +2,16 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "crash_guard.h"
 #include "host_symbols.h"
@@ -46,6 +52,63 @@ void keep_libraries_brought_by(void* library, const std::set<std::string>& befor
       dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // held to the end, never closed
 }
 
+// The inode of the file that the loaded library named file was mapped from,
+// as /proc/self/maps shows it; 0 when it shows none, or the file is gone.
+ino_t mapped_inode(const std::string& file) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long inode = 0;
+    int path_at = 0;
+    if (std::sscanf(line.c_str(), "%*s %*s %*s %*s %lu %n", &inode, &path_at) != 1) continue;
+    const std::string_view path = std::string_view(line).substr(static_cast<std::size_t>(path_at));
+    if (path == file) return static_cast<ino_t>(inode);
+    if (path == file + " (deleted)") return 0;
+  }
+  return 0;
+}
+
+// dlopen gives back the library already loaded under a file's name even
+// when the file has been replaced since (a rebuild writes a new file), as it
+// is while another session still holds the old one. True in that case.
+bool replaced_since_loaded(const std::filesystem::path& file) {
+  void* loaded = dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (loaded == nullptr) return false;
+  link_map* map = nullptr;
+  struct stat now {};
+  const bool replaced = dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 && stat(file.c_str(), &now) == 0 &&
+                        mapped_inode(map->l_name) != now.st_ino;
+  dlclose(loaded);
+  return replaced;
+}
+
+// A replaced file is loaded from a copy under a name of its own, removed once
+// loaded (the mapping stays), so that each session runs what it loaded.
+class FreshCopy {
+ public:
+  explicit FreshCopy(const std::filesystem::path& file) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/mexhost-plugin-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    std::error_code error;
+    std::filesystem::copy_file(file, folder_ / file.filename(), error);
+    if (!error) copy_ = folder_ / file.filename();
+  }
+  FreshCopy(const FreshCopy&) = delete;
+  FreshCopy& operator=(const FreshCopy&) = delete;
+  ~FreshCopy() {
+    std::error_code error;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+  }
+  // The copy; empty when it could not be made.
+  const std::filesystem::path& file() const { return copy_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path copy_;
+};
+
 }  // namespace
 
 Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std::move(name)), file_(file) {
@@ -58,7 +121,10 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
                                  " that this host does not provide: " + list + ".");
   }
   const std::set<std::string> before = loaded_objects();
-  library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::optional<FreshCopy> copy;
+  if (replaced_since_loaded(file)) copy.emplace(file);
+  const std::filesystem::path& opened = copy && !copy->file().empty() ? copy->file() : file;
+  library_ = dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     const char* why = dlerror();
     throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\": " + (why ? why : "unknown reason") + ".");

@@ -2,9 +2,12 @@
 // or a misuse the host caught. mexhost shows it as "Error using NAME".
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "mx_host.h"
 
 namespace mexhost {
 
@@ -25,6 +28,13 @@ class PluginError : public std::runtime_error {
   // neither raised nor crashed.
   bool only_findings() const { return only_findings_; }
 
+  // The results of a call that the findings alone failed, for a caller that
+  // looks at them all the same; empty for any other failure.
+  std::vector<ArrayPtr> take_results() const {
+    if (!results_) return {};
+    return std::move(*results_);
+  }
+
   static PluginError crash(std::string plugin, const std::string& message, int signal,
                            std::vector<std::string> findings) {
     PluginError error(std::move(plugin), message);
@@ -39,6 +49,12 @@ class PluginError : public std::runtime_error {
     error.only_findings_ = only_findings;
     return error;
   }
+  static PluginError refused_results(std::string plugin, const std::string& message, std::vector<std::string> findings,
+                                     std::vector<ArrayPtr> results) {
+    PluginError error = with_findings(std::move(plugin), message, std::move(findings), true);
+    error.results_ = std::make_shared<std::vector<ArrayPtr>>(std::move(results));
+    return error;
+  }
 
  private:
   std::string plugin_;
@@ -46,6 +62,7 @@ class PluginError : public std::runtime_error {
   int signal_ = 0;
   bool only_findings_ = false;
   std::string identifier_;
+  std::shared_ptr<std::vector<ArrayPtr>> results_;  // shared: an exception is copied
 };
 
 }  // namespace mexhost
