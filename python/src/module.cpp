@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,7 +89,8 @@ int nargout_of(py::handle value) {
   const long long n = PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
   if (overflow < 0 || (overflow == 0 && n < 0)) throw py::value_error("nargout cannot be negative.");
   if (overflow > 0 || n > std::numeric_limits<int>::max())
-    throw py::value_error("nargout=" + std::string(py::str(py::handle(count))) + " is beyond what a call can give: at most " +
+    throw py::value_error("nargout=" + std::string(py::str(py::handle(count))) +
+                          " is beyond what a call can give: at most " +
                           std::to_string(std::numeric_limits<int>::max()) + " results.");
   return static_cast<int>(n);
 }
@@ -151,10 +152,10 @@ std::vector<std::filesystem::path> folders_of(const py::object& path) {
       throw py::error_already_set();
     }
     if (!std::filesystem::exists(status) &&
-        PyErr_WarnEx(PyExc_RuntimeWarning,
-                     ("The plug-in folder " + text + " does not exist (yet): plug-ins put there later are found.")
-                         .c_str(),
-                     1) != 0)
+        PyErr_WarnEx(
+            PyExc_RuntimeWarning,
+            ("The plug-in folder " + text + " does not exist (yet): plug-ins put there later are found.").c_str(),
+            1) != 0)
       throw py::error_already_set();
     folders.push_back(folder);
   }
@@ -212,8 +213,7 @@ PYBIND11_MODULE(_mexhost, m) {
       .def_readonly("name", &PluginFunction::name)
       .def_property_readonly("file", [](const PluginFunction& f) { return f.file; })
       .def_property_readonly("host", [](const PluginFunction& f) { return f.host; })
-      .def_property_readonly("__doc__",
-                             [](const PluginFunction& f) { return session_of(f.host).help(f.name, f.file); })
+      .def_property_readonly("__doc__", [](const PluginFunction& f) { return session_of(f.host).help(f.name, f.file); })
       .def_property_readonly("__signature__", [](const PluginFunction&) { return call_signature(); })
       .def("__repr__", [](const PluginFunction& f) { return "<plug-in " + f.name + " at " + f.file.string() + ">"; });
 
@@ -239,11 +239,11 @@ function; with Host() as h: closes the session at the end.)")
           "call(name, *args, nargout=1, timeout=None, copy=True): the plug-in's result; None or its answer for "
           "nargout=0, a tuple for more.")
       .def(
-          "eval", [](Session& session, const std::string& statements, const py::object& timeout) {
+          "eval",
+          [](Session& session, const std::string& statements, const py::object& timeout) {
             session.eval(statements, timeout_of(timeout));
           },
-          "statements"_a, "timeout"_a = py::none(),
-          "Runs statements of the host language in the session's workspace.")
+          "statements"_a, "timeout"_a = py::none(), "Runs statements of the host language in the session's workspace.")
       .def("get", &Session::get, "name"_a, "The value of a variable of the workspace; KeyError when there is none.")
       .def("put", &Session::put, "name"_a, "value"_a, "Sets a variable of the workspace to a copy of value.")
       .def("export_figures", &Session::export_figures, "folder"_a, "resolution"_a = 72.0,

@@ -120,8 +120,8 @@ std::string Session::help(const std::string& name, const std::filesystem::path& 
     }
     if (!text.empty()) text += "\n";
   }
-  return text + name + " is a plug-in of this host, found at " + file.string() +
-         ".\n\nCalled as " + name + "(*args, nargout=1, timeout=None, copy=True): arguments by position; the "
+  return text + name + " is a plug-in of this host, found at " + file.string() + ".\n\nCalled as " + name +
+         "(*args, nargout=1, timeout=None, copy=True): arguments by position; the "
          "result, a tuple of nargout results, or None (or the call's answer) for nargout=0.";
 }
 
