@@ -114,7 +114,9 @@ std::string Session::help(const std::string& name, const std::filesystem::path& 
   std::string text;
   if (std::optional<std::filesystem::path> code = lang::find_code_file(file.parent_path(), name)) {
     try {
-      text = lang::read_code_file(interpreter().workspace(), *code)->help;
+      lang::CodeFiles files;  // read apart: the workspace's readings stay as they are
+      std::shared_ptr<const lang::CodeFile> replaced;
+      text = lang::read_code_file(files, *code, replaced)->help;
     } catch (const lang::RunError&) {
       // A file that does not parse documents nothing.
     }
