@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "completions.h"
 #include "function_handles.h"
 #include "host_bridge.h"
 #include "indexing.h"
@@ -37,11 +38,8 @@ class Interpreter {
 
   Workspace& workspace() { return workspace_; }
 
-  // The names that begin with prefix, sorted, each once: every visible name
-  // (name_resolver.h: variables, functions, built-ins, host functions,
-  // plug-ins on the path); after "s." (or "s.inner."), the struct's fields.
-  // For completion at the prompt.
-  std::vector<std::string> completions(std::string_view prefix) const;
+  // For completion at the prompt (completions.h).
+  std::vector<std::string> completions(std::string_view prefix) const { return lang::completions(workspace_, prefix); }
 
   // The language as the host's services reach it (host_bridge.h); the
   // interpreter installs its own while it lives.
@@ -50,6 +48,7 @@ class Interpreter {
  private:
   enum class Flow { next, break_loop, continue_loop, return_early };
 
+  // statements.cpp: a block, and each kind of statement.
   Flow execute_block(const Block& block);
   // The top-level block being echoed, its source and the lines shown so far.
   struct Echo {
@@ -69,7 +68,9 @@ class Interpreter {
   Flow execute_while(const Statement& s);
   Flow execute_switch(const Statement& s);
   Flow execute_try(const Statement& s);
+  void show(const std::string& name, const Value& v);
 
+  // expressions.cpp: each kind of expression, and the steps after a name.
   NameKind kind_of(const std::string& name) const { return resolve_name(workspace_, name); }
   // A name, or name(...), naming no variable: a call, whose answer shows as ans.
   bool is_call(const Expr& e) const;
@@ -89,6 +90,7 @@ class Interpreter {
   Value apply_steps(Value v, const std::vector<Step>& steps, std::size_t first, std::size_t last);
   std::vector<Value> matrix_items(const std::vector<ExprPtr>& row);
 
+  // calls.cpp: a call of a name, and of each kind of function.
   // A call with nlhs results requested; nlhs 0 gives the call's answer, if any.
   std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
   // file: the function file f belongs to, whose local functions it sees.
@@ -103,6 +105,7 @@ class Interpreter {
   std::vector<Value> call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs);
 
+  // assignment_targets.cpp: x, x(i), c{i}, s.f and their chains.
   // Stores v into the target; with deleting, removes the part it names.
   // Every subscript and field name is read first, while the variable holds
   // its old value; on failure the variable keeps that value.
@@ -120,8 +123,8 @@ class Interpreter {
   // it was when this throws.
   Value store(Value&& base, const std::vector<Step>& steps, std::vector<TargetStep>& path, std::size_t k,
               const Value& v, bool deleting);
-  void show(const std::string& name, const Value& v);
 
+  // interpreter.cpp: a run, the stack it may use, the shared variables.
   // The error becomes the latest, which lasterr gives.
   void remember_error(const RunError& error);
 
