@@ -12,7 +12,9 @@ namespace mexhost::lang {
 inline const std::string& called_name(const Expr& e) { return e.kind == ExprKind::name ? e.text : e.operands[0]->text; }
 
 // c{...} as the last step on a variable: a list of values.
-inline bool ends_in_brace(const Expr& e) { return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::brace; }
+inline bool ends_in_brace(const Expr& e) {
+  return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::brace;
+}
 inline bool ends_in_field(const Expr& e) {
   return e.kind == ExprKind::postfix &&
          (e.steps.back().kind == StepKind::field || e.steps.back().kind == StepKind::dynamic_field);

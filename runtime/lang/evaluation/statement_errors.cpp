@@ -25,7 +25,6 @@ bool names_a_host_function(const std::string& message) {
 constexpr const char* kHostFault =
     "The host failed to carry out this statement: a fault of the host, not of the statement; please report it.";
 
-
 // The message of the failure being handled, other than the language's own error.
 std::string failure_message() {
   try {
