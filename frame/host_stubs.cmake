@@ -70,6 +70,11 @@ function(host_link_stubs output_dir)
       string(APPEND mx_source "void ${function}(void) {}\n")
     endif()
   endforeach()
+  # utIsInterruptPending, which no header declares (packages declare it
+  # themselves), under its C name and its C++ one, as libmex exports it.
+  string(APPEND mex_source "void utIsInterruptPending(void) {}\n"
+         "void ut_is_interrupt_pending_cxx(void) __asm__(\"_Z20utIsInterruptPendingv\");\n"
+         "void ut_is_interrupt_pending_cxx(void) {}\n")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_stubs)
   file(CONFIGURE OUTPUT ${dir}/mx_stubs.c CONTENT "${mx_source}" @ONLY)
   file(CONFIGURE OUTPUT ${dir}/mex_stubs.c CONTENT "${mex_source}" @ONLY)

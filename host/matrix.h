@@ -19,9 +19,13 @@
 #define HOST_MATRIX_H
 
 #include <stddef.h>
-/* Plug-ins call malloc, free, printf and the like through this header. */
+/* Plug-ins call malloc, free, printf, memcpy, strcmp and the like, and use
+ * DBL_MAX, INT_MAX and the like, through this header. */
+#include <float.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "mx.h"
 
@@ -29,14 +33,37 @@
  * from 0x07030000 on, the size types below exist. */
 #define MX_API_VER 0x07300000
 
+/* The size types, and their limits: packages test MWSIZE_MAX to learn that
+ * the types exist (and typedef their own when it is absent). */
 #ifdef MEXHOST_SIZES32
 typedef int mwSize;        /* a size, a count or a dimension value */
 typedef int mwIndex;       /* an index from 0 */
 typedef int mwSignedIndex; /* an index or difference that may be negative */
+#define MWSIZE_MAX INT_MAX
+#define MWSIZE_MIN 0
+#define MWINDEX_MAX INT_MAX
+#define MWINDEX_MIN 0
+#define MWSINDEX_MAX INT_MAX
+#define MWSINDEX_MIN INT_MIN
 #else
 typedef size_t mwSize;           /* a size, a count or a dimension value */
 typedef size_t mwIndex;          /* an index from 0 */
 typedef ptrdiff_t mwSignedIndex; /* an index or difference that may be negative */
+#define MWSIZE_MAX SIZE_MAX
+#define MWSIZE_MIN 0
+#define MWINDEX_MAX SIZE_MAX
+#define MWINDEX_MIN 0
+#define MWSINDEX_MAX PTRDIFF_MAX
+#define MWSINDEX_MIN PTRDIFF_MIN
+#endif
+
+/* Declares a function with C linkage in C and in C++. */
+#ifndef EXTERN_C
+#ifdef __cplusplus
+#define EXTERN_C extern "C"
+#else
+#define EXTERN_C extern
+#endif
 #endif
 
 /* The fixed-width type names plug-ins take from these headers. */
@@ -53,6 +80,7 @@ typedef double real64_T;
 typedef double real_T;
 typedef unsigned char boolean_T;
 typedef char char_T;
+typedef uint16_t CHAR16_T;
 typedef unsigned char uchar_T;
 typedef char byte_T;
 typedef int int_T;

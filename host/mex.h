@@ -17,6 +17,11 @@ extern "C" {
  * mexfilerequiredapiversion reports it beside MX_INTERFACE_VERSION. */
 #define MEX_RELEASE_VERSION 0x0002018Bu
 
+/* Defined for a plug-in source built for the host; packages test it to tell
+ * such a build from one for another program (their BLAS and LAPACK integer
+ * width follows: 64-bit here, as -lmwblas and -lmwlapack link them). */
+#define MEX_INFORMATION_VERSION 1
+
 /* Exported by every plug-in, whatever visibility it is built with. */
 __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]); /* one call of the module;
                                                   plhs has max(nlhs, 1) slots, all null on entry */

@@ -83,7 +83,7 @@ mxArray *mxCreateDoubleScalar(double value);                              /* 1-b
 mxArray *mxCreateNumericMatrix_730(size_t m, size_t n, mxClassID classid,
                                    mxComplexity flag); /* m-by-n of a numeric class */
 mxArray *mxCreateNumericArray_730(size_t ndim, const size_t *dims, mxClassID classid,
-                                  mxComplexity flag); /* numeric or logical class */
+                                  mxComplexity flag); /* numeric, logical or (real) char class */
 mxArray *mxCreateUninitNumericMatrix(size_t m, size_t n, mxClassID classid,
                                      mxComplexity flag); /* as mxCreateNumericMatrix; this host zero-fills it too */
 mxArray *mxCreateUninitNumericArray(size_t ndim, size_t *dims, mxClassID classid,
@@ -171,6 +171,17 @@ int mxSetInt32s(mxArray *a, mxInt32 *data);
 int mxSetUint32s(mxArray *a, mxUint32 *data);
 int mxSetInt64s(mxArray *a, mxInt64 *data);
 int mxSetUint64s(mxArray *a, mxUint64 *data);
+
+/* Class objects and workspaces: this host has no class objects, and hands
+ * plug-ins no variable of the global workspace. */
+mxArray *mxGetProperty(const mxArray *a, size_t index, const char *name); /* null: a is not an object */
+void mxSetProperty(mxArray *a, size_t index, const char *name, const mxArray *value); /* raises, naming
+                                                   mxSetProperty: a is not an object */
+bool mxIsObject(const mxArray *a);       /* false: this host makes no class objects */
+bool mxIsOpaque(const mxArray *a);       /* false, likewise */
+bool mxIsFromGlobalWS(const mxArray *a); /* false: no argument is a global variable itself */
+mxArray *mxCreateSharedDataCopy(const mxArray *a); /* a copy of a, as mxDuplicateArray; this host shares no
+                                                     data between arrays */
 
 /* Class, complexity, shape and value tests: true exactly when a is as named. */
 bool mxIsDouble(const mxArray *a);

@@ -182,6 +182,13 @@ bool mxIsChar(const mxArray* a) { return is_class(a, mxCHAR_CLASS, "mxIsChar"); 
 bool mxIsCell(const mxArray* a) { return is_class(a, mxCELL_CLASS, "mxIsCell"); }
 bool mxIsStruct(const mxArray* a) { return is_class(a, mxSTRUCT_CLASS, "mxIsStruct"); }
 bool mxIsFunctionHandle(const mxArray* a) { return is_class(a, mxFUNCTION_CLASS, "mxIsFunctionHandle"); }
+bool mxIsObject(const mxArray* a) { return is_class(a, mxOBJECT_CLASS, "mxIsObject"); }
+bool mxIsOpaque(const mxArray* a) { return is_class(a, mxOPAQUE_CLASS, "mxIsOpaque"); }
+// Arguments are the caller's values; a global variable is never handed over itself.
+bool mxIsFromGlobalWS(const mxArray* a) {
+  checked(a, "mxIsFromGlobalWS");
+  return false;
+}
 bool mxIsComplex(const mxArray* a) { return checked(a, "mxIsComplex")->complex; }
 bool mxIsEmpty(const mxArray* a) { return checked(a, "mxIsEmpty")->count == 0; }
 bool mxIsScalar(const mxArray* a) { return checked(a, "mxIsScalar")->count == 1; }

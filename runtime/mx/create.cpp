@@ -36,12 +36,15 @@ mxArray* mxCreateDoubleMatrix_730(size_t m, size_t n, mxComplexity flag) {
 mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classid, mxComplexity flag) {
   const char* fn = "mxCreateNumericArray_730";
   bool complex = complexity_flag(flag, fn);
-  if (!mexhost::is_numeric_class(classid) && classid != mxLOGICAL_CLASS) {
+  // Logical and char arrays too: packages make char arrays this way to use as
+  // small integers (their 16-bit codes, zero-filled).
+  if (!mexhost::is_numeric_class(classid) && classid != mxLOGICAL_CLASS && classid != mxCHAR_CLASS) {
     const bool absent = classid == mxFUNCTION_CLASS || classid == mxOPAQUE_CLASS || classid == mxOBJECT_CLASS;
     raise(std::string(fn) + " was given class " + std::to_string(classid) + " (" + mexhost::class_name(classid) +
           (absent ? "), which this host does not have." : "), which is not numeric."));
   }
   if (complex && classid == mxLOGICAL_CLASS) raise(std::string(fn) + ": a logical array cannot be complex.");
+  if (complex && classid == mxCHAR_CLASS) raise(std::string(fn) + ": a char array cannot be complex.");
   return new_array(classid, complex, dims_span(ndim, dims, fn));
 }
 
@@ -114,6 +117,12 @@ mxArray* mxDuplicateArray(const mxArray* a) {
   }
   copy->payload = a->payload;
   return copy;
+}
+
+// This host shares no data between arrays, so a shared copy is a copy.
+mxArray* mxCreateSharedDataCopy(const mxArray* a) {
+  mexhost::checked(a, "mxCreateSharedDataCopy");
+  return mxDuplicateArray(a);
 }
 
 }  // extern "C"

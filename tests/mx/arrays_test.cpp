@@ -141,6 +141,7 @@ TEST(Arrays, CreationRefusesWhatCannotExist) {
   const std::size_t small[2] = {1, 1};
   EXPECT_THROW(mxCreateNumericArray_730(2, small, mxCELL_CLASS, mxREAL), CallError);
   EXPECT_THROW(mxCreateNumericArray_730(2, small, mxLOGICAL_CLASS, mxCOMPLEX), CallError);
+  EXPECT_THROW(mxCreateNumericArray_730(2, small, mxCHAR_CLASS, mxCOMPLEX), CallError);
   EXPECT_THROW(mxGetM(nullptr), CallError);
   EXPECT_THROW(mxCalloc(std::numeric_limits<std::size_t>::max() / 2, 4), CallError);
 }
