@@ -46,6 +46,13 @@ void mexFunction(int, mxArray *plhs[], int, const mxArray *prhs[]) {
   plhs[0] = mxCreateDoubleScalar(twice(mxGetScalar(prhs[0])));
 }
 EOF
+# Written for 32-bit sizes: dims read as ints (line 3).
+printf '%s\n' '#include "mex.h"' \
+  'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {' \
+  '  const int *dims = mxGetDimensions(prhs[0]);' \
+  '  (void)nlhs, (void)nrhs;' \
+  '  plhs[0] = mxCreateDoubleScalar(dims[0] * 100 + dims[1]);' \
+  '}' >old_sizes.c
 mkdir lib
 "$CC" -fPIC -c helper.c -o lib/helper.o
 ar rcs lib/libhelper.a lib/helper.o
@@ -56,6 +63,14 @@ answer_is() {
   out=$("$prefix/bin/mexhost" --strict --path . -e "disp($name(16))" 2>&1) || fail "$name: $out"
   [ "$out" = "$expected" ] || fail "$name(16) gives $out, expected $expected"
 }
+# The dimensions old_sizes reads of a 3-by-4 array, as 100 * rows + columns.
+old_sizes_read() {
+  local out
+  out=$("$prefix/bin/mexhost" --strict --path . -e "disp($1(zeros(3, 4)))" 2>&1) || fail "$1: $out"
+  [ "$out" = "$2" ] || fail "$1(zeros(3, 4)) gives $out, expected $2"
+}
+# The link command of the latest build with -v: the line holding -shared.
+link_command() { grep -e ' -shared ' "$work/log"; }
 builds() { "$build" "$@" >"$work/log" 2>&1 || fail "mexhost-build $* failed: $(cat "$work/log")"; }
 refuses() {
   local status=0
@@ -69,7 +84,8 @@ try_option() {
     "-o NAME")
       builds probe.c helper.c -DPROBE=1 -o out/named
       builds probe.c helper.c -DPROBE=1 -o out/suffixed.mexa64
-      [ -f out/named.mexa64 ] && [ -f out/suffixed.mexa64 ] || fail "-o: $(ls out)"
+      builds probe.c helper.c -DPROBE=1 -output out/long_form
+      [ -f out/named.mexa64 ] && [ -f out/suffixed.mexa64 ] && [ -f out/long_form.mexa64 ] || fail "-o: $(ls out)"
       builds probe.c helper.c -DPROBE=1
       answer_is probe 4 ;;
     "-I DIR")
@@ -89,25 +105,41 @@ try_option() {
       [[ $(readelf -S debug.mexa64) == *debug_info* ]] || fail "-g: no debug information"
       builds probe.c helper.c -DPROBE=1 -o plain
       [[ $(readelf -S plain.mexa64) != *debug_info* ]] || fail "without -g: not stripped" ;;
+    "-outdir DIR")
+      builds probe.c helper.c -DPROBE=1 -outdir made/here -o in_folder
+      [ -f made/here/in_folder.mexa64 ] || fail "-outdir: $(ls -R made)"
+      builds probe.c helper.c -DPROBE=1 -outdir made/here
+      [ -f made/here/probe.mexa64 ] || fail "-outdir without -o: $(ls -R made)" ;;
+    "-c")
+      builds -c probe.c helper.c -DPROBE=1 -outdir objects
+      [ -f objects/probe.o ] && [ -f objects/helper.o ] || fail "-c: $(ls objects)"
+      [ -z "$(ls objects/*.mexa64 2>/dev/null)" ] || fail "-c linked a plug-in"
+      builds objects/probe.o objects/helper.o -o from_objects && answer_is from_objects 4 ;;
+    "-largeArrayDims")
+      # Without a size option, the int sizes are seen, said in one line, and built for.
+      builds old_sizes.c -Wall
+      grep -qx "mexhost-build: old_sizes.c:3 passes int sizes where the interface takes size_t: built for 32-bit sizes, as with -sizes32 (-largeArrayDims insists on 64-bit sizes)." \
+        "$work/log" || fail "no line saying the sizes were taken as 32-bit: $(cat "$work/log")"
+      old_sizes_read old_sizes 304
+      # Asked for 64-bit sizes, it builds them: the warning stands, and made an error, fails.
+      builds -largeArrayDims old_sizes.c -o sizes64
+      grep -q 'incompatible-pointer-types' "$work/log" || fail "-largeArrayDims hid the compiler's warning: $(cat "$work/log")"
+      refuses -largeArrayDims -Werror=incompatible-pointer-types old_sizes.c -o sizes64 ;;
     "-sizes32")
-      # Written for 32-bit sizes: dims read as ints.
-      printf '%s\n' '#include "mex.h"' \
-        'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {' \
-        '  const int *dims = mxGetDimensions(prhs[0]);' \
-        '  (void)nlhs, (void)nrhs;' \
-        '  plhs[0] = mxCreateDoubleScalar(dims[0] * 100 + dims[1]);' \
-        '}' >old_sizes.c
-      builds -sizes32 old_sizes.c
-      out=$("$prefix/bin/mexhost" --strict --path . -e 'disp(old_sizes(zeros(3, 4)))' 2>&1) || fail "-sizes32: $out"
-      [ "$out" = 304 ] || fail "-sizes32: old_sizes(zeros(3, 4)) gives $out, expected 304"
-      refuses -Werror=incompatible-pointer-types old_sizes.c ;;
+      builds -sizes32 old_sizes.c -Werror && old_sizes_read old_sizes 304
+      builds -compatibleArrayDims old_sizes.c -Werror -o compatible && old_sizes_read compatible 304 ;;
+    "-cxx")
+      builds -v -cxx probe.c helper.c -DPROBE=1 -o cxx_linked && answer_is cxx_linked 4
+      [[ $(link_command) == "$CXX "* ]] || fail "-cxx: linked by $(link_command)" ;;
     "-std=STD")
       builds modern.cpp -std=c++14 -o modern && answer_is modern 32
       refuses modern.cpp -std=c++11 -o modern
       # A C standard reaches only the C sources, a C++ one only the C++ ones.
       builds -std=c99 -std=c++14 modern.cpp -o modern
       builds -std=c99 -std=c++14 probe.c helper.c -DPROBE=1 -DCHECK='__STDC_VERSION__ == 199901L' -o c99 ;;
-    "-O[LEVEL]")
+    "-O")
+      builds probe.c helper.c -DPROBE=1 -DCHECK='__OPTIMIZE__ + 0 == 1 && defined NDEBUG' -O -o optimised ;;
+    "-OLEVEL")
       builds probe.c helper.c -DPROBE=1 -DCHECK='__OPTIMIZE__ + 0 == 0' -O0 -o unoptimised
       refuses probe.c helper.c -DPROBE=1 -DCHECK='__OPTIMIZE__ + 0 == 0' -o optimised ;;
     "-fOPTION")
@@ -126,6 +158,13 @@ try_option() {
     "-v")
       builds -v probe.c helper.c -DPROBE=1 -o shown
       grep -q -- "-c probe.c" "$work/log" || fail "-v: the compile command was not shown" ;;
+    "-n")
+      builds -n probe.c helper.c -DPROBE=1 -o not_built
+      grep -q -- "-c probe.c" "$work/log" && link_command >/dev/null || fail "-n: the commands were not shown"
+      [ ! -e not_built.mexa64 ] || fail "-n built the plug-in" ;;
+    "-silent")
+      builds -silent old_sizes.c -o silent_sizes && old_sizes_read silent_sizes 304
+      [ ! -s "$work/log" ] || fail "-silent: $(cat "$work/log")" ;;
     "-h, --help")
       [ "$("$build" -h)" = "$help" ] || fail "-h does not show the help" ;;
     "NAME=VALUE")
@@ -136,7 +175,35 @@ try_option() {
       builds modern.cpp 'CXXFLAGS=-std=c++14' -o modern
       builds probe.c 'LDFLAGS=-Llib' -lhelper -DPROBE=1 -o linked && answer_is linked 4
       builds probe.c helper.c "CC=$CC -DPROBE=9" -o compiler && answer_is compiler 36
-      refuses probe.c helper.c "CFLAGS='-DPROBE=1" -o unmatched ;;
+      refuses probe.c helper.c "CFLAGS='-DPROBE=1" -o unmatched
+      # The other settings, each doing what its name says.
+      builds probe.c helper.c 'COMPFLAGS=-DPROBE=2' -o compflags && answer_is compflags 8
+      builds modern.cpp 'COMPFLAGS=-std=c++14 -DCHECK=1' -o modern
+      builds probe.c helper.c -DPROBE=1 'OPTIMFLAGS=-O0' -DCHECK='__OPTIMIZE__ + 0 == 0 && !defined NDEBUG' -o optimflags
+      builds probe.c helper.c 'OPTIMFLAGS=$OPTIMFLAGS -DPROBE=3' -DCHECK='__OPTIMIZE__ && defined NDEBUG' -o kept &&
+        answer_is kept 12
+      builds -g probe.c helper.c -DPROBE=1 'DEBUGFLAGS=-g -O1' -DCHECK='__OPTIMIZE__ + 0 == 1' -o debugflags
+      builds probe.c helper.c -DPROBE=1 -o stripped
+      [[ $(readelf -S stripped.mexa64) != *.symtab* ]] || fail "the default link does not strip"
+      builds probe.c helper.c -DPROBE=1 'LDOPTIMFLAGS=' -o unstripped
+      [[ $(readelf -S unstripped.mexa64) == *.symtab* ]] || fail "LDOPTIMFLAGS= still strips"
+      builds probe.c -DPROBE=1 'LDFLAGS=-Llib' 'CLIBS=-lhelper' -o clibs && answer_is clibs 4
+      builds probe.c -DPROBE=1 'LDFLAGS=-Llib' 'LINKLIBS=-lhelper' -o linklibs && answer_is linklibs 4
+      builds -cxx probe.c -DPROBE=1 'LDFLAGS=-Llib' 'CXXLIBS=-lhelper' -o cxxlibs && answer_is cxxlibs 4
+      refuses -cxx probe.c -DPROBE=1 'LDFLAGS=-Llib' 'CLIBS=-lhelper' -o cxxlibs
+      builds -v probe.c helper.c -DPROBE=1 "LD=$CC -Wl,-soname,by_ld.mexa64" -o by_ld
+      [[ $(readelf -d by_ld.mexa64) == *by_ld.mexa64* ]] || fail "LD: $(link_command)"
+      builds -v modern.cpp -std=c++14 "LDXX=$CXX -Wl,-soname,by_ldxx.mexa64" -o by_ldxx
+      [[ $(readelf -d by_ldxx.mexa64) == *by_ldxx.mexa64* ]] || fail "LDXX: $(link_command)"
+      # OpenMP asked for in the compile flags alone reaches the link.
+      printf '%s\n' '#include "mex.h"' '#include <omp.h>' \
+        'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {' \
+        '  (void)nlhs, (void)nrhs, (void)prhs;' \
+        '  plhs[0] = mxCreateDoubleScalar(omp_get_max_threads() > 0);' \
+        '}' >threads.c
+      builds threads.c 'CFLAGS=-fopenmp'
+      refuses probe.c NOSUCH=1
+      grep -q "unknown setting NOSUCH" "$work/log" || fail "NOSUCH=1: $(cat "$work/log")" ;;
     *) fail "the help lists $1, which this test does not try" ;;
   esac
 }
