@@ -1,10 +1,13 @@
 #include "call_protocol.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <exception>
 
 #include "mex_host.h"
 #include "plugin_error.h"
+#include "process_state.h"
 
 namespace mexhost {
 
@@ -33,6 +36,22 @@ std::string crash_message(const Plugin& plugin, const Crash& crash) {
   return "The call of plug-in \"" + plugin.name() + "\" was ended by " + describe(crash) +
          ". What the call made is abandoned, not freed, and the host's state may be damaged: save your work "
          "and restart.";
+}
+
+std::string exit_message(const Plugin& plugin, const Crash& crash) {
+  return "The plug-in \"" + plugin.name() + "\" called " + crash.exit_function + "(" +
+         std::to_string(crash.exit_status) + ") to end the process; the host ended only its call.";
+}
+
+// A fork's child came back from the plug-in into the host: were it to go on,
+// the session's later statements would run twice.
+[[noreturn]] void end_forked_child(const Plugin& plugin) {
+  const std::string message = "The plug-in \"" + plugin.name() + "\" forked, and its child process (" +
+                              std::to_string(getpid()) +
+                              ") returned into the host; the child ends here, so that the session goes on once.\n";
+  ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+  (void)ignored;
+  _exit(1);
 }
 
 }  // namespace
@@ -85,7 +104,10 @@ void PluginCall::run() {
       explicit Running(const std::string& name) { enter_plugin(name); }
       ~Running() { leave_plugin(); }
     } running(plugin_.name());
+    ProcessWatch watch(plugin_.name());
     crash_ = run_guarded(entry);
+    if (forked_in_call()) end_forked_child(plugin_);
+    for (std::string& change : watch.restore()) findings_.warnings.push_back(std::move(change));
   }
   if (!crash_) settle_index_views();  // what a plug-in built for 32-bit sizes wrote, before anything reads it
   // What the call wrote where it may not is put right before anything reads it.
@@ -134,11 +156,17 @@ std::vector<std::string> PluginCall::reported_findings(bool call_failed) {
 }
 
 void PluginCall::throw_crash(const Crash& crash) {
-  abandon_call(frames_before_);
+  // A call that ended the process from its own code left the heap sound:
+  // what it made is freed as for an error.
+  if (crash.exit_function != nullptr && call_depth() == frames_before_ + 1 && call_open()) {
+    for (std::string& f : abort_call()) findings_.errors.push_back(std::move(f));
+  } else {
+    abandon_call(frames_before_);
+  }
   memory_.depth = depth_;                        // a crash inside a nested call skipped its ending
   if (crash.signal == SIGINT) take_interrupt();  // acted on: the call is over
   std::vector<std::string> reported = reported_findings(true);
-  std::string message = crash_message(plugin_, crash);
+  std::string message = crash.exit_function != nullptr ? exit_message(plugin_, crash) : crash_message(plugin_, crash);
   if (!reported.empty()) message += "\n" + joined(reported);
   throw PluginError::crash(plugin_.name(), message, crash.signal, std::move(reported));
 }

@@ -31,14 +31,14 @@ struct Guard {
   volatile sig_atomic_t signal = 0;
   volatile sig_atomic_t stack_overflow = 0;
   volatile sig_atomic_t interrupts = 0;  // SIGINTs seen while the body runs
+  const char* exit_function = nullptr;   // set when the body called it to end the process
+  int exit_status = 0;
 };
 
 Guard guard;
 struct sigaction previous_actions[NSIG];
 std::uintptr_t stack_reach = 0;  // how far below the guard a stack may grow
 alignas(16) char alternate_stack[64 * 1024];
-
-bool guarding_this_thread() { return guard.jump != nullptr && pthread_equal(pthread_self(), guard.thread); }
 
 [[noreturn]] void jump_back(int signal, bool stack_overflow) {
   guard.signal = signal;
@@ -85,6 +85,14 @@ void unblock_handled_signals() {
 
 }  // namespace
 
+bool guarding_this_thread() { return guard.jump != nullptr && pthread_equal(pthread_self(), guard.thread); }
+
+void end_guarded_body(const char* function, int status) {
+  guard.exit_function = function;
+  guard.exit_status = status;
+  jump_back(0, false);
+}
+
 void install_crash_handlers() {
   stack_t stack{};
   stack.ss_sp = alternate_stack;
@@ -120,6 +128,10 @@ std::string describe(const Crash& crash) {
     case SIGFPE: return "an arithmetic trap (SIGFPE)";
     case SIGABRT: return "an abort (SIGABRT), such as a failed assertion";
     case SIGINT: return "a second interrupt (SIGINT)";
+    case 0:
+      if (crash.exit_function != nullptr)
+        return "its call of " + std::string(crash.exit_function) + "(" + std::to_string(crash.exit_status) + ")";
+      [[fallthrough]];
     default: return "signal " + std::to_string(crash.signal);
   }
 }
@@ -140,7 +152,8 @@ std::optional<Crash> run_guarded(void (*body)(void*), void* context) {
   // landing unblocks the handled signals instead.
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
-    Crash crash{guard.signal, guard.stack_overflow != 0};
+    Crash crash{guard.signal, guard.stack_overflow != 0, guard.exit_function, guard.exit_status};
+    guard.exit_function = nullptr;
     restore_outer();
     unblock_handled_signals();
     std::fesetenv(FE_DFL_ENV);  // a plug-in that trapped may have unmasked the traps

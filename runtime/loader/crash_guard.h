@@ -19,14 +19,24 @@ void install_crash_handlers();
 // also says that the request is pending, and a second one abandons the body.
 void install_interrupt_handler();
 
-// The signal that ended a guarded body.
+// The signal that ended a guarded body, or the C library function it called
+// to end the process (exit, _exit, _Exit, quick_exit), which ended only the
+// body: then signal is 0.
 struct Crash {
   int signal = 0;
   bool stack_overflow = false;  // a SIGSEGV just below the stack in use
+  const char* exit_function = nullptr;
+  int exit_status = 0;
 };
 
 // "a segmentation fault (SIGSEGV)", "a stack overflow (SIGSEGV)", ...
 std::string describe(const Crash& crash);
+
+// True while a guarded body runs on the calling thread.
+bool guarding_this_thread();
+// Ends the guarded body running on the calling thread, which called
+// function(status) to end the process: run_guarded gives it as the crash.
+[[noreturn]] void end_guarded_body(const char* function, int status);
 
 // Runs body(context), which must not throw. Gives the crash that ended it,
 // or none when it returned. What the body had under way is abandoned: no

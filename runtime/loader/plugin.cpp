@@ -15,6 +15,7 @@
 
 #include "crash_guard.h"
 #include "host_symbols.h"
+#include "plugin_bindings.h"
 #include "mx_host.h"
 #include "plugin_error.h"
 
@@ -130,6 +131,7 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
     throw PluginError(name_, "Cannot load plug-in \"" + name_ + "\": " + (why ? why : "unknown reason") + ".");
   }
   keep_libraries_brought_by(library_, before);
+  bind_host_versions(library_, before);
   auto refuse = [this](const std::string& message) {
     dlclose(library_);
     library_ = nullptr;
