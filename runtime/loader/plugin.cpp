@@ -15,8 +15,8 @@
 
 #include "crash_guard.h"
 #include "host_symbols.h"
-#include "plugin_bindings.h"
 #include "mx_host.h"
+#include "plugin_bindings.h"
 #include "plugin_error.h"
 
 namespace mexhost {

@@ -100,9 +100,7 @@ int bound_dup3(int from, int to, int flags) {
   return ::dup3(from, to, flags);
 }
 
-int standard_descriptor(FILE* stream) {
-  return stream == stdin ? 0 : stream == stdout ? 1 : stream == stderr ? 2 : -1;
-}
+int standard_descriptor(FILE* stream) { return stream == stdin ? 0 : stream == stdout ? 1 : stream == stderr ? 2 : -1; }
 
 // The host's standard streams stay open: closing one only flushes it.
 int bound_fclose(FILE* stream) {
@@ -188,8 +186,8 @@ const T* dynamic_pointer(ElfW(Addr) base, ElfW(Addr) value) {
 
 struct LoadedObject {
   ElfW(Addr) base = 0;
-  const ElfW(Dyn)* dynamic = nullptr;
-  const ElfW(Phdr)* headers = nullptr;
+  const ElfW(Dyn) * dynamic = nullptr;
+  const ElfW(Phdr) * headers = nullptr;
   ElfW(Half) header_count = 0;
 };
 
@@ -207,21 +205,20 @@ bool after_relocation_read_only(const LoadedObject& object, ElfW(Addr) slot) {
 void write_slot(const LoadedObject& object, ElfW(Addr) slot, void* function) {
   const auto page_size = static_cast<ElfW(Addr)>(sysconf(_SC_PAGESIZE));
   void* page = reinterpret_cast<void*>(slot & ~(page_size - 1));
-  const std::size_t span = slot + sizeof(void*) > reinterpret_cast<ElfW(Addr)>(page) + page_size ? 2 * page_size
-                                                                                                 : page_size;
+  const std::size_t span =
+      slot + sizeof(void*) > reinterpret_cast<ElfW(Addr)>(page) + page_size ? 2 * page_size : page_size;
   const bool read_only = after_relocation_read_only(object, slot);
   if (read_only && mprotect(page, span, PROT_READ | PROT_WRITE) != 0) return;
   std::memcpy(reinterpret_cast<void*>(slot), &function, sizeof function);
   if (read_only) mprotect(page, span, PROT_READ);
 }
 
-void bind_relocations(const LoadedObject& object, const ElfW(Rela)* table, std::size_t bytes, const ElfW(Sym)* symbols,
-                      const char* names) {
+void bind_relocations(const LoadedObject& object, const ElfW(Rela) * table, std::size_t bytes,
+                      const ElfW(Sym) * symbols, const char* names) {
   for (std::size_t i = 0; i < bytes / sizeof(ElfW(Rela)); ++i) {
     const ElfW(Rela)& r = table[i];
     const auto type = ELF64_R_TYPE(r.r_info);
-    if (type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT && !(type == R_X86_64_64 && r.r_addend == 0))
-      continue;
+    if (type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT && !(type == R_X86_64_64 && r.r_addend == 0)) continue;
     const ElfW(Sym)& symbol = symbols[ELF64_R_SYM(r.r_info)];
     if (symbol.st_shndx != SHN_UNDEF) continue;  // its own definition
     if (void* function = host_version(names + symbol.st_name)) write_slot(object, object.base + r.r_offset, function);

@@ -60,19 +60,19 @@ std::string enabled_traps(unsigned masks) {
 
 // What differs between two states of the two units, as a list of phrases.
 std::string environment_changes(unsigned short x87_before, unsigned mxcsr_before, unsigned short x87_after,
-                                 unsigned mxcsr_after) {
+                                unsigned mxcsr_after) {
   std::vector<std::string> parts;
   const unsigned rounding = (mxcsr_after >> 13) & 3, x87_rounding = (x87_after >> 10) & 3;
   if (rounding != ((mxcsr_before >> 13) & 3) || x87_rounding != ((x87_before >> 10) & 3u))
-    parts.push_back("rounding " +
-                    std::string(rounding != ((mxcsr_before >> 13) & 3) ? rounding_name(rounding)
-                                                                       : rounding_name(x87_rounding)));
+    parts.push_back("rounding " + std::string(rounding != ((mxcsr_before >> 13) & 3) ? rounding_name(rounding)
+                                                                                     : rounding_name(x87_rounding)));
   const unsigned traps = ((mxcsr_after >> 7) & 0x3f) & (x87_after & 0x3f);
   if (traps != (((mxcsr_before >> 7) & 0x3f) & (x87_before & 0x3fu))) {
     const std::string enabled = enabled_traps(traps);
     parts.push_back(enabled.empty() ? "no traps" : "traps of " + enabled);
   }
-  if ((mxcsr_after ^ mxcsr_before) & 0x8000) parts.push_back(mxcsr_after & 0x8000 ? "flush to zero" : "no flush to zero");
+  if ((mxcsr_after ^ mxcsr_before) & 0x8000)
+    parts.push_back(mxcsr_after & 0x8000 ? "flush to zero" : "no flush to zero");
   if ((mxcsr_after ^ mxcsr_before) & 0x40)
     parts.push_back(mxcsr_after & 0x40 ? "denormals as zero" : "no denormals as zero");
   if ((x87_after ^ x87_before) & 0x300) parts.push_back("another x87 precision");
@@ -100,7 +100,8 @@ std::string signal_name(int signal) {
 }
 
 bool same_file(int a, int b) {
-  struct stat x {}, y {};
+  struct stat x {
+  }, y{};
   return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -123,8 +124,7 @@ void on_fork_child() {
 }  // namespace
 
 ProcessWatch::ProcessWatch(const std::string& plugin)
-    : plugin_(plugin),
-      outer_(current_watch.load()), x87_control_(read_x87_control()), mxcsr_(read_mxcsr()) {
+    : plugin_(plugin), outer_(current_watch.load()), x87_control_(read_x87_control()), mxcsr_(read_mxcsr()) {
   static const bool fork_seen = (pthread_atfork(nullptr, nullptr, on_fork_child), true);
   (void)fork_seen;
   current_watch.store(this);

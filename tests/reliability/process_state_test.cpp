@@ -56,8 +56,8 @@ constexpr int kRestorer = 0x04000000;  // the kernel's SA_RESTORER flag, which t
   for (int signal = 1; signal < NSIG; ++signal) {
     const struct sigaction &a = after.actions[signal], &b = before.actions[signal];
     const bool handler_kept = reinterpret_cast<void*>(a.sa_handler) == reinterpret_cast<void*>(b.sa_handler);
-    const bool flags_kept = a.sa_handler == SIG_DFL || a.sa_handler == SIG_IGN ||
-                            (a.sa_flags & ~kRestorer) == (b.sa_flags & ~kRestorer);
+    const bool flags_kept =
+        a.sa_handler == SIG_DFL || a.sa_handler == SIG_IGN || (a.sa_flags & ~kRestorer) == (b.sa_flags & ~kRestorer);
     if (!handler_kept || !flags_kept)
       return ::testing::AssertionFailure() << "the action of signal " << signal << " differs";
   }
@@ -90,7 +90,8 @@ void expect_the_host_serves_on(bool strict) {
 struct Change {
   const char* name;
   const char* mode;
-  const char* warning;  // what strict mode warns of, after "the plug-in changes_process "
+  const char* warning;        // what strict mode warns of, after "the plug-in changes_process "
+  bool control_bits = false;  // traps and flushing, which valgrind's processor does not keep
 };
 
 std::ostream& operator<<(std::ostream& out, const Change& c) { return out << c.name; }
@@ -102,6 +103,7 @@ class ChangedProcessState : public ::testing::TestWithParam<std::tuple<Change, b
 
 TEST_P(ChangedProcessState, IsPutBackAfterTheCallWithAStrictWarning) {
   const auto& [c, strict] = GetParam();
+  if (c.control_bits && under_valgrind()) GTEST_SKIP() << "valgrind's processor keeps no traps nor flushing to zero";
   const ProcessState before = ProcessState::now();
   ArrayPtr mode = text(c.mode);
   CallOutcome outcome = call_plugin("changes_process", 1, {mode.get()}, strict);
@@ -124,10 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
             Change{"RoundingMode", "round_upward",
                    "changed the floating-point environment (rounding upward); the host put it back."},
             Change{"Traps", "trap_division",
-                   "changed the floating-point environment (traps of division by zero); the host put it back."},
+                   "changed the floating-point environment (traps of division by zero); the host put it back.", true},
             Change{"FlushToZero", "flush_to_zero",
                    "changed the floating-point environment (flush to zero; denormals as zero); the host put it "
-                   "back."},
+                   "back.",
+                   true},
             Change{"FaultAction", "default_segv", "changed the action of SIGSEGV; the host put it back."},
             Change{"InterruptIgnored", "ignore_interrupts", "changed the action of SIGINT; the host put it back."},
             Change{"PipeAction", "handle_pipe", "changed the action of SIGPIPE; the host put it back."},
