@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "errors.h"
 #include "figure_export.h"
 #include "figure_windows.h"
+#include "file_replacement.h"
 #include "interpreter.h"
 #include "loader.h"
 #include "mex_host.h"
@@ -328,6 +330,26 @@ void release_font_caches() {
   FcFini();
 }
 
+// A signal that ends the program while it writes a file (save, figure
+// export) leaves no half-written new file behind; the old file is whole. A
+// signal the program was started to ignore stays ignored.
+void on_ending_signal(int signal) {
+  mexhost::remove_unfinished_files();
+  ::raise(signal);  // the default action, reset on entry, ends the program once this returns
+}
+
+void remove_unfinished_files_on_ending_signals() {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 // The figures' windows at the prompt: none with --no-window, without a
 // display, or when it cannot be opened.
 std::unique_ptr<mexhost::graphics::FigureWindows> open_windows(const Options& options) {
@@ -352,6 +374,7 @@ int main(int argc, char** argv) {
   // to stop at its next safe point instead of ending it.
   mexhost::install_crash_handlers();
   mexhost::install_interrupt_handler();
+  remove_unfinished_files_on_ending_signals();
 
   std::optional<std::string> script_source;
   if (options.script) {

@@ -14,7 +14,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool is_module_name(std::string_view name) {
-  if (name.empty() || name.size() > 63 || !is_letter(name[0])) return false;
+  if (name.empty() || name.size() > kLongestName || !is_letter(name[0])) return false;
   for (char c : name)
     if (!is_letter(c) && !is_digit(c) && c != '_') return false;
   return true;

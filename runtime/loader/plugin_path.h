@@ -13,8 +13,9 @@ namespace mexhost {
 inline constexpr std::string_view kPluginExtension = ".mexa64";
 
 // A module name is an identifier: a letter, then letters, digits or '_', at
-// most 63 characters. Nothing else can name a file, so no name reaches
-// outside the path's folders.
+// most kLongestName characters. Nothing else can name a file, so no name
+// reaches outside the path's folders. Variable names follow the same rule.
+inline constexpr std::size_t kLongestName = 63;
 bool is_module_name(std::string_view name);
 
 class PluginPath {

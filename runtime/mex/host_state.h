@@ -1,12 +1,14 @@
 // The host's process-wide state, all in one place. libmex's services hold the
-// pending interrupt, the console sink, the host-function table, the language
-// bridge, what they keep of each plug-in and the resets of the host's clients;
+// pending interrupt, the console sink, the files being written, the
+// host-function table, the language bridge, what they keep of each plug-in and
+// the resets of the host's clients;
 // libmx, the library below, holds which arrays exist, the open plug-in call and
 // the host's own scratch blocks (array_state.h there). Graphics, a client of
 // the services, keeps its figures itself and adds its reset to the list here.
 // reset_host_state() resets all of it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,9 @@ struct HostState {
   LanguageBridge language;
   std::unordered_map<std::string, PluginRecord> plugins;
   std::vector<std::string> running;  // the plug-ins whose calls are open, innermost last
+  // The new files of the writes now open (file_replacement.cpp), read by a
+  // signal handler: lock-free, and never reset.
+  std::array<std::atomic<const char*>, 16> unfinished_files{};
 };
 
 HostState& host_state();

@@ -1,6 +1,11 @@
 #include "mat_files.h"
 
+#include <H5Epublic.h>
+#include <H5public.h>
 #include <matio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +15,8 @@
 #include <memory>
 
 #include "errors.h"
+#include "file_replacement.h"
+#include "plugin_path.h"
 
 namespace mexhost::lang {
 
@@ -308,32 +315,84 @@ ArrayPtr from_file(matvar_t* v, const std::string& path) {
 
 std::string system_reason() { return std::strerror(errno); }
 
+// At exit the HDF5 library closes the files still open; one whose close
+// failed (its disk full) it fails to close again, and crashes. Every file
+// the host opens is closed by the host, so the library's exit handler is
+// left out (this must run before any other call of the library).
+[[maybe_unused]] const herr_t kNoHdf5ExitHandler = H5dont_atexit();
+
+// Writes the prepared variables as a data file named path (file: what the
+// user named, for errors).
+void write_variables(const std::string& path, const std::vector<VarPtr>& prepared, MatVersion version,
+                     const std::string& file) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // its failures are reported here, without its own diagnostics
+  errno = 0;
+  FilePtr out(Mat_CreateVer(path.c_str(), "MAT-file written by mexhost",
+                            version == MatVersion::v73 ? MAT_FT_MAT73 : MAT_FT_MAT5));
+  if (!out) throw RunError("Cannot write " + file + ": " + (errno != 0 ? system_reason() : "it cannot be made") + ".");
+  for (const VarPtr& v : prepared) {
+    errno = 0;
+    if (Mat_VarWrite(out.get(), v.get(), version == MatVersion::v7 ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE) != 0)
+      throw RunError("Cannot write the variable '" + std::string(v->name) + "' to " + file + ": " +
+                     (errno != 0 ? system_reason() : "the library could not write it") + ".");
+  }
+  errno = 0;
+  if (Mat_Close(out.release()) != 0)
+    throw RunError("Cannot write " + file + ": " + (errno != 0 ? system_reason() : "it could not be finished") + ".");
+}
+
+// Whether the version 5 file open as fd is its header and then exactly count
+// whole variables: a write matio did not check fails for good (memory or a
+// size limit ran out), and cuts the file short.
+bool holds_whole_variables(int fd, std::size_t count) {
+  constexpr off_t kHeader = 128;
+  constexpr std::uint32_t kMatrix = 14, kCompressed = 15;
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || file.st_size < kHeader) return false;
+  off_t at = kHeader;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint32_t tag[2];  // type and length, in this machine's byte order as matio writes them
+    if (pread(fd, tag, sizeof tag, at) != static_cast<ssize_t>(sizeof tag)) return false;
+    if (tag[0] != kMatrix && tag[0] != kCompressed) return false;
+    at += static_cast<off_t>(sizeof tag) + tag[1];
+    if (tag[0] == kMatrix) at = (at + 7) / 8 * 8;
+    if (at > file.st_size) return false;
+  }
+  return at == file.st_size;
+}
+
 }  // namespace
 
 void write_mat_file(const std::string& file, const NamedValues& variables, MatVersion version) {
+  for (const auto& variable : variables)
+    if (!is_module_name(variable.first))
+      throw RunError("The variable '" + variable.first + "' cannot be saved: a data file keeps names of at most " +
+                     std::to_string(kLongestName) + " characters.");
   std::vector<VarPtr> prepared;
   for (const auto& [name, value] : variables) prepared.push_back(to_file(name, value.get(), name));
-  // Written beside the file, then put in its place.
-  const std::filesystem::path target(file);
-  const std::filesystem::path partial = target.string() + ".partial";
-  std::error_code error;
-  std::filesystem::remove(partial, error);
-  {
-    FilePtr out(Mat_CreateVer(partial.c_str(), "MAT-file written by mexhost",
-                              version == MatVersion::v73 ? MAT_FT_MAT73 : MAT_FT_MAT5));
-    if (!out) throw RunError("Cannot write " + file + ": " + system_reason() + ".");
-    for (VarPtr& v : prepared)
-      if (Mat_VarWrite(out.get(), v.get(), version == MatVersion::v7 ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE) !=
-          0) {
-        out.reset();
-        std::filesystem::remove(partial, error);
-        throw RunError("Cannot write the variable '" + std::string(v->name) + "' to " + file + ".");
-      }
-  }
-  std::filesystem::rename(partial, target, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    throw RunError("Cannot write " + file + ": " + error.message() + ".");
+  try {
+    FileReplacement replacement(file);
+    if (version == MatVersion::v73) {
+      // The HDF5 library checks its writes, and says why one failed in errno.
+      write_variables(replacement.temporary().string(), prepared, version, file);
+    } else {
+      // matio does not check its writes of version 5 files: they go to
+      // memory, and from there to the file, every write checked.
+      const int image = memfd_create("mexhost-data-file", MFD_CLOEXEC);
+      if (image < 0) replacement.fail(system_reason());
+      struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+      } closer{image};
+      write_variables("/proc/self/fd/" + std::to_string(image), prepared, version, file);
+      if (!holds_whole_variables(image, prepared.size())) replacement.fail("it could not be made whole in memory");
+      replacement.write_file(image);
+    }
+    replacement.commit();
+  } catch (const RunError&) {
+    throw;
+  } catch (const std::runtime_error& error) {  // the replacement's own
+    throw RunError(error.what());
   }
 }
 

@@ -15,9 +15,11 @@ enum class MatVersion { v6, v7, v73 };
 
 using NamedValues = std::vector<std::pair<std::string, Value>>;
 
-// Writes the variables to file, replacing it only once all are written (a
-// failure leaves an old file as it was). Throws RunError naming the first
-// variable that cannot be written, before the file is touched.
+// Writes the variables to file, replacing it whole only once all are written
+// and flushed to the disk (file_replacement.h); a failure leaves an old file as
+// it was. Throws RunError naming a variable whose name load would refuse or
+// that cannot be written, before the file is touched, and naming the file and
+// the system's reason when it cannot be written.
 void write_mat_file(const std::string& file, const NamedValues& variables, MatVersion version);
 
 // The variables of file in its order (only those named, when names is not

@@ -1,0 +1,213 @@
+// save keeps the user's file whole: on a full disk, with two programs saving
+// one file while a third loads it, and when a signal ends a save, the file is
+// the old one or the new one, whole, and nothing of the save's own is left.
+// What save refuses up front is a language case (tests/lang/cases/data/saving.mh).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.h"
+
+extern char** environ;
+
+namespace mexhost::testing {
+namespace {
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The old file's variables, whole: what every failed or abandoned save must leave.
+constexpr const char* kOldFile = "a = 1:10; b = 'old';";
+constexpr const char* kOldFileIsWhole =
+    "S = load('d.mat'); disp(isequal(fieldnames(S), {'a'; 'b'}) && isequal(S.a, 1:10) && isequal(S.b, 'old'))";
+
+// How a disk runs full: a file system of 1 MiB of its own (a tmpfs, which
+// only root can mount), or a limit of 1 MiB on the size of any file the
+// program writes (RLIMIT_FSIZE, with SIGXFSZ ignored so that a write fails
+// with EFBIG instead), which needs no root.
+enum class FullDisk { small_file_system, file_size_limit };
+
+struct FullDiskCase {
+  FullDisk how;
+  const char* version;
+  const char* reason;  // what the error says of it
+};
+
+std::string full_disk_name(const FullDiskCase& c) {
+  std::string name = c.how == FullDisk::small_file_system ? "SmallFileSystem" : "FileSizeLimit";
+  for (const char* v = c.version + 2; *v != '\0'; ++v)
+    if (*v != '.') name += *v;
+  return name;
+}
+
+std::ostream& operator<<(std::ostream& out, const FullDiskCase& c) { return out << full_disk_name(c); }
+
+class SavingToAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(SavingToAFullDisk, FailsNamingTheReasonAndKeepsTheOldFileWhole) {
+  const FullDiskCase& c = GetParam();
+  TempFolder folder(std::string("full-disk") + c.version + (c.how == FullDisk::small_file_system ? "fs" : "limit"));
+  const std::filesystem::path mount_point = folder.path() / "disk";
+  std::filesystem::create_directory(mount_point);
+  if (c.how == FullDisk::small_file_system &&
+      (geteuid() != 0 || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0))
+    GTEST_SKIP() << "mounting a small tmpfs needs root (the file size limit's case needs none)";
+  struct Unmount {
+    const std::filesystem::path& at;
+    bool mounted;
+    ~Unmount() {
+      if (mounted) umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{mount_point, c.how == FullDisk::small_file_system};
+
+  ASSERT_EQ(run_mexhost({"-e", std::string(kOldFile) + "save('d.mat', 'a', 'b', '" + c.version + "')"}, "", {},
+                        mount_point)
+                .status,
+            0);
+  // More than 1 MiB, in either version (y's ones compress; x's random numbers do not).
+  const std::string save = std::string("x = rand(400); y = ones(300); save('d.mat', 'x', 'y', '") + c.version + "')";
+  ProgramRun run = c.how == FullDisk::small_file_system
+                       ? run_mexhost({"-e", save}, "", {}, mount_point)
+                       : run_program("/bin/sh",
+                                     {"-c", "trap '' XFSZ; exec prlimit --fsize=1048576 -- \"$@\"", "sh",
+                                      MEXHOST_PROGRAM, "-e", save},
+                                     "", {}, mount_point);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("Error using save\nCannot write ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("d.mat: " + std::string(c.reason) + ".\n"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << "only the error: " << run.err;
+  EXPECT_EQ(names_in(mount_point), std::vector<std::string>{"d.mat"});
+  ProgramRun load = run_mexhost({"-e", kOldFileIsWhole}, "", {}, mount_point);
+  EXPECT_EQ(load.out, "1\n") << load.err;
+}
+
+// On a full file system the disk's own refusal reaches the user. Under a size
+// limit the version 5 file, made in memory first, is found cut short there.
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SavingToAFullDisk,
+    ::testing::Values(FullDiskCase{FullDisk::small_file_system, "-v6", "No space left on device"},
+                      FullDiskCase{FullDisk::small_file_system, "-v7", "No space left on device"},
+                      FullDiskCase{FullDisk::small_file_system, "-v7.3", "No space left on device"},
+                      FullDiskCase{FullDisk::file_size_limit, "-v6", "it could not be made whole in memory"},
+                      FullDiskCase{FullDisk::file_size_limit, "-v7", "it could not be made whole in memory"},
+                      FullDiskCase{FullDisk::file_size_limit, "-v7.3", "File too large"}),
+    [](const auto& info) { return full_disk_name(info.param); });
+
+TEST(Saving, TwoProgramsSavingOneFileEachReplaceItWholeWhileAThirdLoadsIt) {
+  TempFolder folder("two-savers");
+  auto writer = [&](int k) {
+    const std::string n = std::to_string(k);
+    return run_mexhost(
+        {"-e", "x = " + n + " * ones(300); y = repmat('" + n + "', 1, 999); for n = 1:30, save('f.mat', 'x', 'y'); end"},
+        "", {}, folder.path());
+  };
+  ASSERT_EQ(writer(1).status, 0);
+  // Either writer's file, whole: both variables, of one writer.
+  const std::string reader =
+      "bad = 0; for n = 1:60, S = load('f.mat'); k = S.y(1) - '0'; "
+      "if ~isequal(fieldnames(S), {'x'; 'y'}) || ~isequal(S.x, k * ones(300)) || ~isequal(S.y, repmat(S.y(1), 1, 999)),"
+      " bad = bad + 1; end, end, disp(bad)";
+  auto first = std::async(std::launch::async, writer, 1);
+  auto second = std::async(std::launch::async, writer, 2);
+  auto read = std::async(std::launch::async, [&] { return run_mexhost({"-e", reader}, "", {}, folder.path()); });
+  for (auto* w : {&first, &second}) {
+    ProgramRun run = w->get();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  ProgramRun loads = read.get();
+  EXPECT_EQ(loads.out, "0\n") << loads.err;
+  EXPECT_EQ(loads.err, "");
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"f.mat"});
+}
+
+TEST(Saving, KeepsTheOldFilesPermissionsAndTheSymbolicLinkSavedThrough) {
+  TempFolder folder("permissions");
+  ASSERT_EQ(run_mexhost({"-e", std::string(kOldFile) + "save d a b"}, "", {}, folder.path()).status, 0);
+  std::filesystem::permissions(folder.path() / "d.mat", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("d.mat", folder.path() / "link.mat");
+  ProgramRun run = run_mexhost({"-e", "a = 2; save link a"}, "", {}, folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.mat"));
+  EXPECT_EQ(std::filesystem::status(folder.path() / "d.mat").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(run_mexhost({"-e", "load d; disp(a)"}, "", {}, folder.path()).out, "2\n");
+  EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"d.mat", "link.mat"}));
+}
+
+struct SignalCase {
+  int signal;
+  const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class SignalDuringASave : public ::testing::TestWithParam<SignalCase> {};
+
+// The program saves a large file over and over; the signal comes while a
+// save is under way, as soon as a file beside d.mat shows it.
+TEST_P(SignalDuringASave, LeavesTheOldFileOrTheNewOneWholeAndNothingElse) {
+  const SignalCase& c = GetParam();
+  TempFolder folder(std::string("signal-") + c.name);
+  ASSERT_EQ(run_mexhost({"-e", std::string(kOldFile) + "save d a b"}, "", {}, folder.path()).status, 0);
+  const std::string program = MEXHOST_PROGRAM;
+  const std::string statements = "x = rand(1500); for k = 1:1000, save('d.mat', 'x', '-v6'); end";
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-e"),
+                             const_cast<char*>(statements.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool saving = false;
+  while (!saving && std::chrono::steady_clock::now() < give_up) {
+    saving = names_in(folder.path()).size() > 1;
+    if (!saving) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  kill(pid, c.signal);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(saving) << "no save was seen under way";
+  if (c.signal == SIGINT) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "stopped at its next safe point: " << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  }
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"d.mat"});
+  ProgramRun load = run_mexhost({"-e",
+                                 "S = load('d.mat'); disp(isequal(fieldnames(S), {'a'; 'b'}) || "
+                                 "isequal(fieldnames(S), {'x'}) && isequal(size(S.x), [1500 1500]))"},
+                                "", {}, folder.path());
+  EXPECT_EQ(load.out, "1\n") << load.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringASave,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGHUP, "SIGHUP"},
+                                           SignalCase{SIGINT, "SIGINT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mexhost::testing
