@@ -1,6 +1,8 @@
 #include "file_replacement.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +62,20 @@ FileReplacement::FileReplacement(const std::filesystem::path& target)
   if (exists && !S_ISREG(old.st_mode)) fail("it is not a plain file");
   // A name no user's file has, short enough for any file name the folder takes.
   const std::string name = target_.filename().string().substr(0, 200);
-  for (int attempt = 0; fd_ < 0; ++attempt) {
+  // A signal that ends the program waits until the new file is in the table.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  int error = 0;
+  for (int attempt = 0; fd_ < 0 && error == 0; ++attempt) {
     temporary_ = target_.parent_path() / ("." + name + ".mexhost-temp-" + random_suffix());
     fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) fail(system_reason(errno));
+    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) error = errno;
   }
-  slot_ = claim_slot(temporary_.c_str());
+  if (fd_ >= 0) slot_ = claim_slot(temporary_.c_str());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) fail(system_reason(error));
   if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) {
     const int error = errno;
     ::close(fd_);
