@@ -79,10 +79,10 @@ TEST_P(SavingToAFullDisk, FailsNamingTheReasonAndKeepsTheOldFileWhole) {
     }
   } unmount{mount_point, c.how == FullDisk::small_file_system};
 
-  ASSERT_EQ(run_mexhost({"-e", std::string(kOldFile) + "save('d.mat', 'a', 'b', '" + c.version + "')"}, "", {},
-                        mount_point)
-                .status,
-            0);
+  ASSERT_EQ(
+      run_mexhost({"-e", std::string(kOldFile) + "save('d.mat', 'a', 'b', '" + c.version + "')"}, "", {}, mount_point)
+          .status,
+      0);
   // More than 1 MiB, in either version (y's ones compress; x's random numbers do not).
   const std::string save = std::string("x = rand(400); y = ones(300); save('d.mat', 'x', 'y', '") + c.version + "')";
   ProgramRun run = c.how == FullDisk::small_file_system
@@ -116,9 +116,9 @@ TEST(Saving, TwoProgramsSavingOneFileEachReplaceItWholeWhileAThirdLoadsIt) {
   TempFolder folder("two-savers");
   auto writer = [&](int k) {
     const std::string n = std::to_string(k);
-    return run_mexhost(
-        {"-e", "x = " + n + " * ones(300); y = repmat('" + n + "', 1, 999); for n = 1:30, save('f.mat', 'x', 'y'); end"},
-        "", {}, folder.path());
+    return run_mexhost({"-e", "x = " + n + " * ones(300); y = repmat('" + n +
+                                  "', 1, 999); for n = 1:30, save('f.mat', 'x', 'y'); end"},
+                       "", {}, folder.path());
   };
   ASSERT_EQ(writer(1).status, 0);
   // Either writer's file, whole: both variables, of one writer.
