@@ -40,6 +40,8 @@ class Loader {
 
   // The cached plug-in, loaded and checked on first use; throws PluginError.
   const Plugin& load(std::string_view name);
+  // The same, loaded from file (where the caller found it on the path) on first use.
+  const Plugin& load(std::string_view name, const std::filesystem::path& file);
 
   // The names of the plug-ins loaded now, sorted.
   std::vector<std::string> loaded() const;
@@ -48,6 +50,9 @@ class Loader {
   // results, or when nlhs is 0 the call's answer if it set one. Throws
   // PluginError with the plug-in's message, or the host's, when it fails.
   std::vector<ArrayPtr> call(std::string_view name, int nlhs, std::span<const mxArray* const> args);
+  // The same, of the plug-in at file (as load takes it).
+  std::vector<ArrayPtr> call(std::string_view name, const std::filesystem::path& file, int nlhs,
+                             std::span<const mxArray* const> args);
 
   // Unloads the plug-in (clear NAME) after running its exit handler, so that
   // its next call loads the file anew. Gives why it stays loaded (locked by
@@ -60,6 +65,8 @@ class Loader {
   std::vector<std::string> end_session();
 
  private:
+  std::vector<ArrayPtr> run(const Plugin& plugin, int nlhs, std::span<const mxArray* const> args);
+
   PluginPath path_;
   const StrictPolicy policy_;
   std::unordered_map<std::string, std::unique_ptr<Plugin>> plugins_;

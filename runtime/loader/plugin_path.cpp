@@ -40,10 +40,29 @@ std::vector<std::filesystem::path> PluginPath::folders() const {
   return folders;
 }
 
-std::optional<std::filesystem::path> PluginPath::find(std::string_view name, std::string_view extension) const {
+void PluginPath::search(std::string_view name, std::span<const std::string_view> extensions,
+                        const std::function<bool(const std::filesystem::path&, std::size_t)>& take) const {
+  ++searches_;
+  if (!is_module_name(name)) return;
+  std::vector<bool> found(extensions.size(), false);
   for (const std::filesystem::path& folder : folders())
-    if (auto found = find_in(folder, name, extension)) return found;
-  return std::nullopt;
+    for (std::size_t k = 0; k < extensions.size(); ++k) {
+      if (found[k]) continue;
+      if (std::optional<std::filesystem::path> file = find_in(folder, name, extensions[k])) {
+        found[k] = true;
+        if (take(*file, k)) return;
+      }
+    }
+}
+
+std::optional<std::filesystem::path> PluginPath::find(std::string_view name, std::string_view extension) const {
+  std::optional<std::filesystem::path> found;
+  const std::string_view extensions[] = {extension};
+  search(name, extensions, [&](const std::filesystem::path& file, std::size_t) {
+    found = file;
+    return true;
+  });
+  return found;
 }
 
 std::vector<std::string> PluginPath::module_names(std::string_view extension) const {

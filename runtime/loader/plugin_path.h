@@ -2,8 +2,11 @@
 // NAME.mexa64 by module name.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +37,16 @@ class PluginPath {
   // The first folder's NAME.mexa64 (or NAME with the extension given) that is
   // a regular file; none for an invalid name or when no folder has it.
   std::optional<std::filesystem::path> find(std::string_view name, std::string_view extension = kPluginExtension) const;
-  // The same in one folder.
+  // Offers take each file of name with one of the extensions, in the order
+  // searched (the folders in order; in one folder, the extensions in the
+  // order given), the first of each extension only, until take returns
+  // true: one search of the path. Nothing for an invalid name.
+  void search(std::string_view name, std::span<const std::string_view> extensions,
+              const std::function<bool(const std::filesystem::path& file, std::size_t extension)>& take) const;
+  // How many searches (find and search) this path has made, so that a check
+  // can hold a call of a name to one.
+  std::size_t searches() const { return searches_; }
+  // The same as find in one folder.
   static std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder, std::string_view name,
                                                       std::string_view extension = kPluginExtension);
   // The module names of every NAME.mexa64 (or NAME with the extension given)
@@ -44,6 +56,7 @@ class PluginPath {
  private:
   std::vector<std::filesystem::path> folders_;
   bool current_folder_first_ = false;
+  mutable std::size_t searches_ = 0;
 };
 
 }  // namespace mexhost

@@ -71,7 +71,8 @@ std::ostream& operator<<(std::ostream& out, const Shadowing& s) {
   return out << kind_text(s.first) << "Shadows" << kind_text(s.second);
 }
 
-class NameResolution : public ::testing::TestWithParam<Shadowing> {
+// A session whose console output the test reads.
+class LanguageSession : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_host_state();
@@ -92,6 +93,8 @@ class NameResolution : public ::testing::TestWithParam<Shadowing> {
   std::string out_;
   ConsoleSink previous_sink_;
 };
+
+class NameResolution : public LanguageSession, public ::testing::WithParamInterface<Shadowing> {};
 
 TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
   const auto [first, second] = GetParam();
@@ -118,7 +121,7 @@ TEST_P(NameResolution, EveryUseOfTheNameAgrees) {
     }
   }
   const Meaning& wins = meaning(first);
-  EXPECT_EQ(lang::resolve_name(in.workspace(), name), first);
+  EXPECT_EQ(lang::resolve_name(in.workspace(), name).kind, first);
 
   EXPECT_EQ(run(in, "r = " + name + "(); disp(r)"), wins.answer) << "the language's call";
   EXPECT_EQ(run(in, "disp(exist('" + name + "'))"), wins.exist) << "exist";
@@ -164,6 +167,47 @@ TEST(HostFunctionHelp, ShowsTheCallForms) {
                      "\n  plot is a function of the host, which plug-ins may also call.\n");
   EXPECT_NE(out.find("plot(x, Y)"), std::string::npos);
 }
+
+// A call finds its function once: the resolver's answer is what runs, so a
+// statement searches the path (a file system lookup per folder) at most once,
+// and a call of a built-in or of a session function not at all.
+struct OneCall {
+  const char* name;
+  const char* statement;
+  std::size_t searches;
+};
+constexpr OneCall kOneCall[] = {
+    {"Plugin", "r = probe_plugin();", 1},  // the loader is given the file found
+    {"PluginAsStatement", "probe_plugin", 1},
+    {"PluginByFeval", "r = feval('probe_plugin');", 1},
+    {"PluginByHandle", "h = @probe_plugin; r = h();", 1},
+    {"CodeFile", "r = probe_file(1);", 1},
+    {"Command", "probe_file word", 1},
+    {"Builtin", "r = pi;", 0},
+    {"SessionFunctionAndVariable", "r = probe_session(); r = r(1);", 0},
+};
+std::ostream& operator<<(std::ostream& out, const OneCall& call) { return out << call.statement; }
+
+class PathSearches : public LanguageSession, public ::testing::WithParamInterface<OneCall> {};
+
+TEST_P(PathSearches, OneCallSearchesThePathAtMostOnce) {
+  TempFolder folder("searches");
+  std::filesystem::copy_file(std::filesystem::path(fixture_plugin_dir()) / "hello_c.mexa64",
+                             folder.path() / "probe_plugin.mexa64");
+  std::ofstream(folder.path() / "probe_file.mh") << "function r = probe_file(varargin)\n  r = 'file';\nend\n";
+  Loader loader(PluginPath({folder.path()}));
+  lang::Interpreter in(loader);
+  run(in, "function r = probe_session()\n  r = 'session';\nend\n");
+  const PluginPath& path = in.workspace().loader.path();
+  for (const char* time : {"first", "again"}) {  // the first loads the plug-in or reads the file
+    const std::size_t before = path.searches();
+    run(in, GetParam().statement);
+    EXPECT_EQ(path.searches() - before, GetParam().searches) << time << ": " << GetParam().statement;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfCall, PathSearches, ::testing::ValuesIn(kOneCall),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<Shadowing> every_pair() {
   std::vector<Shadowing> pairs;

@@ -41,32 +41,31 @@ std::vector<Value> help(Workspace& ws, std::span<const Value> args, int) {
     return {};
   }
   const std::string name = text_argument(args[0], "The name");
-  switch (resolve_name(ws, name)) {
+  const Meaning meaning = resolve_name(ws, name);
+  switch (meaning.kind) {
     case NameKind::variable: console_write(name + " is a variable.\n"); return {};
-    case NameKind::function: {
-      const CodeFile* file = ws.frame().file.get();
-      const bool local = file != nullptr && file->locals.count(name) != 0;
+    case NameKind::function:
       console_write(name +
-                    (local ? " is a local function of " + file->shown_name : " is a function defined in this session") +
-                    ", at line " + std::to_string(find_function(ws, name)->place.line) + ".\n");
+                    (meaning.local_to != nullptr ? " is a local function of " + meaning.local_to->shown_name
+                                                 : " is a function defined in this session") +
+                    ", at line " + std::to_string(meaning.function->place.line) + ".\n");
       return {};
-    }
     case NameKind::builtin:
-      console_write("  " + std::string(find_builtin(name)->help) + "\n  " + name + " is a built-in.\n");
+      console_write("  " + std::string(meaning.builtin->help) + "\n  " + name + " is a built-in.\n");
       return {};
     case NameKind::host_function:
-      if (const std::string& forms = find_host_function(name)->help; !forms.empty()) console_write("  " + forms + "\n");
+      if (const std::string& forms = meaning.host_function->help; !forms.empty()) console_write("  " + forms + "\n");
       console_write("  " + name + " is a function of the host, which plug-ins may also call.\n");
       return {};
     case NameKind::plugin: {
       // Found, not loaded: help runs none of a plug-in's code, and tells where
       // one that cannot be loaded is.
-      console_write(name + " is a plug-in, found at " + shown_path(*ws.loader.path().find(name)) + "\n");
+      console_write(name + " is a plug-in, found at " + shown_path(meaning.file) + "\n");
       return {};
     }
     case NameKind::file: {
       // The file's leading comments, as its author wrote them, then where it is.
-      const std::shared_ptr<const CodeFile> file = ws.read_code_file(*find_code_file(ws.loader.path(), name));
+      const std::shared_ptr<const CodeFile> file = ws.read_code_file(meaning.file);
       console_write(file->help + name + (file->main != nullptr ? " is a function file" : " is a script") +
                     ", found at " + shown_path(file->path) + "\n");
       return {};
@@ -83,19 +82,17 @@ std::vector<Value> which(Workspace& ws, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 1, 1);
   const std::string name = text_argument(args[0], "The name");
   std::string said;
-  switch (resolve_name(ws, name)) {
+  const Meaning meaning = resolve_name(ws, name);
+  switch (meaning.kind) {
     case NameKind::variable: said = name + " is a variable."; break;
-    case NameKind::function: {
-      const CodeFile* file = ws.frame().file.get();
-      said = file != nullptr && file->locals.count(name) != 0
-                 ? name + " is a local function of " + file->shown_name + "."
-                 : name + " is a function defined in this session.";
+    case NameKind::function:
+      said = meaning.local_to != nullptr ? name + " is a local function of " + meaning.local_to->shown_name + "."
+                                         : name + " is a function defined in this session.";
       break;
-    }
     case NameKind::builtin: said = name + " is a built-in."; break;
     case NameKind::host_function: said = name + " is a function of the host."; break;
-    case NameKind::plugin: said = shown_path(*ws.loader.path().find(name)); break;
-    case NameKind::file: said = shown_path(*find_code_file(ws.loader.path(), name)); break;
+    case NameKind::plugin:
+    case NameKind::file: said = shown_path(meaning.file); break;
     case NameKind::unknown: said = "'" + name + "' is not found."; break;
   }
   if (nlhs > 0) return {text_row(said)};

@@ -60,25 +60,29 @@ void refuse_handles(const std::string& name, const std::vector<Value>& args) {
 }  // namespace
 
 std::vector<Value> Interpreter::call(const std::string& name, const std::vector<Value>& args, int nlhs) {
-  switch (resolve_function(workspace_, name)) {
+  return call(resolve_function(workspace_, name), name, args, nlhs);
+}
+
+std::vector<Value> Interpreter::call(const Meaning& meaning, const std::string& name, const std::vector<Value>& args,
+                                     int nlhs) {
+  switch (meaning.kind) {
     case NameKind::variable:
     case NameKind::unknown: break;
     case NameKind::function: {
-      std::shared_ptr<const FunctionDefinition> f = find_function(workspace_, name);  // kept while it runs
-      const std::shared_ptr<const CodeFile>& file = workspace_.frame().file;
-      if (file == nullptr) return call_function(*f, args, nlhs);
-      if (file->locals.count(name) != 0) return call_function(*f, args, nlhs, file);
+      const FunctionDefinition& f = *meaning.function;  // the meaning keeps it while it runs
+      if (meaning.local_to != nullptr) return call_function(f, args, nlhs, meaning.local_to);
+      if (workspace_.frame().file == nullptr) return call_function(f, args, nlhs);
       try {
-        return call_function(*f, args, nlhs);
+        return call_function(f, args, nlhs);
       } catch (RunError& error) {
         error.leave_session_function();
         throw;
       }
     }
-    case NameKind::builtin: return call_builtin(name, args, nlhs);
-    case NameKind::host_function: return call_host_function(name, args, nlhs);
-    case NameKind::plugin: return call_plugin(name, args, nlhs);
-    case NameKind::file: return call_file(*find_code_file(workspace_.loader.path(), name), name, args, nlhs);
+    case NameKind::builtin: return call_builtin(*meaning.builtin, args, nlhs);
+    case NameKind::host_function: return call_host_function(*meaning.host_function, args, nlhs);
+    case NameKind::plugin: return call_plugin(name, meaning.file, args, nlhs);
+    case NameKind::file: return call_file(meaning.file, name, args, nlhs);
   }
   std::string message =
       "Unknown name '" + name + "': it is neither a variable, a function, a built-in nor a plug-in on the path.";
@@ -188,12 +192,12 @@ std::vector<Value> Interpreter::call_handle(const FunctionHandle& h, const std::
   return {evaluate(body)};
 }
 
-std::vector<Value> Interpreter::call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs) {
-  const BuiltinEntry* entry = find_builtin(name);
-  refuse_outputs(name, nlhs, entry->outputs);
+std::vector<Value> Interpreter::call_builtin(const BuiltinEntry& entry, const std::vector<Value>& args, int nlhs) {
+  const std::string name(entry.name);
+  refuse_outputs(name, nlhs, entry.outputs);
   std::vector<Value> results;
   try {
-    results = entry->function(workspace_, args, nlhs);
+    results = entry.function(workspace_, args, nlhs);
   } catch (const RunError& error) {
     if (error.interrupted() || dynamic_cast<const ScriptError*>(&error) != nullptr) throw;
     RunError named(error.origin().empty() ? name : error.origin(), error.what(), error.identifier());
@@ -210,8 +214,9 @@ std::vector<Value> Interpreter::call_builtin(const std::string& name, const std:
 
 // Host functions have a plug-in's entry shape; outside a plug-in call what
 // they create belongs to the host, so each result is owned at once.
-std::vector<Value> Interpreter::call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs) {
-  const HostFunctionEntry entry = *find_host_function(name);  // a copy: the function may register others
+std::vector<Value> Interpreter::call_host_function(const HostFunctionEntry& entry, const std::vector<Value>& args,
+                                                   int nlhs) {
+  const std::string& name = entry.name;
   refuse_outputs(name, nlhs, entry.outputs);
   refuse_handles(name, args);
   std::vector<mxArray*> slots(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
@@ -230,13 +235,14 @@ std::vector<Value> Interpreter::call_host_function(const std::string& name, cons
   return results;
 }
 
-std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs) {
+std::vector<Value> Interpreter::call_plugin(const std::string& name, const std::filesystem::path& file,
+                                            const std::vector<Value>& args, int nlhs) {
   std::vector<const mxArray*> handles;
   for (const Value& a : args) handles.push_back(a.get());
   std::vector<Value> results;
   callback_error_.reset();
   try {
-    for (ArrayPtr& r : workspace_.loader.call(name, nlhs, handles)) results.push_back(share(std::move(r)));
+    for (ArrayPtr& r : workspace_.loader.call(name, file, nlhs, handles)) results.push_back(share(std::move(r)));
   } catch (const PluginError& error) {
     // Ctrl-C that stopped the plug-in stops the statement too: no catch takes it.
     if (std::string_view(error.what()) == kInterruptedMessage) throw Interrupted(error.plugin());

@@ -35,14 +35,13 @@ void names_read(const Expr& e, std::set<std::string>& names) {
 }  // namespace
 
 bool Interpreter::is_call(const Expr& e) const {
-  if (e.kind == ExprKind::name) return kind_of(e.text) != NameKind::variable;
+  if (e.kind == ExprKind::name) return !is_variable(e.text);
   return e.kind == ExprKind::postfix && e.steps.size() == 1 && e.steps[0].kind == StepKind::paren &&
-         kind_of(e.operands[0]->text) != NameKind::variable;
+         !is_variable(e.operands[0]->text);
 }
 
 bool Interpreter::ends_in_call_on_variable(const Expr& e) const {
-  return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::paren &&
-         kind_of(e.operands[0]->text) == NameKind::variable;
+  return e.kind == ExprKind::postfix && e.steps.back().kind == StepKind::paren && is_variable(e.operands[0]->text);
 }
 
 Value Interpreter::callee_of(const Expr& e) {
@@ -60,7 +59,7 @@ std::vector<Value> Interpreter::matrix_items(const std::vector<ExprPtr>& row) {
 
 std::vector<Value> Interpreter::evaluate_list(const Expr& e) {
   const bool field = ends_in_field(e);
-  if ((!ends_in_brace(e) && !field) || kind_of(e.operands[0]->text) != NameKind::variable) return {evaluate(e)};
+  if ((!ends_in_brace(e) && !field) || !is_variable(e.operands[0]->text)) return {evaluate(e)};
   Value base = apply_steps(workspace_.variables().at(e.operands[0]->text), e.steps, 0, e.steps.size() - 1);
   if (!field) return cell_elements(base, subscripts(e.steps.back(), base.get()));
   // s.f of a struct array: the field of each element in turn, as in [s.f] and {s.f}.
@@ -138,7 +137,7 @@ Value Interpreter::apply_steps(Value v, const std::vector<Step>& steps, std::siz
 
 Value Interpreter::evaluate_postfix(const Expr& e) {
   const std::string& name = e.operands[0]->text;
-  if (kind_of(name) == NameKind::variable) {
+  if (is_variable(name)) {
     return apply_steps(workspace_.variables().at(name), e.steps, 0, e.steps.size());
   }
   std::size_t first = 0;

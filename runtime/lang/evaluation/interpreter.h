@@ -71,7 +71,8 @@ class Interpreter {
   void show(const std::string& name, const Value& v);
 
   // expressions.cpp: each kind of expression, and the steps after a name.
-  NameKind kind_of(const std::string& name) const { return resolve_name(workspace_, name); }
+  // A variable of the frame running: what a name means first, which needs no other lookup.
+  bool is_variable(const std::string& name) const { return workspace_.frames.back().variables.count(name) != 0; }
   // A name, or name(...), naming no variable: a call, whose answer shows as ans.
   bool is_call(const Expr& e) const;
   // v...(args) on a variable: a call when the steps before the last (...)
@@ -93,6 +94,8 @@ class Interpreter {
   // calls.cpp: a call of a name, and of each kind of function.
   // A call with nlhs results requested; nlhs 0 gives the call's answer, if any.
   std::vector<Value> call(const std::string& name, const std::vector<Value>& args, int nlhs);
+  // The same, of what the resolver found name to mean.
+  std::vector<Value> call(const Meaning& meaning, const std::string& name, const std::vector<Value>& args, int nlhs);
   // file: the function file f belongs to, whose local functions it sees.
   std::vector<Value> call_function(const FunctionDefinition& f, const std::vector<Value>& args, int nlhs,
                                    std::shared_ptr<const CodeFile> file = nullptr);
@@ -101,9 +104,11 @@ class Interpreter {
   std::vector<Value> call_file(const std::filesystem::path& path, const std::string& name,
                                const std::vector<Value>& args, int nlhs);
   std::vector<Value> call_handle(const FunctionHandle& h, const std::vector<Value>& args, int nlhs);
-  std::vector<Value> call_builtin(const std::string& name, const std::vector<Value>& args, int nlhs);
-  std::vector<Value> call_host_function(const std::string& name, const std::vector<Value>& args, int nlhs);
-  std::vector<Value> call_plugin(const std::string& name, const std::vector<Value>& args, int nlhs);
+  std::vector<Value> call_builtin(const BuiltinEntry& entry, const std::vector<Value>& args, int nlhs);
+  std::vector<Value> call_host_function(const HostFunctionEntry& entry, const std::vector<Value>& args, int nlhs);
+  // file: where the resolver found the plug-in.
+  std::vector<Value> call_plugin(const std::string& name, const std::filesystem::path& file,
+                                 const std::vector<Value>& args, int nlhs);
 
   // assignment_targets.cpp: x, x(i), c{i}, s.f and their chains.
   // Stores v into the target; with deleting, removes the part it names.

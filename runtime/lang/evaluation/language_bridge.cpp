@@ -39,11 +39,12 @@ LanguageBridge Interpreter::language_bridge() {
   LanguageBridge bridge;
   bridge.call = [&in](const std::string& name, int nlhs,
                       std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
-    if (resolve_function(in.workspace_, name) == NameKind::unknown) return std::nullopt;
+    const Meaning meaning = resolve_function(in.workspace_, name);
+    if (meaning.kind == NameKind::unknown) return std::nullopt;
     std::vector<Value> values;
     for (const mxArray* a : args) values.push_back(borrowed(a));
     try {
-      return in.call(name, values, nlhs);
+      return in.call(meaning, name, values, nlhs);
     } catch (const RunError& error) {
       in.callback_error_ = {error.what(), error.identifier(), error.line()};
       raise_with_id(error.identifier(), error.what());

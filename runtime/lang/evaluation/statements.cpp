@@ -85,11 +85,11 @@ Interpreter::Flow Interpreter::execute(const Statement& s) {
     case StatementKind::multi_assign: execute_multi_assign(s); return Flow::next;
     case StatementKind::expression: execute_expression(s); return Flow::next;
     case StatementKind::command: {
-      if (kind_of(s.name) == NameKind::variable && s.value != nullptr) {
+      if (is_variable(s.name) && s.value != nullptr) {
         execute_expression(s);
         return Flow::next;
       }
-      if (kind_of(s.name) == NameKind::variable)
+      if (is_variable(s.name))
         throw RunError("'" + s.name + "' is a variable; words after it make sense only after a function's name.");
       std::vector<Value> words;
       for (const std::string& w : s.words) words.push_back(text_row(w));
@@ -117,7 +117,7 @@ Interpreter::Flow Interpreter::execute(const Statement& s) {
 
 void Interpreter::execute_expression(const Statement& s) {
   const Expr& e = *s.value;
-  if (e.kind == ExprKind::name && kind_of(e.text) == NameKind::variable) {
+  if (e.kind == ExprKind::name && is_variable(e.text)) {
     if (!s.quiet) show(e.text, workspace_.variables().at(e.text));
     return;
   }

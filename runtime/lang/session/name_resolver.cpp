@@ -3,72 +3,87 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
-
-#include "builtins.h"
-#include "code_files.h"
-#include "mex_host.h"
+#include <utility>
 
 namespace mexhost::lang {
 
 namespace {
 
-// Offers each meaning of name to take, in the order of resolution, until take
-// returns true. Each test runs only when reached: a plug-in is looked for on
-// the path (a file system lookup per folder) only for a name nothing earlier
-// claims, so a loop calling a built-in touches no file.
-template <typename Take>
-void offer_meanings(const Workspace& ws, const std::string& name, Take take) {
-  if (ws.frames.back().variables.count(name) != 0 && take(NameKind::variable)) return;
-  if (find_function(ws, name) != nullptr && take(NameKind::function)) return;
-  if (find_builtin(name) != nullptr && take(NameKind::builtin)) return;
-  if (find_host_function(name) != nullptr && take(NameKind::host_function)) return;
-  bool plugin = false, file = false;
-  for (const std::filesystem::path& folder : ws.loader.path().folders()) {
-    if (!plugin && PluginPath::find_in(folder, name)) {
-      plugin = true;
-      if (take(NameKind::plugin)) return;
-    }
-    if (!file && find_code_file(folder, name)) {
-      file = true;
-      if (take(NameKind::file)) return;
+// The function name calls among those defined: a local function of the
+// function file running, else one defined in the session.
+Meaning function_meaning(const Workspace& ws, const std::string& name) {
+  Meaning m;
+  if (const std::shared_ptr<const CodeFile>& file = ws.frames.back().file) {
+    if (auto local = file->locals.find(name); local != file->locals.end()) {
+      m.function = local->second;
+      m.local_to = file;
     }
   }
+  if (m.function == nullptr)
+    if (auto defined = ws.functions.find(name); defined != ws.functions.end()) m.function = defined->second;
+  if (m.function != nullptr) m.kind = NameKind::function;
+  return m;
+}
+
+constexpr std::string_view kPathExtensions[] = {kPluginExtension, kCodeExtension};
+
+Meaning of_kind(NameKind kind) {
+  Meaning m;
+  m.kind = kind;
+  return m;
+}
+
+// Offers each meaning of name to take, in the order of resolution, until take
+// returns true. Each test runs only when reached: the path is searched (a
+// file system lookup per folder) only for a name nothing earlier claims, so
+// a loop calling a built-in touches no file.
+template <typename Take>
+void offer_meanings(const Workspace& ws, const std::string& name, Take take) {
+  if (ws.frames.back().variables.count(name) != 0 && take(of_kind(NameKind::variable))) return;
+  if (Meaning function = function_meaning(ws, name); function.kind != NameKind::unknown && take(std::move(function)))
+    return;
+  if (const BuiltinEntry* entry = find_builtin(name)) {
+    Meaning m = of_kind(NameKind::builtin);
+    m.builtin = entry;
+    if (take(std::move(m))) return;
+  }
+  if (const HostFunctionEntry* entry = find_host_function(name)) {
+    Meaning m = of_kind(NameKind::host_function);
+    m.host_function = *entry;
+    if (take(std::move(m))) return;
+  }
+  ws.loader.path().search(name, kPathExtensions, [&](const std::filesystem::path& file, std::size_t extension) {
+    Meaning m = of_kind(extension == 0 ? NameKind::plugin : NameKind::file);
+    m.file = file;
+    return take(std::move(m));
+  });
 }
 
 }  // namespace
 
-std::shared_ptr<const FunctionDefinition> find_function(const Workspace& ws, const std::string& name) {
-  if (const CodeFile* file = ws.frames.back().file.get()) {
-    auto local = file->locals.find(name);
-    if (local != file->locals.end()) return local->second;
-  }
-  auto defined = ws.functions.find(name);
-  return defined == ws.functions.end() ? nullptr : defined->second;
-}
-
 std::vector<NameKind> meanings_of(const Workspace& ws, const std::string& name) {
   std::vector<NameKind> kinds;
-  offer_meanings(ws, name, [&](NameKind kind) {
-    kinds.push_back(kind);
+  offer_meanings(ws, name, [&](Meaning&& m) {
+    kinds.push_back(m.kind);
     return false;
   });
   return kinds;
 }
 
-NameKind resolve_name(const Workspace& ws, const std::string& name) {
-  NameKind found = NameKind::unknown;
-  offer_meanings(ws, name, [&](NameKind kind) {
-    found = kind;
+Meaning resolve_name(const Workspace& ws, const std::string& name) {
+  Meaning found;
+  offer_meanings(ws, name, [&](Meaning&& m) {
+    found = std::move(m);
     return true;
   });
   return found;
 }
 
-NameKind resolve_function(const Workspace& ws, const std::string& name) {
-  NameKind found = NameKind::unknown;
-  offer_meanings(ws, name, [&](NameKind kind) {
-    if (kind == NameKind::variable) return false;
-    found = kind;
+Meaning resolve_function(const Workspace& ws, const std::string& name) {
+  Meaning found;
+  offer_meanings(ws, name, [&](Meaning&& m) {
+    if (m.kind == NameKind::variable) return false;
+    found = std::move(m);
     return true;
   });
   return found;
@@ -85,8 +100,8 @@ std::vector<VisibleName> visible_names(const Workspace& ws) {
   for (std::string_view name : builtin_names()) offer(name, NameKind::builtin);
   for (const std::string& name : host_function_names()) offer(name, NameKind::host_function);
   // On the path a plug-in and a code file may share a name: the folders' order decides.
-  for (const std::string& name : ws.loader.path().module_names()) offer(name, resolve_name(ws, name));
-  for (const std::string& name : code_file_names(ws.loader.path())) offer(name, resolve_name(ws, name));
+  for (const std::string& name : ws.loader.path().module_names()) offer(name, resolve_name(ws, name).kind);
+  for (const std::string& name : code_file_names(ws.loader.path())) offer(name, resolve_name(ws, name).kind);
   std::vector<VisibleName> visible;
   for (auto& [name, kind] : names) visible.push_back({name, kind});
   return visible;

@@ -8,26 +8,40 @@
 // host functions shadow the path, so that a file on it cannot replace them.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "builtins.h"
+#include "code_files.h"
+#include "mex_host.h"
 #include "workspace.h"
 
 namespace mexhost::lang {
 
 enum class NameKind { variable, function, builtin, host_function, plugin, file, unknown };
 
-// The function name calls among those defined: a local function of the
-// function file running, else one defined in the session; null for none.
-std::shared_ptr<const FunctionDefinition> find_function(const Workspace& ws, const std::string& name);
+// What a name means, with what was found, so that a call runs it with no
+// second lookup.
+struct Meaning {
+  NameKind kind = NameKind::unknown;
+  // function: the one found, and the function file running whose local
+  // function it is (null for one defined in the session).
+  std::shared_ptr<const FunctionDefinition> function;
+  std::shared_ptr<const CodeFile> local_to;
+  const BuiltinEntry* builtin = nullptr;           // builtin: its entry
+  std::optional<HostFunctionEntry> host_function;  // host_function: a copy, since its call may register others
+  std::filesystem::path file;                      // plugin, file: the file found on the path
+};
 
 // Every meaning name has now, in the order above; empty when it has none.
 std::vector<NameKind> meanings_of(const Workspace& ws, const std::string& name);
 // The meaning that wins: the first; unknown when there is none.
-NameKind resolve_name(const Workspace& ws, const std::string& name);
+Meaning resolve_name(const Workspace& ws, const std::string& name);
 // The same among the functions (a variable skipped): what a call by name runs.
-NameKind resolve_function(const Workspace& ws, const std::string& name);
+Meaning resolve_function(const Workspace& ws, const std::string& name);
 
 struct VisibleName {
   std::string name;
