@@ -116,8 +116,10 @@ std::vector<Value> isa(Workspace&, std::span<const Value> args, int) {
   return {logical_scalar(result)};
 }
 
-// Where x is NaN, or infinite: logical, of x's shape.
-template <bool nan>
+// Where x is NaN, infinite, or finite: logical, of x's shape.
+enum class Special { nan, infinite, finite };
+
+template <Special kind>
 std::vector<Value> is_special(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   const mxArray* a = args[0].get();
@@ -129,13 +131,18 @@ std::vector<Value> is_special(Workspace&, std::span<const Value> args, int) {
   const std::size_t n = mxGetNumberOfElements(a);
   for (std::size_t i = 0; i < n; ++i) {
     const long double re = real_at(a, i), im = imag_at(a, i);
-    data[i] = nan ? is_nan_value(re) || is_nan_value(im) : is_inf_value(re) || is_inf_value(im);
+    switch (kind) {
+      case Special::nan: data[i] = is_nan_value(re) || is_nan_value(im); break;
+      case Special::infinite: data[i] = is_inf_value(re) || is_inf_value(im); break;
+      case Special::finite: data[i] = is_finite_value(re) && is_finite_value(im); break;
+    }
   }
   return {share(std::move(out))};
 }
 
-constexpr auto isnan = is_special<true>;
-constexpr auto isinf = is_special<false>;
+constexpr auto isnan = is_special<Special::nan>;
+constexpr auto isinf = is_special<Special::infinite>;
+constexpr auto isfinite = is_special<Special::finite>;
 
 // exist('name') and exist('name', kind): what the name is, as a number.
 std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
@@ -239,6 +246,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"isreal", isreal, 1, "isreal(x): whether x has no imaginary part"},
     {"isnan", isnan, 1, "isnan(x): true where x is NaN"},
     {"isinf", isinf, 1, "isinf(x): true where x is Inf or -Inf"},
+    {"isfinite", isfinite, 1, "isfinite(x): true where x is neither Inf, -Inf nor NaN"},
     {"isequal", isequal, 1, "isequal(a, b, ...): the same dimensions and values, whatever the classes"},
     {"exist", exist, 1, "exist('name'): 1 variable, 2 file or function, 3 plug-in, 5 built-in, 7 folder, 0 none"},
 };
