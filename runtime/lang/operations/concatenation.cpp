@@ -49,8 +49,10 @@ Value join(const std::vector<Value>& parts, std::size_t k, mxClassID class_id) {
     Dims d = dims_of(p.get());
     for (std::size_t j = 0; j < rank; ++j)
       if (j != k && dim_at(d, j) != dims[j])
-        throw RunError(k == 1 ? "Arrays joined side by side must have the same number of rows."
-                              : "Arrays stacked on each other must have the same number of columns.");
+        throw RunError(k == 1   ? "Arrays joined side by side must have the same number of rows."
+                       : k == 0 ? "Arrays stacked on each other must have the same number of columns."
+                                : "Arrays joined along dimension " + std::to_string(k + 1) +
+                                      " must have the same size in every other dimension.");
     joined += dim_at(d, k);
   }
   dims[k] = joined;
@@ -127,6 +129,10 @@ Value concatenate(const std::vector<std::vector<Value>>& rows) {
       stacked.push_back(row.size() == 1 ? converted(row[0], class_id) : join(row, 1, class_id));
   }
   return stacked.size() == 1 ? stacked[0] : join(stacked, 0, class_id);
+}
+
+Value concatenate_along(const std::vector<Value>& parts, std::size_t k) {
+  return join(parts, k, combined_class(parts));
 }
 
 Value make_cell(const std::vector<std::vector<Value>>& rows) {

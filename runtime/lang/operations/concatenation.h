@@ -17,6 +17,9 @@ mxClassID combined_class(const std::vector<Value>& parts);
 // the others must agree in every dimension but the one they join along.
 Value concatenate(const std::vector<std::vector<Value>>& rows);
 
+// The parts joined along dimension k (from 0), as cat joins them: classes
+// mix as in [...], and a 0-by-0 part is skipped.
+Value concatenate_along(const std::vector<Value>& parts, std::size_t k);
 // {...}: every item becomes one element; every row holds as many.
 Value make_cell(const std::vector<std::vector<Value>>& rows);
 

@@ -54,6 +54,7 @@ std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, si
 std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find
 std::span<const BuiltinEntry> statistics_builtins();  // mean, median, std, var, diff
 std::span<const BuiltinEntry> ordering_builtins();    // sort, unique, fliplr, flipud, circshift
+std::span<const BuiltinEntry> layout_builtins();      // diag, triu, tril, cat, permute, squeeze, meshgrid, ...
 std::span<const BuiltinEntry> matrix_builtins();      // magic, kron, trace, dot, cross, norm, det, inv, rank
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
