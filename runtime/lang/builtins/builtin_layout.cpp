@@ -54,8 +54,7 @@ std::vector<Value> diag(Workspace&, std::span<const Value> args, int) {
   }
   const std::size_t m = mxGetM(x), n = mxGetN(x);
   const std::size_t first_row = k < 0 ? offset : 0, first_column = k < 0 ? 0 : offset;
-  const std::size_t count =
-      first_row >= m || first_column >= n ? 0 : std::min(m - first_row, n - first_column);
+  const std::size_t count = first_row >= m || first_column >= n ? 0 : std::min(m - first_row, n - first_column);
   const std::size_t dims[2] = {count, 1};
   ArrayPtr out = make_like(x, dims, mxIsComplex(x));
   for (std::size_t i = 0; i < count; ++i) copy_element(x, (first_row + i) + (first_column + i) * m, out.get(), i);
@@ -165,8 +164,7 @@ std::vector<Value> squeeze(Workspace&, std::span<const Value> args, int) {
 
 // The elements of a vector as a double copy; name is the function's.
 std::vector<double> vector_values(const mxArray* v, const char* name) {
-  if (!is_numeric_like(mxGetClassID(v)) || mxIsComplex(v))
-    throw RunError(std::string(name) + " takes real vectors.");
+  if (!is_numeric_like(mxGetClassID(v)) || mxIsComplex(v)) throw RunError(std::string(name) + " takes real vectors.");
   std::vector<double> values(mxGetNumberOfElements(v));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(real_at(v, i));
   return values;
