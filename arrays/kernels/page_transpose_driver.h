@@ -4,17 +4,25 @@
 // this driver lives in an anonymous namespace too, so no code is shared
 // between files compiled for different sets.
 //
-// What a Tile supplies
-//   rows                   the tile's height in source rows
-//   transpose(src, m, dst, n, stream)
-//                          source rows [0, rows) by columns [0, 8) of a page
-//                          with column stride m into destination rows
-//                          [0, rows), columns [0, 8) with row stride n; each
-//                          destination run of eight doubles stored whole,
-//                          streamed past the cache when `stream` is set
-//   stream_line(to, from)  one aligned 64-byte line of eight doubles, from
-//                          an aligned staging line, streamed
-//   fence()                orders the streamed stores before the return
+// What a Tile supplies: the width's operations, its tile and its tuning
+//   Vector, lanes          one register of `lanes` doubles (a line is 8)
+//   load(p), store(p, v)   unaligned; stream(p, v) streams past the cache to
+//                          a lanes-aligned p
+//   blend_leading(count, carry, from)
+//                          lanes [0, count) of carry, the rest of from, for
+//                          count in [1, lanes)
+//   rows, transpose(src, m, dst, n, stream)
+//                          the tile: source rows [0, rows) by columns [0, 8)
+//                          of a page with column stride m into destination
+//                          rows [0, rows), columns [0, 8) with row stride n;
+//                          each destination run of eight doubles stored
+//                          whole (by stream when `stream` is set, else store)
+//   stage_large_pages      whether large streamed pages go through the
+//                          staging block (transpose_page_staged)
+//   prefetched_strips      how many strips of the next staged block are
+//                          fetched while one streams out
+// Everything else (the blocks, the staging, the realigned strips, the
+// streamed lines and the prefetch) is written once, here, over the width.
 //
 // The blocks: tiles are taken in stacks of kLineRows source rows (one line
 // of a column; a stack of one tile where a tile is that tall), stacks in
@@ -27,7 +35,7 @@
 // of the next page, in order, as it read of its own.
 //
 // Large pages of a streamed result may go through a staging block instead
-// (transpose_blocked's stage_large_pages): see transpose_page_staged.
+// (Tile::stage_large_pages): see transpose_page_staged.
 //
 // Streaming: a result of kTransposeStreamBytes or more would not stay in the
 // cache, so it is written with streaming stores, which skip reading each
@@ -61,6 +69,37 @@ constexpr std::size_t kStageDoubles = kStagedRows * (kStagedColumns + 8);
 // Doubles from the last 64-byte boundary at or before p.
 std::size_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) / sizeof(double) % 8; }
 
+// A tile's store of one vector: streamed or plain.
+template <class Tile, class Vector>
+void put(double* at, Vector v, bool stream) {
+  if (stream) {
+    Tile::stream(at, v);
+  } else {
+    Tile::store(at, v);
+  }
+}
+
+// One 64-byte line of eight doubles streamed from `from` (any alignment) to
+// the line at `to`.
+template <class Tile>
+void stream_line(double* to, const double* from) {
+#pragma GCC unroll 8
+  for (std::size_t t = 0; t < 8; t += Tile::lanes) Tile::stream(to + t, Tile::load(from + t));
+}
+
+// The line at `to` from carry[0, lead) then from[0, 8 - lead), for lead in
+// [1, 8); the doubles just before `from` must be readable. Taken from
+// registers, never through a line built in memory, whose fresh stores a
+// wide load would wait for.
+template <class Tile>
+void stream_joined_line(double* to, const double* carry, const double* from, std::size_t lead) {
+#pragma GCC unroll 8
+  for (std::size_t t = 0; t < 8; t += Tile::lanes) {
+    const auto c = Tile::load(carry + t), f = Tile::load(from - lead + t);
+    Tile::stream(to + t, t + Tile::lanes <= lead ? c : t >= lead ? f : Tile::blend_leading(lead - t, c, f));
+  }
+}
+
 // Destination rows that do not start on a line boundary: a strip of
 // Tile::rows rows by columns [j0, j1) is transposed into a staging area laid
 // out with the destination's alignment, then its whole lines are streamed.
@@ -88,7 +127,7 @@ void transpose_strip_realigned(const double* src, std::size_t m, double* dst, st
       for (std::size_t k = lead; k < 8; ++k) row[k - lead] = start[k - lead];
       l = 1;
     }
-    for (; l < lines; ++l) Tile::stream_line(row + j0 - lead + 8 * l, line + 8 * l);
+    for (; l < lines; ++l) stream_line<Tile>(row + j0 - lead + 8 * l, line + 8 * l);
     const double* rest = line + 8 * lines;  // the last lead columns of the strip
     for (std::size_t k = 0; k < lead; ++k) {
       if (j1 == row_end) {
@@ -100,35 +139,13 @@ void transpose_strip_realigned(const double* src, std::size_t m, double* dst, st
   }
 }
 
-// How staged runs reach the result: whole lines by streaming stores, from a
-// staging row at any alignment. SSE2 by default; a set whose wider stores
-// stream staged lines faster supplies its own.
-struct StagedLinesSse2 {
-  // Strips of the next block fetched while a block streams out (see
-  // transpose_page_staged): with 16-byte stores that measured slower.
-  static constexpr std::size_t prefetched_strips = 0;
-
-  static void line(double* to, const double* from) {
-    for (std::size_t t = 0; t < 8; t += 2) _mm_stream_pd(to + t, _mm_loadu_pd(from + t));
-  }
-  // carry[0, lead) then from[0, 8 - lead), for lead in [1, 8); the doubles
-  // just before `from` must be readable. Taken from registers, never through
-  // a line built in memory, whose fresh stores a wide load would wait for.
-  static void joined_line(double* to, const double* carry, const double* from, std::size_t lead) {
-    for (std::size_t t = 0; t < 8; t += 2) {
-      const __m128d c = _mm_loadu_pd(carry + t), f = _mm_loadu_pd(from - lead + t);
-      _mm_stream_pd(to + t, t + 2 <= lead ? c : t >= lead ? f : _mm_shuffle_pd(c, f, 2));
-    }
-  }
-};
-
 // Columns [j0, j1) of one result row, staged at `from`, in whole lines by
 // streaming stores. When the row is off the line boundary, the line it
 // shares with the run to its left is completed from that run's last part
 // line, kept in carry, and this run's own last part line is kept there for
 // the run to its right; at the row's ends (column 0 and row_end) the part
 // lines are stored plainly.
-template <class Lines>
+template <class Tile>
 void stream_staged_run(const double* from, double* row, std::size_t j0, std::size_t j1, std::size_t row_end,
                        double* carry) {
   const std::size_t lead = misalignment(row + j0);  // the carried doubles before column j0
@@ -138,10 +155,10 @@ void stream_staged_run(const double* from, double* row, std::size_t j0, std::siz
     if (j0 == 0) {
       for (std::size_t t = 0; t < k; ++t) row[t] = from[t];
     } else {
-      Lines::joined_line(row + j0 - lead, carry, from, lead);
+      stream_joined_line<Tile>(row + j0 - lead, carry, from, lead);
     }
   }
-  for (; j1 - j0 - k >= 8; k += 8) Lines::line(row + j0 + k, from + k);
+  for (; j1 - j0 - k >= 8; k += 8) stream_line<Tile>(row + j0 + k, from + k);
   for (std::size_t t = 0; k + t < j1 - j0; ++t) {
     if (j1 == row_end) {
       row[j0 + k + t] = from[k + t];
@@ -159,7 +176,7 @@ void stream_staged_run(const double* from, double* row, std::size_t j0, std::siz
 // rows are then streamed out, one run at a time. (Tiles straight into the
 // result read a line from each of many columns and write short pieces of
 // many rows; at a power-of-two stride that runs at a third of a copy's speed.)
-template <class Tile, class Lines>
+template <class Tile>
 void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_t n, std::size_t tiled_m,
                            std::size_t tiled_n, double* space) {
   // The carry first: the doubles just before the block's first row are readable.
@@ -179,29 +196,27 @@ void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_
       const std::size_t next_i0 = last_of_rows ? i1 : i0, next_j0 = last_of_rows ? 0 : j1;
       const std::size_t next_i1 = next_i0 + kStagedRows < tiled_m ? next_i0 + kStagedRows : tiled_m;
       const std::size_t strips_left = (tiled_n - next_j0) / 8;
-      const std::size_t strips = Lines::prefetched_strips < strips_left ? Lines::prefetched_strips : strips_left;
+      const std::size_t strips = Tile::prefetched_strips < strips_left ? Tile::prefetched_strips : strips_left;
       const std::size_t line_rows = next_i0 < tiled_m ? (next_i1 - next_i0 + 7) / 8 : 0;
       const std::size_t ahead = strips * 8 * line_rows;
       for (std::size_t i = i0, k = 0; i < i1; ++i) {
         for (std::size_t q = 0; q < strips && k < ahead; ++q, ++k)
           __builtin_prefetch(s + next_i0 + k / 8 % line_rows * 8 + (next_j0 + k / (8 * line_rows) * 8 + k % 8) * m);
-        stream_staged_run<Lines>(stage + (i - i0) * kStagedColumns, d + i * n, j0, j1, tiled_n, carry + 8 * (i - i0));
+        stream_staged_run<Tile>(stage + (i - i0) * kStagedColumns, d + i * n, j0, j1, tiled_n, carry + 8 * (i - i0));
       }
     }
   }
 }
 
-// stage_large_pages: streamed pages of kStagedRows rows or more go through
-// transpose_page_staged (measured faster with the SSE2 and AVX2 tiles), its
-// lines streamed by Lines.
-template <class Tile, class Lines = StagedLinesSse2>
-void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages,
-                       bool stage_large_pages) {
+// With Tile::stage_large_pages, streamed pages of kStagedRows rows or more
+// go through transpose_page_staged.
+template <class Tile>
+void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
   constexpr std::size_t rows = Tile::rows;
   const std::size_t page = m * n;
   const bool stream = page * pages * sizeof(double) >= kTransposeStreamBytes;
   const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
-  double* stage = stage_large_pages && stream && m >= kStagedRows ? take_packing_space(kStageDoubles) : nullptr;
+  double* stage = Tile::stage_large_pages && stream && m >= kStagedRows ? take_packing_space(kStageDoubles) : nullptr;
   // Tiles in stacks of one source line's height, each stack's tiles one
   // after another at the same columns: a source line is read whole while it
   // is cached, even where columns a power of two apart share a few cache sets.
@@ -216,7 +231,7 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
     // Small pages: the next is fetched while this one is transposed.
     const std::size_t page_ahead = p + 1 < pages && page * sizeof(double) <= kPrefetchBytes ? page : 0;
     std::size_t ahead = 0;
-    if (stage != nullptr) transpose_page_staged<Tile, Lines>(s, d, m, n, tiled_m, tiled_n, stage);
+    if (stage != nullptr) transpose_page_staged<Tile>(s, d, m, n, tiled_m, tiled_n, stage);
     for (std::size_t i0 = 0; stage == nullptr && i0 < tiled_m; i0 += kBlockRows) {
       const std::size_t i1 = i0 + kBlockRows < tiled_m ? i0 + kBlockRows : tiled_m;
       for (std::size_t j0 = 0; j0 < tiled_n; j0 += kBlockColumns) {
@@ -246,7 +261,7 @@ void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_
       for (std::size_t i = 0; i < m; ++i) d[j + i * n] = s[i + j * m];
     }
   }
-  if (stream) Tile::fence();
+  if (stream) _mm_sfence();  // the streamed stores before the return
   give_back_packing_space(stage);
 }
 

@@ -6,34 +6,31 @@
 namespace {
 
 struct Tile {
+  using Vector = __m128d;
+  static constexpr std::size_t lanes = 2;
+  static Vector load(const double* p) { return _mm_loadu_pd(p); }
+  static void store(double* p, Vector v) { _mm_storeu_pd(p, v); }
+  static void stream(double* p, Vector v) { _mm_stream_pd(p, v); }
+  static Vector blend_leading(std::size_t, Vector carry, Vector from) { return _mm_shuffle_pd(carry, from, 2); }
+
   static constexpr std::size_t rows = 2;
-
-  static void store(double* at, __m128d v, bool stream) {
-    if (stream) {
-      _mm_stream_pd(at, v);
-    } else {
-      _mm_storeu_pd(at, v);
-    }
-  }
-
   static void transpose(const double* src, std::size_t m, double* dst, std::size_t n, bool stream) {
     for (std::size_t c = 0; c < 8; c += 2) {
       __m128d a = _mm_loadu_pd(src + c * m);
       __m128d b = _mm_loadu_pd(src + (c + 1) * m);
-      store(dst + c, _mm_unpacklo_pd(a, b), stream);
-      store(dst + n + c, _mm_unpackhi_pd(a, b), stream);
+      put<Tile>(dst + c, _mm_unpacklo_pd(a, b), stream);
+      put<Tile>(dst + n + c, _mm_unpackhi_pd(a, b), stream);
     }
   }
 
-  static void stream_line(double* to, const double* from) {
-    for (std::size_t k = 0; k < 8; k += 2) _mm_stream_pd(to + k, _mm_load_pd(from + k));
-  }
-
-  static void fence() { _mm_sfence(); }
+  // Staged, large pages are faster; fetching the next block's strips while
+  // one streams out measured slower with 16-byte stores.
+  static constexpr bool stage_large_pages = true;
+  static constexpr std::size_t prefetched_strips = 0;
 };
 
 }  // namespace
 
 void transpose_blocked_sse2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages, true);
+  transpose_blocked<Tile>(src, dst, m, n, pages);
 }
