@@ -1,13 +1,14 @@
 // The peak loops of one instruction set, written once over the vector width:
 // the build compiles this file once per set, with that set's flags and
-// PEAK_SET naming it, and once more with fused multiply-adds allowed and
-// PEAK_FUSED set. The empty assembly statements hide the values from the
+// INSTRUCTION_SET_NAME naming it, and once more with fused multiply-adds
+// allowed and PEAK_FUSED set. The empty assembly statements hide the values from the
 // compiler, so that every chain and every multiply stays in the loop.
 #include "instruction_set_peaks.h"
 
 namespace {
 
-constexpr std::size_t kBytes = kInstructionSets[static_cast<std::size_t>(InstructionSet::PEAK_SET)].vector_bytes;
+constexpr std::size_t kBytes =
+    kInstructionSets[static_cast<std::size_t>(InstructionSet::INSTRUCTION_SET_NAME)].vector_bytes;
 typedef double Vector __attribute__((vector_size(kBytes)));
 constexpr int kChains = 12;  // enough for two units of up to six cycles' latency
 
@@ -18,7 +19,7 @@ constexpr int kChains = 12;  // enough for two units of up to six cycles' latenc
 
 #if PEAK_FUSED
 // Twelve chains of fused multiply-adds.
-void PEAK_NAME(fused, PEAK_SET)(long iterations) {
+void PEAK_NAME(fused, INSTRUCTION_SET_NAME)(long iterations) {
   Vector x{}, y{}, sums[kChains];
 #pragma GCC unroll 12
   for (Vector& s : sums) asm volatile("" : "=v"(s) : "0"(x));
@@ -36,7 +37,7 @@ void PEAK_NAME(fused, PEAK_SET)(long iterations) {
 #else
 // Twelve independent additions per iteration hide the adder's latency; the
 // multiplications write registers nothing reads, so they never wait.
-void PEAK_NAME(separate, PEAK_SET)(long iterations) {
+void PEAK_NAME(separate, INSTRUCTION_SET_NAME)(long iterations) {
   Vector x{}, y{}, sums[kChains];
 #pragma GCC unroll 12
   for (Vector& s : sums) asm volatile("" : "=v"(s) : "0"(x));

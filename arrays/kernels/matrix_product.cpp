@@ -3,7 +3,7 @@
 // defined order rounds twice.
 #include "matrix_product.h"
 
-// The blocked kernels, one per instruction set, each in matrix_product_SET.cpp.
+// The blocked kernels, one per instruction set, of matrix_product_SET.h (kernels_of_set.cpp).
 #define INSTRUCTION_SET(name, ...) \
   void matrix_product_##name(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n);
 #include "instruction_sets.def"

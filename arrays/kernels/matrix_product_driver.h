@@ -1,9 +1,10 @@
 // The blocked matrix product: one portable driver around the micro-kernel
-// of each instruction set. Every matrix_product_SET.cpp defines a Kernel
-// type in its own anonymous namespace and instantiates BlockedProduct with
-// it, so no code is shared between files compiled for different sets; those
-// files and this one use no inline function from outside (a copy compiled
-// for a wider set could be the one the linker keeps).
+// of each instruction set. Every matrix_product_SET.h defines a ProductTile
+// type (the Kernel below) in an anonymous namespace, and kernels_of_set.cpp,
+// compiled once per set, instantiates BlockedProduct with it, so no code is
+// shared between objects compiled for different sets; those files and this
+// one use no inline function from outside (a copy compiled for a wider set
+// could be the one the linker keeps).
 //
 // What a Kernel supplies
 //   Vector, lanes          one register of `lanes` doubles

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-// The blocked transposes, one per instruction set, each in page_transpose_SET.cpp.
+// The blocked transposes, one per instruction set, of page_transpose_SET.h (kernels_of_set.cpp).
 // Each handles pages of any shape; they are sent only pages worth tiling.
 #define INSTRUCTION_SET(name, ...) \
   void transpose_blocked_##name(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);

@@ -1,8 +1,9 @@
 // The blocked page transpose: one portable driver around the tile transpose
-// of each instruction set. Every page_transpose_SET.cpp defines a Tile type
-// in its own anonymous namespace and instantiates transpose_blocked with it;
-// this driver lives in an anonymous namespace too, so no code is shared
-// between files compiled for different sets.
+// of each instruction set. Every page_transpose_SET.h defines a
+// TransposeTile type (the Tile below) in an anonymous namespace, and
+// kernels_of_set.cpp, compiled once per set, instantiates transpose_blocked
+// with it; this driver lives in an anonymous namespace too, so no code is
+// shared between objects compiled for different sets.
 //
 // What a Tile supplies: the width's operations, its tile and its tuning
 //   Vector, lanes          one register of `lanes` doubles (a line is 8)

@@ -1,11 +1,13 @@
 // Page transpose tiles of four rows by eight columns in 256-bit registers.
+#pragma once
+
 #include <immintrin.h>
 
 #include "page_transpose_driver.h"
 
 namespace {
 
-struct Tile {
+struct TransposeTile {
   using Vector = __m256d;
   static constexpr std::size_t lanes = 4;
   static Vector load(const double* p) { return _mm256_loadu_pd(p); }
@@ -32,10 +34,10 @@ struct Tile {
       __m256d a1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c1)), _mm_loadu_pd(c3), 1);
       __m256d a2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c0 + 2)), _mm_loadu_pd(c2 + 2), 1);
       __m256d a3 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c1 + 2)), _mm_loadu_pd(c3 + 2), 1);
-      put<Tile>(dst + c, _mm256_unpacklo_pd(a0, a1), stream);
-      put<Tile>(dst + n + c, _mm256_unpackhi_pd(a0, a1), stream);
-      put<Tile>(dst + 2 * n + c, _mm256_unpacklo_pd(a2, a3), stream);
-      put<Tile>(dst + 3 * n + c, _mm256_unpackhi_pd(a2, a3), stream);
+      put<TransposeTile>(dst + c, _mm256_unpacklo_pd(a0, a1), stream);
+      put<TransposeTile>(dst + n + c, _mm256_unpackhi_pd(a0, a1), stream);
+      put<TransposeTile>(dst + 2 * n + c, _mm256_unpacklo_pd(a2, a3), stream);
+      put<TransposeTile>(dst + 3 * n + c, _mm256_unpackhi_pd(a2, a3), stream);
     }
   }
 
@@ -47,7 +49,3 @@ struct Tile {
 };
 
 }  // namespace
-
-void transpose_blocked_avx2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages);
-}

@@ -1,12 +1,14 @@
 // The matrix product for AVX-512: 16 x 8 tiles of C in sixteen 512-bit
 // registers.
+#pragma once
+
 #include <immintrin.h>
 
 #include "matrix_product_driver.h"
 
 namespace {
 
-struct Avx512 {
+struct ProductTile {
   using Vector = __m512d;
   static constexpr std::size_t lanes = 8;
   static constexpr std::size_t height = 2;
@@ -25,7 +27,3 @@ struct Avx512 {
 };
 
 }  // namespace
-
-void matrix_product_avx512(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
-  BlockedProduct<Avx512>::run(a, b, c, m, k, n);
-}

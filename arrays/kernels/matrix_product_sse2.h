@@ -1,12 +1,14 @@
 // The matrix product for SSE2, which every x86-64 CPU runs: 4 x 6 tiles of C
 // in twelve 128-bit registers.
+#pragma once
+
 #include <emmintrin.h>
 
 #include "matrix_product_driver.h"
 
 namespace {
 
-struct Sse2 {
+struct ProductTile {
   using Vector = __m128d;
   static constexpr std::size_t lanes = 2;
   static constexpr std::size_t height = 2;
@@ -25,7 +27,3 @@ struct Sse2 {
 };
 
 }  // namespace
-
-void matrix_product_sse2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
-  BlockedProduct<Sse2>::run(a, b, c, m, k, n);
-}

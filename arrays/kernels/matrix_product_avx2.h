@@ -1,11 +1,13 @@
 // The matrix product for AVX2: 8 x 6 tiles of C in twelve 256-bit registers.
+#pragma once
+
 #include <immintrin.h>
 
 #include "matrix_product_driver.h"
 
 namespace {
 
-struct Avx2 {
+struct ProductTile {
   using Vector = __m256d;
   static constexpr std::size_t lanes = 4;
   static constexpr std::size_t height = 2;
@@ -44,7 +46,3 @@ struct Avx2 {
 };
 
 }  // namespace
-
-void matrix_product_avx2(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
-  BlockedProduct<Avx2>::run(a, b, c, m, k, n);
-}

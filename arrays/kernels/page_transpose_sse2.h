@@ -1,11 +1,13 @@
 // Page transpose tiles of two rows by eight columns in 128-bit registers.
+#pragma once
+
 #include <immintrin.h>
 
 #include "page_transpose_driver.h"
 
 namespace {
 
-struct Tile {
+struct TransposeTile {
   using Vector = __m128d;
   static constexpr std::size_t lanes = 2;
   static Vector load(const double* p) { return _mm_loadu_pd(p); }
@@ -18,8 +20,8 @@ struct Tile {
     for (std::size_t c = 0; c < 8; c += 2) {
       __m128d a = _mm_loadu_pd(src + c * m);
       __m128d b = _mm_loadu_pd(src + (c + 1) * m);
-      put<Tile>(dst + c, _mm_unpacklo_pd(a, b), stream);
-      put<Tile>(dst + n + c, _mm_unpackhi_pd(a, b), stream);
+      put<TransposeTile>(dst + c, _mm_unpacklo_pd(a, b), stream);
+      put<TransposeTile>(dst + n + c, _mm_unpackhi_pd(a, b), stream);
     }
   }
 
@@ -30,7 +32,3 @@ struct Tile {
 };
 
 }  // namespace
-
-void transpose_blocked_sse2(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages);
-}

@@ -1,11 +1,13 @@
 // Eight-by-eight page transpose tiles in 512-bit registers.
+#pragma once
+
 #include <immintrin.h>
 
 #include "page_transpose_driver.h"
 
 namespace {
 
-struct Tile {
+struct TransposeTile {
   using Vector = __m512d;
   static constexpr std::size_t lanes = 8;
   static Vector load(const double* p) { return _mm512_loadu_pd(p); }
@@ -36,8 +38,8 @@ struct Tile {
     }
     // Halves: row e from the low halves of u[e] and u[e + 4], row e + 4 from their high halves.
     for (std::size_t e = 0; e < 4; ++e) {
-      put<Tile>(dst + e * n, _mm512_shuffle_f64x2(u[e], u[e + 4], 0x44), stream);
-      put<Tile>(dst + (e + 4) * n, _mm512_shuffle_f64x2(u[e], u[e + 4], 0xEE), stream);
+      put<TransposeTile>(dst + e * n, _mm512_shuffle_f64x2(u[e], u[e + 4], 0x44), stream);
+      put<TransposeTile>(dst + (e + 4) * n, _mm512_shuffle_f64x2(u[e], u[e + 4], 0xEE), stream);
     }
   }
 
@@ -49,7 +51,3 @@ struct Tile {
 };
 
 }  // namespace
-
-void transpose_blocked_avx512(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<Tile>(src, dst, m, n, pages);
-}
