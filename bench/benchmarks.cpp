@@ -200,6 +200,16 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
   set_work(state, 1.0);
 }
 
+// A call that makes one result of elements doubles (a copy of its argument):
+// what the guard zones of a result's block cost a call, made and checked.
+void result_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements) {
+  Loader& host = loader(bench_plugin_dir, strict);
+  ArrayPtr x = random_array({elements, 1});
+  const mxArray* args[] = {x.get()};
+  for (auto _ : state) benchmark::DoNotOptimize(host.call("bench_memcpy", 1, args));
+  set_work(state, 1.0);
+}
+
 // A loop of the host language that writes one element of x per turn, x
 // having `elements` elements: a write in bounds changes x in place, so the
 // rate of writes does not depend on x's size. The statement `t = k` in the
@@ -298,6 +308,8 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
     add("call/strict", idle_call, true, bench_plugin_dir, 1);
     add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);
     add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17);
+    add("call/non_strict/4_element_result", result_call, false, bench_plugin_dir, 4);
+    add("call/strict/4_element_result", result_call, true, bench_plugin_dir, 4);
   }
   // Last: the second sets the heap limits of the whole process.
   for (bool fixed : {false, true})

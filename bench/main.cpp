@@ -276,6 +276,14 @@ int main(int argc, char** argv) {
     add_ratio(row, "of the 1x1 argument's", idle > 0 ? 1e6 / idle : 0.0);
     table.add(row);
   }
+  for (const char* mode : {"non_strict", "strict"}) {
+    const std::string name = std::string("call/") + mode + "/4_element_result";
+    const double calls = found(figures, name);
+    Row row{name, calls > 0 ? 1e6 / calls : 0.0, "us/call", {}};
+    const double idle = found(figures, std::string("call/") + mode);
+    add_ratio(row, "of the idle call's", idle > 0 ? 1e6 / idle : 0.0);
+    table.add(row);
+  }
   // Writes into x of a million elements as fast as into x of a thousand:
   // each write in bounds changes x in place, never copies it.
   const double plain = found(figures, "lang/plain_assignment") / 1e6;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 
@@ -17,8 +18,29 @@ namespace {
 // and watches the small results of earlier calls.
 constexpr std::size_t kMaxCopiedArgument = std::size_t{64} << 20;
 constexpr std::size_t kMaxWatchedResult = std::size_t{1} << 20;
-// Spare slots past the ones the call may fill take a stray write.
-constexpr std::size_t kSpareSlots = 8;
+// Spare slots past the ones the call may fill take a plug-in's results
+// beyond those asked for; a guard of as many slots as the guard zones of
+// blocks reach, past them, takes a write further out.
+constexpr std::size_t kSpareSlots = 64;
+constexpr std::size_t kGuardSlots = 16;
+
+// "2", "2 and 5", "2 to 16", "2, 4 and 6 to 9": ascending numbers, runs as ranges.
+std::string listed(const std::vector<std::size_t>& numbers) {
+  std::vector<std::string> runs;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (j < i + 2) j = i;  // two in a row are listed one by one
+    runs.push_back(std::to_string(numbers[i]) + (j > i ? " to " + std::to_string(numbers[j]) : ""));
+    i = j + 1;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i != 0) text += i + 1 == runs.size() ? " and " : ", ";
+    text += runs[i];
+  }
+  return text;
+}
 
 std::string joined(const std::vector<std::string>& findings) {
   std::string text;
@@ -72,7 +94,7 @@ PluginCall::PluginCall(const Plugin& plugin, CallMemory& memory, StrictPolicy po
 
 void PluginCall::prepare() {
   fillable_ = static_cast<std::size_t>(nlhs_ > 0 ? nlhs_ : 1);
-  slots_.vector.assign(fillable_ + kSpareSlots, nullptr);
+  slots_.vector.assign(fillable_ + kSpareSlots + kGuardSlots, nullptr);
   if (policy_.strict) protect();
   frames_before_ = call_depth();
   try {
@@ -194,14 +216,28 @@ void PluginCall::protect() {
 // not: arguments, results of earlier calls; and, as a warning, spare result
 // slots (their arrays are destroyed with the call).
 void PluginCall::undo_misuse() {
-  const std::vector<mxArray*>& slots = slots_.vector;
-  for (std::size_t i = fillable_; i < slots.size(); ++i) {
-    if (slots[i] == nullptr) continue;
-    findings_.warnings.push_back("wrote into result slot " + std::to_string(i + 1) + ", but this call may fill only " +
+  std::vector<mxArray*>& slots = slots_.vector;
+  std::vector<std::size_t> spare;
+  for (std::size_t i = fillable_; i < fillable_ + kSpareSlots; ++i)
+    if (slots[i] != nullptr) spare.push_back(i + 1);
+  if (!spare.empty())
+    findings_.warnings.push_back("wrote into result slot" + std::string(spare.size() == 1 ? " " : "s ") +
+                                 listed(spare) + ", but this call may fill only " +
                                  (fillable_ == 1 ? "the first" : "the first " + std::to_string(fillable_)) +
                                  "; the host destroyed the extra results.");
+  for (std::size_t i = fillable_ + kSpareSlots; i < slots.size(); ++i) {
+    if (slots[i] == nullptr) continue;
+    findings_.errors.push_back("wrote past the " + std::to_string(fillable_ + kSpareSlots) +
+                               " result slots the host gives, into slot " + std::to_string(i + 1) + ".");
+    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(i), slots.end(), nullptr);
     break;
   }
+  for (std::size_t i = 0; i < args_.size(); ++i)
+    for (std::string& f : guard_zone_writes(args_[i], "argument " + std::to_string(i + 1)))
+      findings_.errors.push_back(std::move(f));
+  for (const mxArray* r : memory_.recent_results)
+    for (std::string& f : guard_zone_writes(r, "an array an earlier call returned"))
+      findings_.errors.push_back(std::move(f));
   for (std::size_t entry : snapshots_.restore_changed()) {
     findings_.errors.push_back(entry < args_.size()
                                    ? "changed argument " + std::to_string(entry + 1) +

@@ -91,6 +91,7 @@ void call_by_name(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
             " a handle to an array that does not exist.");
   }
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+  check_call_guards();
   // With a language, its resolver says what the name is (a host function
   // among the rest); without one, only host functions answer.
   if (bridge().call) {

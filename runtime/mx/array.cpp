@@ -8,6 +8,7 @@
 
 #include "array_state.h"
 #include "call_context.h"
+#include "guard_zones.h"
 #include "mx_host.h"
 #include "scratch_blocks.h"
 #include "size_views.h"
@@ -117,14 +118,6 @@ mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t
 
 bool is_live_array(const mxArray* a) { return array_state().live_arrays.count(a) != 0; }
 
-void release_data_block(void* block, std::size_t capacity, bool from_scratch) {
-  if (from_scratch) {
-    if (block != nullptr) ScratchBlocks::free_taken(block);
-  } else {
-    release_zeroed(block, capacity);
-  }
-}
-
 // One data block with bytes in use after holding used. Growing within its
 // capacity zero-fills a host block's tail, which may hold values of a larger
 // shape; an installed block's bytes are all the plug-in's. A block too small
@@ -139,9 +132,9 @@ void resize_block(void*& block, std::size_t& capacity, bool& from_scratch, std::
   const std::size_t contents = from_scratch ? capacity : used;
   if (contents != 0) std::memcpy(grown, block, contents);
   if (from_scratch && call_open()) {
-    scratch_blocks().retire(block);
+    scratch_blocks().retire(block, capacity);
   } else {
-    release_data_block(block, capacity, from_scratch);
+    release_zeroed(block, capacity);
   }
   block = grown;
   capacity = bytes;
@@ -155,12 +148,18 @@ void resize_data(mxArray* a, std::size_t bytes) {
 }
 
 void free_array_storage(mxArray* a) {
+  // What the open call wrote past its blocks is seen before they go.
+  if (call_open()) {
+    std::vector<std::string> findings;
+    check_own_guards(a, "an array the call made", findings);
+    for (std::string& f : findings) note_finding(std::move(f));
+  }
   array_state().live_arrays.erase(a);
   drop_views(a);
-  release_data_block(a->real, a->real_capacity, a->real_from_scratch);
-  release_data_block(a->imag, a->imag_capacity, a->imag_from_scratch);
-  release_data_block(a->ir, a->ir_capacity, a->ir_from_scratch);
-  release_data_block(a->jc, a->jc_capacity, a->jc_from_scratch);
+  release_zeroed(a->real, a->real_capacity);
+  release_zeroed(a->imag, a->imag_capacity);
+  release_zeroed(a->ir, a->ir_capacity);
+  release_zeroed(a->jc, a->jc_capacity);
   a->ir = a->jc = nullptr;
   a->real = a->imag = nullptr;
   a->dims = {};

@@ -72,9 +72,6 @@ inline std::span<mxArray*> element_slots(const mxArray* a) {
 }
 inline mxArray** cell_slots(const mxArray* a) { return static_cast<mxArray**>(a->real); }
 
-// Frees one data block as it was made: the array library's storage, or a scratch block handed over.
-void release_data_block(void* block, std::size_t capacity, bool from_scratch);
-
 // Destroys a, an array the open call made (or a persistent one), and every
 // array it holds, at once; they leave the call's list of what it made.
 // destroy_host_array (mx_host.h) is the same for what the host owns.

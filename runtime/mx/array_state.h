@@ -92,7 +92,7 @@ struct ArrayState {
   // exit sees them held rather than lost.
   struct Abandoned {
     std::vector<mxArray*> arrays;
-    std::vector<void*> scratch_blocks;
+    std::vector<void*> blocks;  // their data and scratch blocks, from where each allocation begins
   };
   Abandoned& abandoned = *new Abandoned;
 

@@ -8,9 +8,11 @@
 
 #include "array.h"
 #include "array_state.h"
+#include "guard_zones.h"
 #include "mx_host.h"
 #include "placement.h"
 #include "size_views.h"
+#include "storage.h"
 
 namespace mexhost {
 
@@ -137,6 +139,8 @@ std::vector<std::string> end_call(std::span<mxArray*> results, std::vector<std::
       results[i] = mxDuplicateArray(r);
     }
   }
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (results[i] != nullptr) check_array_guards(results[i], "result " + std::to_string(i + 1), c.findings);
   for (mxArray* r : results)
     if (r != nullptr) set_owner(r, nullptr);
   return close(c, true, warnings);
@@ -160,9 +164,13 @@ void abandon_call(std::size_t depth) {
       if (a->owner != &c) continue;
       state.live_arrays.erase(a);
       state.abandoned.arrays.push_back(a);
+      const std::pair<void*, std::size_t> blocks[] = {
+          {a->real, a->real_capacity}, {a->imag, a->imag_capacity}, {a->ir, a->ir_capacity}, {a->jc, a->jc_capacity}};
+      for (auto [block, bytes] : blocks)
+        if (block != nullptr) state.abandoned.blocks.push_back(allocation_of(block, bytes));
     }
     c.created.clear();
-    c.scratch.abandon_all(state.abandoned.scratch_blocks);
+    c.scratch.abandon_all(state.abandoned.blocks);
     release_views(c.viewed);  // unread: what the call wrote is in an unknown state
     c.viewed.clear();
     c.reallocated.clear();
@@ -173,7 +181,15 @@ void abandon_call(std::size_t depth) {
 
 void suspend_call() {
   settle_index_views();  // the host may read what the plug-in wrote into 32-bit index copies
+  check_call_guards();
   push_frame(false);
+}
+
+void check_call_guards() {
+  CallContext* c = open_call();
+  if (c == nullptr) return;
+  for (const mxArray* a : c->created) check_own_guards(a, "an array the call made", c->findings);
+  c->scratch.check_all(c->findings);
 }
 
 void resume_call() {

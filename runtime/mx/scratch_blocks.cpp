@@ -5,35 +5,18 @@
 #include <cstring>
 #include <limits>
 
+#include "guard_zones.h"
 #include "mx_host.h"
+#include "storage.h"
 
 namespace mexhost {
 
 namespace {
 
-// A guard zone on each side of the block: bytes -64 to -1 before it, and
-// its end (byte size, 0 bytes past) to 64 bytes past it. The one before also
-// keeps the user pointer as aligned as the heap's; the one past is rounded
-// up to a whole 16 bytes.
-constexpr std::size_t kGuardReach = 64;
-constexpr std::size_t kHeader = kGuardReach;
-constexpr std::size_t kTrailer = kGuardReach + 16;
-constexpr unsigned char kGuardByte = 0xFD;
-
-unsigned char* base_of(void* user) { return static_cast<unsigned char*>(user) - kHeader; }
-
-bool zone_intact(const unsigned char* zone, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i)
-    if (zone[i] != kGuardByte) return false;
-  return true;
-}
-
 // Notes a write into either guard zone of the block.
 void check_guards(void* user, const ScratchBlock& block, std::vector<std::string>& findings) {
-  const std::string what = "a " + std::to_string(block.size) + "-byte scratch block from " + block.made_by + ".";
-  if (!zone_intact(base_of(user), kHeader)) findings.push_back("wrote before the start of " + what);
-  if (!zone_intact(static_cast<unsigned char*>(user) + block.size, kTrailer))
-    findings.push_back("wrote past the end of " + what);
+  note_guard_writes(user, block.size, "a " + std::to_string(block.size) + "-byte scratch block from " + block.made_by,
+                    findings);
 }
 
 // "mxMalloc", "mxCalloc and mxMalloc", "mxCalloc, mxMalloc and mxRealloc": each once, in alphabetical order.
@@ -50,20 +33,17 @@ std::string listed(std::vector<const char*> names) {
 }  // namespace
 
 ScratchBlocks::~ScratchBlocks() {
-  for (auto& [user, block] : live_) std::free(base_of(user));
-  for (void* user : retired_) free_taken(user);
+  for (auto& [user, block] : live_) release_zeroed(user, block.size);
+  for (auto [user, size] : retired_) release_zeroed(user, size);
 }
 
 void* ScratchBlocks::allocate(std::size_t count, std::size_t size, const char* made_by) {
-  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max() - kHeader - kTrailer;
-  if (size != 0 && count > kMax / size) raise(std::string(made_by) + ": the requested block size overflows.");
+  if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size)
+    raise(std::string(made_by) + ": the requested block size overflows.");
   std::size_t bytes = count * size;
-  auto* base = static_cast<unsigned char*>(std::calloc(1, kHeader + bytes + kTrailer));
-  if (base == nullptr)
+  void* user = allocate_zeroed(bytes);
+  if (user == nullptr)
     raise("Out of memory: " + std::string(made_by) + " cannot allocate " + std::to_string(bytes) + " bytes.");
-  void* user = base + kHeader;
-  std::memset(base, kGuardByte, kHeader);
-  std::memset(base + kHeader + bytes, kGuardByte, kTrailer);
   live_.emplace(user, ScratchBlock{bytes, made_by});
   freed_.erase(user);
   return user;
@@ -80,7 +60,11 @@ void ScratchBlocks::release(void* user, std::vector<std::string>& findings) {
   check_guards(user, it->second, findings);
   live_.erase(it);
   freed_.insert(user);
-  std::free(base_of(user));
+  release_zeroed(user, it->second.size);
+}
+
+void ScratchBlocks::check_all(std::vector<std::string>& findings) {
+  for (auto& [user, block] : live_) check_guards(user, block, findings);
 }
 
 std::optional<std::size_t> ScratchBlocks::size_of(void* user) const {
@@ -102,9 +86,7 @@ void ScratchBlocks::adopt(void* user, ScratchBlock block) {
   freed_.erase(user);
 }
 
-void ScratchBlocks::free_taken(void* user) { std::free(base_of(user)); }
-
-void ScratchBlocks::retire(void* user) { retired_.push_back(user); }
+void ScratchBlocks::retire(void* user, std::size_t size) { retired_.emplace_back(user, size); }
 
 void ScratchBlocks::release_all(std::vector<std::string>& findings, std::vector<std::string>* leaks) {
   std::size_t leaked_bytes = 0;
@@ -115,21 +97,21 @@ void ScratchBlocks::release_all(std::vector<std::string>& findings, std::vector<
     const char* made_by = block.made_by;
     if (std::none_of(makers.begin(), makers.end(), [made_by](const char* m) { return std::strcmp(m, made_by) == 0; }))
       makers.push_back(made_by);
-    std::free(base_of(user));
+    release_zeroed(user, block.size);
   }
   if (leaks != nullptr && !live_.empty()) {
     leaks->push_back("left " + std::to_string(live_.size()) + " scratch block" + (live_.size() == 1 ? "" : "s") + " (" +
                      std::to_string(leaked_bytes) + " bytes) from " + listed(makers) + " unfreed.");
   }
-  for (void* user : retired_) free_taken(user);
+  for (auto [user, size] : retired_) release_zeroed(user, size);
   live_.clear();
   freed_.clear();
   retired_.clear();
 }
 
 void ScratchBlocks::abandon_all(std::vector<void*>& kept) {
-  for (auto& [user, block] : live_) kept.push_back(base_of(user));
-  for (void* user : retired_) kept.push_back(base_of(user));
+  for (auto& [user, block] : live_) kept.push_back(allocation_of(user, block.size));
+  for (auto [user, size] : retired_) kept.push_back(allocation_of(user, size));
   live_.clear();
   freed_.clear();
   retired_.clear();

@@ -1,8 +1,6 @@
 // Scratch blocks handed out by mxMalloc, mxCalloc and mxRealloc, each between
-// two guard zones so that a write just before or past it is seen when the
-// block is freed, or when its call ends. The zones are wide enough that a
-// write up to 64 bytes before or past the block lands in them, never in the
-// heap's own records.
+// the guard zones of every data block (storage.h), so that a write just
+// before or past it is seen when the block is freed, or when its call ends.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace mexhost {
@@ -38,20 +37,23 @@ class ScratchBlocks {
   // Forgets every block without reading or freeing it; adds each to kept.
   void abandon_all(std::vector<void*>& kept);
 
+  // Notes an overrun of any block in findings, and fills its zones again.
+  void check_all(std::vector<std::string>& findings);
+
   std::optional<std::size_t> size_of(void* user) const;  // the block's size; none when it is not one of these
-  // Hands a block of these to a new owner, which frees it with free_taken
-  // (or gives it to another set with adopt); notes an overrun in findings.
+  // Hands a block of these to a new owner, which frees it with
+  // release_zeroed (or gives it to another set with adopt); notes an overrun
+  // in findings.
   ScratchBlock take(void* user, std::vector<std::string>& findings);
   void adopt(void* user, ScratchBlock block);
-  static void free_taken(void* user);
-  // A taken block its owner gave up while the plug-in may still write into
-  // it: freed with the others at release_all.
-  void retire(void* user);
+  // A taken block of size bytes its owner gave up while the plug-in may
+  // still write into it: freed with the others at release_all.
+  void retire(void* user, std::size_t size);
 
  private:
-  std::unordered_map<void*, ScratchBlock> live_;  // user pointer -> block
-  std::unordered_set<void*> freed_;               // freed during this life, to tell a double free
-  std::vector<void*> retired_;                    // taken blocks given back by retire
+  std::unordered_map<void*, ScratchBlock> live_;        // user pointer -> block
+  std::unordered_set<void*> freed_;                     // freed during this life, to tell a double free
+  std::vector<std::pair<void*, std::size_t>> retired_;  // taken blocks given back by retire, with their sizes
 };
 
 }  // namespace mexhost

@@ -76,7 +76,7 @@ void install_block(mxArray* x, bool imaginary, void* block, const char* function
     holder->take(block, findings);
     for (std::string& f : findings) mexhost::note_finding(std::move(f));
   }
-  mexhost::release_data_block(slot, capacity, from_scratch);
+  mexhost::release_zeroed(slot, capacity);
   mexhost::note_replaced(x, imaginary);
   slot = block;
   capacity = size;

@@ -36,9 +36,9 @@ void fill(IndexCopy& copy, const mxArray* a, bool starts, const char* function) 
     void* grown = allocate_zeroed(bytes);
     if (grown == nullptr) raise("Out of memory: cannot make a 32-bit copy of " + std::to_string(count) + " indices.");
     if (copy.from_scratch && call_open()) {
-      scratch_blocks().retire(copy.block);  // the plug-in may still write into the block it installed
+      scratch_blocks().retire(copy.block, copy.capacity);  // the plug-in may still write into the block it installed
     } else {
-      release_data_block(copy.block, copy.capacity, copy.from_scratch);
+      release_zeroed(copy.block, copy.capacity);
     }
     copy = {grown, bytes, false};
   }
@@ -93,7 +93,7 @@ void install_indices32(mxArray* a, bool starts, void* block, const char* functio
   IndexCopy& copy = copy_of(v, starts);
   if (block != copy.block) {
     const std::size_t size = take_index_block(block, index_count(a, starts) * sizeof(int), starts, function);
-    release_data_block(copy.block, copy.capacity, copy.from_scratch);
+    release_zeroed(copy.block, copy.capacity);
     copy = {block, size, true};
     // The array's own starts get the room of the block, so that mxSetN may use it.
     const std::size_t room = size / sizeof(int) * sizeof(std::size_t);
@@ -169,8 +169,7 @@ void drop_views(const mxArray* a) {
   if (state.size_views.empty()) return;
   auto it = state.size_views.find(a);
   if (it == state.size_views.end()) return;
-  for (const IndexCopy* copy : {&it->second.ir, &it->second.jc})
-    release_data_block(copy->block, copy->capacity, copy->from_scratch);
+  for (const IndexCopy* copy : {&it->second.ir, &it->second.jc}) release_zeroed(copy->block, copy->capacity);
   state.size_views.erase(it);
 }
 

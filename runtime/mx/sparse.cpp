@@ -76,7 +76,7 @@ void install_index_block(mxArray* x, bool starts, void* block, const char* funct
   if (block == slot) return;
   const std::size_t needed = starts ? column_start_bytes(x->dims[1]) : product(x->nzmax, kIndexSize);
   const std::size_t size = take_index_block(block, needed, starts, function);
-  release_data_block(slot, capacity, from_scratch);
+  release_zeroed(slot, capacity);
   slot = block;
   capacity = size;
   from_scratch = true;
@@ -151,8 +151,8 @@ mxArray* new_sparse(mxClassID class_id, bool complex, std::size_t m, std::size_t
     destroy_call_array(a);
     raise("Out of memory: cannot create a sparse array with room for " + std::to_string(nzmax) + " values.");
   }
-  release_data_block(a->real, a->real_capacity, false);
-  release_data_block(a->imag, a->imag_capacity, false);
+  release_zeroed(a->real, a->real_capacity);
+  release_zeroed(a->imag, a->imag_capacity);
   a->real = real;
   a->imag = imag;
   a->real_capacity = bytes;

@@ -81,7 +81,7 @@ void add_field_slots(mxArray* x) {
   std::span<mxArray*> old = mexhost::element_slots(x);
   for (size_t i = 0; i < x->count; ++i)
     for (size_t f = 0; f < old_fields; ++f) slots[i * (old_fields + 1) + f] = old[i * old_fields + f];
-  mexhost::release_data_block(x->real, x->real_capacity, x->real_from_scratch);
+  mexhost::release_zeroed(x->real, x->real_capacity);
   x->real = slots;
   x->real_capacity = x->bytes = bytes;
   x->real_from_scratch = false;

@@ -38,6 +38,6 @@ diff -u "$here/acceptance.expected" out >&2 || fail "the answers differ"
 if "$work/host/bin/mexhost" --strict-warnings-as-errors -e 'lo = minmaxmean([4 1 7])' >out 2>&1; then
   fail "--strict-warnings-as-errors let the results written past the requested one pass"
 fi
-grep -qx 'Strict check: the plug-in wrote into result slot 2, but this call may fill only the first; the host destroyed the extra results.' out ||
+grep -qx 'Strict check: the plug-in wrote into result slots 2 and 3, but this call may fill only the first; the host destroyed the extra results.' out ||
   { cat out >&2; fail "--strict-warnings-as-errors did not report the results written past the requested one"; }
 echo "acceptance: eleven plug-ins in the manner of existing packages build and give their answers under --strict"

@@ -57,6 +57,89 @@ void write_at(int, mxArray*[], int, const mxArray* prhs[]) {
   mxFree(block);
 }
 
+// A block of the kind named, made now (or the argument's), and its array
+// (null for a scratch block or the argument).
+struct Block {
+  unsigned char* start;
+  mxArray* array;
+};
+
+Block block_of_kind(const char* kind, const mxArray* argument) {
+  if (strcmp(kind, "scratch") == 0) return {static_cast<unsigned char*>(mxMalloc(16)), nullptr};
+  if (strcmp(kind, "argument") == 0) return {reinterpret_cast<unsigned char*>(mxGetPr(argument)), nullptr};
+  if (strcmp(kind, "imaginary") == 0) {
+    mxArray* a = mxCreateDoubleMatrix_730(1, 4, mxCOMPLEX);
+    return {reinterpret_cast<unsigned char*>(mxGetPi(a)), a};
+  }
+  if (strcmp(kind, "row_indices") == 0 || strcmp(kind, "column_starts") == 0) {
+    mxArray* a = mxCreateSparse_730(4, 4, 4, mxREAL);
+    return {reinterpret_cast<unsigned char*>(kind[0] == 'r' ? mxGetIr_730(a) : mxGetJc_730(a)), a};
+  }
+  if (strcmp(kind, "installed") == 0) {
+    mxArray* a = mxCreateDoubleMatrix_730(0, 0, mxREAL);
+    void* block = mxMalloc(4 * sizeof(double));
+    mxSetPr(a, static_cast<double*>(block));
+    mxSetM_730(a, 1);
+    mxSetN_730(a, 4);
+    return {static_cast<unsigned char*>(block), a};
+  }
+  if (strcmp(kind, "duplicate") == 0) {
+    mxArray* a = mxDuplicateArray(argument);
+    return {reinterpret_cast<unsigned char*>(mxGetPr(a)), a};
+  }
+  if (strcmp(kind, "element") == 0) {
+    mxArray* a = mxCreateCellMatrix_730(1, 1);
+    mxArray* e = mxCreateDoubleMatrix_730(1, 4, mxREAL);
+    mxSetCell_730(a, 0, e);
+    return {reinterpret_cast<unsigned char*>(mxGetPr(e)), a};
+  }
+  mxArray* a = mxCreateDoubleMatrix_730(1, 4, mxREAL);
+  return {reinterpret_cast<unsigned char*>(mxGetPr(a)), a};
+}
+
+// write_near(kind, [offset count], argument): count bytes written from the
+// offset (negative: before) of the block of that kind, made in the call;
+// the array returned as result 1, a scratch block freed; "argument": the
+// block of the fourth argument, which is read-only. "destroyed": the
+// array destroyed instead; "called_back": the host called back (numel) before
+// the array is returned.
+void write_near(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  char kind[32];
+  mxGetString_730(prhs[1], kind, sizeof kind);
+  const double* where = mxGetPr(prhs[2]);
+  Block block = block_of_kind(kind, nrhs > 3 ? prhs[3] : prhs[2]);
+  const ptrdiff_t offset = static_cast<ptrdiff_t>(where[0]);
+  for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(where[1]); ++i) block.start[offset + i] = 0x5A;
+  if (block.array == nullptr) {
+    if (strcmp(kind, "scratch") == 0) mxFree(block.start);
+    plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  } else if (strcmp(kind, "destroyed") == 0) {
+    mxDestroyArray(block.array);
+    plhs[0] = mxCreateDoubleMatrix_730(1, 1, mxREAL);
+  } else {
+    if (strcmp(kind, "called_back") == 0) {
+      mxArray* count = nullptr;
+      mxArray* counted = const_cast<mxArray*>(prhs[2]);
+      mxArray* error = mexCallMATLABWithTrap(1, &count, 1, &counted, "numel");  // an error without the language
+      mxDestroyArray(error != nullptr ? error : count);
+    }
+    plhs[0] = block.array;
+  }
+}
+
+// Writes 12 doubles into a 1x4 result: the loop bound one off by a lot.
+void overrun_result(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxCreateDoubleMatrix_730(1, 4, mxREAL);
+  double* out = mxGetPr(plhs[0]);
+  for (int i = 0; i < 12; ++i) out[i] = i;
+}
+
+// As many results as the second argument says, whatever was asked.
+void fill_slots(int, mxArray* plhs[], int, const mxArray* prhs[]) {
+  const int count = static_cast<int>(mxGetScalar(prhs[1]));
+  for (int i = 0; i < count; ++i) plhs[i] = mxCreateDoubleScalar(i + 1);
+}
+
 void leak_each_kind(int, mxArray*[], int, const mxArray* prhs[]) {
   mxMalloc(5);
   mxCalloc(2, 4);
@@ -180,6 +263,9 @@ const NamedProbe kProbes[] = {
     {"overrun", overrun},
     {"underrun", underrun},
     {"write_at", write_at},
+    {"write_near", write_near},
+    {"overrun_result", overrun_result},
+    {"fill_slots", fill_slots},
     {"leak_each_kind", leak_each_kind},
     {"overrun_unfreed", overrun_unfreed},
     {"overrun_then_fail", overrun_then_fail},

@@ -153,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"free_foreign", 0,
                "Strict check: the plug-in passed mxFree a pointer that mxMalloc, mxCalloc or mxRealloc did not hand "
                "out."},
-        Misuse{"overrun", 0, "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
+        Misuse{"overrun", 0,
+               "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc, at byte 4 from "
+               "its start."},
         Misuse{"return_arg", 1,
                "Strict check: the plug-in returned as result 1 an array this call did not make (an argument, or an "
                "array of an earlier call); one array can be stored in one place only (return a copy: "

@@ -54,8 +54,10 @@ TEST_P(MisbehavingPlugin, IsNamedInTheRefusalAndTheNextCallsRun) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, MisbehavingPlugin,
     ::testing::Values(
-        Misbehaviour{"ScribblesPastAScratchBlock", nullptr, "overrun", 0,
-                     "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc."},
+        Misbehaviour{
+            "ScribblesPastAScratchBlock", nullptr, "overrun", 0,
+            "Strict check: the plug-in wrote past the end of a 4-byte scratch block from mxCalloc, at byte 4 from "
+            "its start."},
         Misbehaviour{"FreesTwice", nullptr, "free_twice", 0,
                      "Strict check: the plug-in freed the same scratch block twice with mxFree."},
         Misbehaviour{"ReturnsAnArrayOfAnotherCall", "keep", "return_kept", 1,

@@ -74,6 +74,10 @@ MEXHOST_API std::vector<std::string> argument_misreads(std::size_t depth);
 // for it): between suspend_call and resume_call no call is open, so what is
 // made belongs to the host, and a plug-in call may begin and end.
 MEXHOST_API void suspend_call();
+// The open call's plug-in calls back into the host: what it wrote into the
+// guard zones of its arrays and scratch blocks so far becomes its findings
+// now, before the host reads them. suspend_call does it too.
+MEXHOST_API void check_call_guards();
 MEXHOST_API void resume_call();
 
 // The open call's plug-in returned or is about to have the host read its
@@ -148,6 +152,12 @@ MEXHOST_API void* imaginary_data(const mxArray* a);  // any numeric class; null 
 // cells and structs): one phrase, read only within its blocks; empty when
 // every one is well-formed.
 MEXHOST_API std::string sparse_fault(const mxArray* a);
+// Every block a plug-in can write lies between guard zones that take a write
+// up to 128 bytes before or past it. The writes into the zones of a's blocks
+// and of those of every array it holds (a may be null, or no longer exist),
+// one phrase each naming the block as of name ("result 1"); the zones are
+// filled again, so that each write is reported once.
+MEXHOST_API std::vector<std::string> guard_zone_writes(const mxArray* a, const std::string& name);
 
 MEXHOST_API const char* class_name(mxClassID class_id);   // "double", "char", "cell", ...
 MEXHOST_API const char* class_name_of(const mxArray* a);  // the name of a's class
