@@ -105,7 +105,8 @@ constexpr OptionEntry kOptions[] = {
      "show no figure in a window at the prompt, even when DISPLAY\nnames a display (figures are shown only at the "
      "prompt)"},
     {OptionKind::strict, "--strict", nullptr, nullptr,
-     "report as an error of the call, naming the plug-in: scratch\nmemory it freed without owning or wrote around, an\n"
+     "report as an error of the call, naming the plug-in: scratch\nmemory it freed without owning, a write just before "
+     "or past\na block it can write (scratch, an array's data or indices), an\n"
      "argument it changed (put back), one array it stored in two\nplaces; and warn, keeping the call's results, of "
      "what hosts\ntolerate: scratch memory left for the host to free (freed),\nresults written past the requested "
      "count (destroyed), an\nargument read as a class it is not (mxGetPr or mxGetPi of one\nthat is not double, a "

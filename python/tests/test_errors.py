@@ -136,6 +136,36 @@ def test_strict_findings_raise_strict_error_and_leave_the_data_as_it_was(host, l
     still_serves(lenient)
 
 
+@pytest.mark.parametrize("args, finding", [
+    (("overrun_result",), "the plug-in wrote past the end of the 32-byte data block of result 1, a 1x4 double array, "
+     "at bytes 32 to 95 from its start."),
+    (("write_near", "data", np.array([[-8.0, 8.0]])), "the plug-in wrote before the start of the 32-byte data block "
+     "of result 1, a 1x4 double array, at bytes -8 to -1 from its start."),
+    (("write_near", "scratch", np.array([[16.0, 100.0]])), "the plug-in wrote past the end of a 16-byte scratch "
+     "block from mxMalloc, at bytes 16 to 115 from its start."),
+])
+def test_a_write_past_a_block_is_a_strict_error_and_the_lenient_host_absorbs_it(host, lenient, args, finding):
+    with pytest.raises(mexhost.StrictError) as raised:
+        host.call("misbehaves", *args)
+    assert raised.value.findings == [finding]
+    still_serves(host)
+    result = lenient.call("misbehaves", *args)
+    if args[0] == "overrun_result":
+        assert result.tolist() == [[0.0, 1.0, 2.0, 3.0]]
+    for _ in range(3):
+        still_serves(lenient)
+
+
+def test_results_beyond_the_one_asked_for_are_each_warned_of_and_destroyed(host):
+    with pytest.warns(mexhost.HostWarning) as caught:
+        result = host.call("misbehaves", "fill_slots", 16.0)
+    assert [w.message.message for w in caught] == [
+        "Strict check: the plug-in misbehaves wrote into result slots 2 to 16, but this call may fill only the first; "
+        "the host destroyed the extra results."]
+    assert result.tolist() == [[1.0]]
+    still_serves(host)
+
+
 def test_a_plugin_error_with_findings_is_a_plugin_error_that_lists_them(host):
     with pytest.raises(mexhost.PluginError) as raised:
         host.call("misbehaves", "change_arg_then_fail", np.array([[1.0]]), nargout=0)

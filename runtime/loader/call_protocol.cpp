@@ -235,9 +235,11 @@ void PluginCall::undo_misuse() {
   for (std::size_t i = 0; i < args_.size(); ++i)
     for (std::string& f : guard_zone_writes(args_[i], "argument " + std::to_string(i + 1)))
       findings_.errors.push_back(std::move(f));
-  for (const mxArray* r : memory_.recent_results)
-    for (std::string& f : guard_zone_writes(r, "an array an earlier call returned"))
-      findings_.errors.push_back(std::move(f));
+  for (const mxArray* r : memory_.recent_results) {
+    if (r == nullptr) continue;
+    static const std::string earlier = "an array an earlier call returned";
+    for (std::string& f : guard_zone_writes(r, earlier)) findings_.errors.push_back(std::move(f));
+  }
   for (std::size_t entry : snapshots_.restore_changed()) {
     findings_.errors.push_back(entry < args_.size()
                                    ? "changed argument " + std::to_string(entry + 1) +

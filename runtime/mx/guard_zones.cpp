@@ -39,13 +39,15 @@ void check_own_guards(const mxArray* a, const std::string& name, std::vector<std
 }
 
 void note_guard_writes(void* block, std::size_t bytes, const std::string& what, std::vector<std::string>& findings) {
-  check_block(block, bytes, [&] { return what; }, findings);
+  check_block(
+      block, bytes, [&] { return what; }, findings);
 }
 
 void check_array_guards(const mxArray* a, const std::string& name, std::vector<std::string>& findings) {
   check_own_guards(a, name, findings);
   // Elements at any depth, with a list of its own so that no nesting is too deep for the stack.
   std::vector<const mxArray*> pending(element_slots(a).begin(), element_slots(a).end());
+  if (pending.empty()) return;
   const std::string element_name = "an element of " + name;
   while (!pending.empty()) {
     const mxArray* next = pending.back();

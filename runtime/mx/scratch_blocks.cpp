@@ -58,9 +58,10 @@ void ScratchBlocks::release(void* user, std::vector<std::string>& findings) {
     return;
   }
   check_guards(user, it->second, findings);
+  const std::size_t size = it->second.size;
   live_.erase(it);
   freed_.insert(user);
-  release_zeroed(user, it->second.size);
+  release_zeroed(user, size);
 }
 
 void ScratchBlocks::check_all(std::vector<std::string>& findings) {
