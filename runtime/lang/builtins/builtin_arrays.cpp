@@ -1,8 +1,10 @@
-// Array makers: zeros, ones, eye, rand and its seed rng, linspace, reshape, repmat.
+// Array makers: zeros, ones, eye, rand, randn, randi, randperm and their seed rng, linspace, reshape, repmat.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "builtins.h"
 #include "errors.h"
@@ -51,6 +53,18 @@ std::vector<Value> linspace(Workspace&, std::span<const Value> args, int) {
   return {share(std::move(out))};
 }
 
+// A uniform number in (0, 1) from the session's sequence, as rand gives it.
+double uniform(Workspace& ws) { return (static_cast<double>(ws.random() >> 11) + 0.5) * 0x1.0p-53; }
+
+// A whole number in [0, n) from the session's sequence, every one equally likely.
+std::uint64_t below(Workspace& ws, std::uint64_t n) {
+  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % n;
+  std::uint64_t r;
+  do r = ws.random();
+  while (r >= limit);
+  return r % n;
+}
+
 // rand('seed', S) restarts the sequence; otherwise numbers in (0, 1) in the
 // sizes given, the same sequence for the same seed on every machine.
 std::vector<Value> rand(Workspace& ws, std::span<const Value> args, int) {
@@ -66,7 +80,78 @@ std::vector<Value> rand(Workspace& ws, std::span<const Value> args, int) {
   ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
   double* data = mxGetPr(out.get());
   const std::size_t n = mxGetNumberOfElements(out.get());
-  for (std::size_t i = 0; i < n; ++i) data[i] = (static_cast<double>(ws.random() >> 11) + 0.5) * 0x1.0p-53;
+  for (std::size_t i = 0; i < n; ++i) data[i] = uniform(ws);
+  return {share(std::move(out))};
+}
+
+// randn(n), randn(m, n, ...): standard normal numbers, by the polar method
+// from rand's sequence, so that a seed gives the same numbers everywhere.
+std::vector<Value> randn(Workspace& ws, std::span<const Value> args, int) {
+  Dims dims = size_arguments(args);
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+  double* data = mxGetPr(out.get());
+  const std::size_t n = mxGetNumberOfElements(out.get());
+  InterruptPoll poll;
+  for (std::size_t i = 0; i < n; i += 2) {
+    double u, v, r;
+    do {
+      u = 2 * uniform(ws) - 1;
+      v = 2 * uniform(ws) - 1;
+      r = u * u + v * v;
+    } while (r >= 1 || r == 0);
+    const double scale = std::sqrt(-2 * std::log(r) / r);
+    data[i] = u * scale;
+    if (i + 1 < n) data[i + 1] = v * scale;
+    poll.tick();
+  }
+  return {share(std::move(out))};
+}
+
+// randi(imax, sizes...), randi([imin imax], sizes...): whole numbers drawn
+// evenly from the range, as doubles.
+std::vector<Value> randi(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, static_cast<std::size_t>(-1));
+  const mxArray* range = args[0].get();
+  const std::size_t bounds = mxGetNumberOfElements(range);
+  if (!is_numeric_like(mxGetClassID(range)) || (bounds != 1 && bounds != 2))
+    throw RunError("The range of randi is imax or [imin imax].");
+  const double low = bounds == 2 ? static_cast<double>(real_at(range, 0)) : 1;
+  const double high = static_cast<double>(real_at(range, bounds - 1));
+  if (low != std::floor(low) || high != std::floor(high) || !(low <= high) || high - low >= 0x1p53)
+    throw RunError("The range of randi must be whole numbers, the first at most the last.");
+  Dims dims = size_arguments(args.subspan(1));
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+  double* data = mxGetPr(out.get());
+  const std::size_t n = mxGetNumberOfElements(out.get());
+  const auto count = static_cast<std::uint64_t>(high - low) + 1;
+  for (std::size_t i = 0; i < n; ++i) data[i] = low + static_cast<double>(below(ws, count));
+  return {share(std::move(out))};
+}
+
+// randperm(n), randperm(n, k): k (n) distinct numbers of 1 to n in random order.
+std::vector<Value> randperm(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 2);
+  const double n = real_scalar_of(args[0].get(), "The count");
+  const double k = args.size() == 2 ? real_scalar_of(args[1].get(), "The number taken") : n;
+  if (n != std::floor(n) || n < 0 || n >= 0x1p53 || k != std::floor(k) || k < 0 || k > n)
+    throw RunError("randperm(n, k) takes whole numbers with 0 <= k <= n.");
+  const auto total = static_cast<std::uint64_t>(n), taken = static_cast<std::uint64_t>(k);
+  const std::size_t dims[2] = {1, static_cast<std::size_t>(taken)};
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+  double* data = mxGetPr(out.get());
+  // The first k steps of a shuffle of 1..n; the values moved are kept in a
+  // map, so that k of a huge n takes memory for k only.
+  std::unordered_map<std::uint64_t, std::uint64_t> moved;
+  auto at = [&](std::uint64_t i) {
+    const auto found = moved.find(i);
+    return found == moved.end() ? i : found->second;
+  };
+  for (std::uint64_t i = 0; i < taken; ++i) {
+    const std::uint64_t j = i + below(ws, total - i);
+    const std::uint64_t chosen = at(j);
+    moved[j] = at(i);
+    data[i] = static_cast<double>(chosen + 1);
+  }
   return {share(std::move(out))};
 }
 
@@ -169,6 +254,9 @@ constexpr BuiltinEntry kEntries[] = {
     {"ones", ones, 1, "ones(n), ones(m, n, ...), ones(..., 'class'): an array of ones"},
     {"eye", eye, 1, "eye(n), eye(m, n), eye(..., 'class'): ones on the diagonal, zeros elsewhere"},
     {"rand", rand, 1, "rand(n), rand(m, n, ...): uniform numbers in (0, 1); rand('seed', S) restarts them"},
+    {"randn", randn, 1, "randn(n), randn(m, n, ...): normally distributed numbers, of mean 0 and deviation 1"},
+    {"randi", randi, 1, "randi(imax, m, n, ...), randi([imin imax], ...): whole numbers drawn evenly from the range"},
+    {"randperm", randperm, 1, "randperm(n), randperm(n, k): k (n) distinct whole numbers of 1 to n, in random order"},
     {"rng", rng, 0, "rng(S), rng('default'), rng('shuffle'): restarts rand's numbers from a seed"},
     {"linspace", linspace, 1, "linspace(a, b), linspace(a, b, n): n (100) points from a to b, both included"},
     {"reshape", reshape, 1, "reshape(x, m, n, ...), reshape(x, [m n ...]): the same elements in another shape"},
