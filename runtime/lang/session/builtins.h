@@ -55,6 +55,7 @@ std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max,
 std::span<const BuiltinEntry> statistics_builtins();  // mean, median, std, var, diff
 std::span<const BuiltinEntry> ordering_builtins();    // sort, unique, fliplr, flipud, circshift
 std::span<const BuiltinEntry> layout_builtins();      // diag, triu, tril, cat, permute, squeeze, meshgrid, ...
+std::span<const BuiltinEntry> set_builtins();         // ismember, setdiff, intersect, union
 std::span<const BuiltinEntry> matrix_builtins();      // magic, kron, trace, dot, cross, norm, det, inv, rank
 std::span<const BuiltinEntry> text_builtins();        // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> string_builtins();      // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
