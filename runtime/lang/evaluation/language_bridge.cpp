@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "name_resolver.h"
+#include "operators.h"
 #include "plugin_path.h"
 
 namespace mexhost::lang {
@@ -37,8 +38,11 @@ Variables& variables_of(Workspace& ws, WorkspaceKind where) {
 LanguageBridge Interpreter::language_bridge() {
   Interpreter& in = *this;
   LanguageBridge bridge;
-  bridge.call = [&in](const std::string& name, int nlhs,
+  bridge.call = [&in](const std::string& given, int nlhs,
                       std::span<const mxArray* const> args) -> std::optional<std::vector<SharedArray>> {
+    // An operator is called by its symbol too: "+" is plus, "-" of one operand uminus.
+    const std::string_view function = operator_function(given, args.size());
+    const std::string name = function.empty() ? given : std::string(function);
     const Meaning meaning = resolve_function(in.workspace_, name);
     if (meaning.kind == NameKind::unknown) return std::nullopt;
     std::vector<Value> values;

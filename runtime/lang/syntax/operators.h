@@ -3,6 +3,7 @@
 // its precedence and placement, error messages its spellings.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -20,7 +21,8 @@ struct Operator {
   std::string_view symbol;
   Op op;
   Placement placement;
-  int precedence;  // loosest 1; a larger number binds tighter
+  int precedence;             // loosest 1; a larger number binds tighter
+  std::string_view function;  // the function it is ("plus"); empty for the short-circuit ones
 };
 
 // The precedence of the range "a:b:c", which is no operator of its own: between
@@ -35,6 +37,10 @@ std::span<const Operator> operators();
 
 // The operator spelled symbol with that placement; null when there is none.
 const Operator* find_operator(std::string_view symbol, Placement placement);
+
+// The function an operator's symbol stands for with that many operands, for a
+// call by symbol (a plug-in's mexCallMATLAB(..., "+")); empty when none.
+std::string_view operator_function(std::string_view symbol, std::size_t operands);
 
 // The symbols that are punctuation rather than operators: brackets, the
 // assignment, separators, the range's colon and the field's dot.
