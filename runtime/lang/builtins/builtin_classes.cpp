@@ -1,10 +1,11 @@
-// Class constructors: double, single, int8..uint64, logical, char, cell, num2cell.
+// Class constructors: double, single, int8..uint64, logical, char, cell, num2cell, cell2mat.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "builtins.h"
+#include "concatenation.h"
 #include "errors.h"
 
 namespace mexhost::lang {
@@ -112,6 +113,38 @@ std::vector<Value> num2cell(Workspace&, std::span<const Value> args, int) {
   return {share(std::move(out))};
 }
 
+// cell2mat(c): the cell's elements joined into one array as they are placed:
+// along the first dimension within each column of elements, then those
+// along the second, and so on, so the pieces must fit as a grid.
+std::vector<Value> cell2mat(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 1, 1);
+  const mxArray* c = args[0].get();
+  if (mxGetClassID(c) != mxCELL_CLASS)
+    throw RunError(std::string("cell2mat takes a cell; this is a ") + class_name_of(c) + " value.");
+  const Dims grid = dims_of(c);
+  std::vector<Value> pieces;
+  for (std::size_t i = 0; i < mxGetNumberOfElements(c); ++i) {
+    const mxArray* e = mxGetCell_730(c, i);
+    if (e != nullptr && (mxIsCell(e) || mxIsStruct(e)))
+      throw RunError("cell2mat joins numbers, text and logical values; element " + std::to_string(i + 1) + " is a " +
+                     class_name_of(e) + ".");
+    pieces.push_back(e != nullptr ? Value(share(ArrayPtr(mxDuplicateArray(e)))) : empty_double());
+  }
+  if (pieces.empty()) return {empty_double()};
+  // Joins along one dimension at a time: the dimensions before it are down
+  // to one piece each, so each run of grid[k] pieces is one line to join.
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    std::vector<Value> joined;
+    for (std::size_t start = 0; start < pieces.size(); start += grid[k]) {
+      std::vector<Value> line(pieces.begin() + static_cast<std::ptrdiff_t>(start),
+                              pieces.begin() + static_cast<std::ptrdiff_t>(start + grid[k]));
+      joined.push_back(line.size() == 1 ? line[0] : concatenate_along(line, k));
+    }
+    pieces = std::move(joined);
+  }
+  return {pieces[0]};
+}
+
 constexpr BuiltinEntry kEntries[] = {
     {"double", to_class<mxDOUBLE_CLASS>, 1, "double(x): x as double"},
     {"single", to_class<mxSINGLE_CLASS>, 1, "single(x): x as single"},
@@ -127,6 +160,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"char", to_char, 1, "char(codes), char(text, text, ...), char(cell): character arrays, rows padded"},
     {"cell", make_cells, 1, "cell(n), cell(m, n, ...): a cell of empty elements"},
     {"num2cell", num2cell, 1, "num2cell(A): a cell of A's shape holding each of its elements"},
+    {"cell2mat", cell2mat, 1, "cell2mat(c): the cell's elements joined into one array as they are placed"},
 };
 
 }  // namespace

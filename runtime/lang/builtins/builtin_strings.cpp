@@ -1,5 +1,5 @@
 // Functions of texts: comparison, case, joining, splitting, trimming,
-// replacing, and reading numbers from text.
+// finding, replacing, and reading numbers from text.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -267,6 +267,24 @@ std::vector<Value> strrep(Workspace&, std::span<const Value> args, int) {
   })};
 }
 
+// strfind(s, pattern): where each occurrence of pattern starts in s, from 1,
+// overlapping ones too, as a row (1-by-0 when none); for each text of a cell too.
+std::vector<Value> strfind(Workspace&, std::span<const Value> args, int) {
+  check_arg_count(args, 2, 2);
+  const std::u16string pattern = codes_of(args[1].get(), "The pattern");
+  return {per_text(args[0], "strfind", [&](const mxArray* t) {
+    const std::u16string s = codes_of(t, "The text");
+    std::vector<double> starts;
+    if (!pattern.empty())
+      for (std::size_t hit = s.find(pattern); hit != std::u16string::npos; hit = s.find(pattern, hit + 1))
+        starts.push_back(static_cast<double>(hit + 1));
+    const std::size_t dims[2] = {1, starts.size()};
+    ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
+    if (!starts.empty()) std::copy(starts.begin(), starts.end(), mxGetPr(out.get()));
+    return share(std::move(out));
+  })};
+}
+
 // The length of the real number at the start of t (sign, digits with an
 // optional point, an exponent; or Inf, NaN), 0 when there is none.
 std::size_t number_length(const std::string& t) {
@@ -364,6 +382,7 @@ constexpr BuiltinEntry kEntries[] = {
     {"strcat", strcat, 1,
      "strcat(a, b, ...): texts joined, trailing white space of char arguments dropped; cells element by element"},
     {"strrep", strrep, 1, "strrep(s, old, new): every occurrence of old replaced by new"},
+    {"strfind", strfind, 1, "strfind(s, pattern): where each occurrence of pattern starts, from 1"},
     {"str2double", str2double, 1,
      "str2double(s): the number a text writes, NaN when it writes none; per element of a cell"},
     {"int2str", int2str, 1, "int2str(x): the numbers rounded, as text"},

@@ -17,10 +17,15 @@ using Complex = std::complex<double>;
 
 std::string op_text(Op op) { return std::string("Operator '") + op_symbol(op) + "'"; }
 
-void check_matrix(const Value& v, Op op) {
+void check_numbers(const Value& v, Op op) {
   const mxArray* p = v.get();
   if (!is_numeric_like(mxGetClassID(p)))
     throw RunError(op_text(op) + " is not defined for " + class_name_of(p) + " values.");
+}
+
+void check_matrix(const Value& v, Op op) {
+  const mxArray* p = v.get();
+  check_numbers(v, op);
   if (mxGetNumberOfDimensions_730(p) > 2)
     throw RunError(op_text(op) + " needs matrices of two dimensions; this is " + shape_text(p) + ".");
 }
@@ -260,14 +265,18 @@ Value matrix_power(const Value& a, const Value& b) {
 }  // namespace
 
 Value matrix_operation(Op op, const Value& a, const Value& b) {
+  check_numbers(a, op);
+  check_numbers(b, op);
+  // A scalar factor, divisor or dividend scales an array of any dimensions.
+  if (op == Op::matrix_times && (is_scalar(a.get()) || is_scalar(b.get()))) return elementwise(Op::times, a, b);
+  if (op == Op::matrix_divide && is_scalar(b.get())) return elementwise(Op::divide, a, b);
+  if (op == Op::matrix_left_divide && is_scalar(a.get())) return elementwise(Op::left_divide, a, b);
   check_matrix(a, op);
   check_matrix(b, op);
-  const bool scalar = is_scalar(a.get()) || is_scalar(b.get());
   switch (op) {
-    case Op::matrix_times: return scalar ? elementwise(Op::times, a, b) : matrix_times(a, b);
-    case Op::matrix_left_divide: return is_scalar(a.get()) ? elementwise(Op::left_divide, a, b) : left_divide(a, b);
+    case Op::matrix_times: return matrix_times(a, b);
+    case Op::matrix_left_divide: return left_divide(a, b);
     case Op::matrix_divide:
-      if (is_scalar(b.get())) return elementwise(Op::divide, a, b);
       check_system(a.get(), b.get(), true);
       return transpose(left_divide(transpose(b, false), transpose(a, false)), false);
     case Op::matrix_power:
