@@ -250,6 +250,18 @@ void report(const std::string& text) {
   std::fflush(stderr);
 }
 
+// Standard output that cannot be written (a full disk, a closed pipe) ends
+// the run, said once on standard error; what the run printed is lost.
+bool output_lost() {
+  if (std::fflush(stdout) != 0) mexhost::note_console_error(errno);
+  const int error = mexhost::console_error();
+  if (error == 0) return false;
+  static bool told = false;
+  if (!told) report(std::string("mexhost: standard output cannot be written: ") + std::strerror(error) + ".\n");
+  told = true;
+  return true;
+}
+
 // What running some source came to: whether it failed, and the status
 // exit or quit asked for.
 struct Outcome {
@@ -263,16 +275,15 @@ Outcome run_reported(mexhost::lang::Interpreter& interpreter, const std::string&
                      const std::string& script = "") {
   try {
     interpreter.run(source);
-    std::fflush(stdout);
-    return {};
+    return {!output_lost(), std::nullopt};
   } catch (const mexhost::lang::ExitRequest& request) {
-    std::fflush(stdout);
-    return {true, request.status};
+    return {!output_lost(), request.status};
   } catch (const mexhost::lang::SyntaxError& error) {
     std::string text = mexhost::lang::describe(error, source);
     if (!script.empty()) text += "Error in " + script + " (line " + std::to_string(error.place().line) + ")\n";
     report(text);
   } catch (const mexhost::lang::RunError& error) {
+    if (output_lost()) return {false, std::nullopt};  // the run was stopped for it
     std::string text = mexhost::lang::describe(error);
     if (!script.empty())
       text += "Error in " + script + (error.line() > 0 ? " (line " + std::to_string(error.line()) + ")" : "") + "\n";
@@ -351,6 +362,18 @@ void remove_unfinished_files_on_ending_signals() {
   }
 }
 
+// A write to a closed pipe fails with EPIPE, which the program reports,
+// instead of ending it without a word. A handler rather than SIG_IGN, so that
+// programs the session starts get the default again.
+void on_closed_pipe(int) {}
+
+void keep_writing_to_closed_pipes() {
+  struct sigaction action {};
+  action.sa_handler = on_closed_pipe;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 // The figures' windows at the prompt: none with --no-window, without a
 // display, or when it cannot be opened.
 std::unique_ptr<mexhost::graphics::FigureWindows> open_windows(const Options& options) {
@@ -376,6 +399,10 @@ int main(int argc, char** argv) {
   mexhost::install_crash_handlers();
   mexhost::install_interrupt_handler();
   remove_unfinished_files_on_ending_signals();
+  keep_writing_to_closed_pipes();
+  // Output to a file or a pipe reaches it line by line, so that a crash loses
+  // nothing printed before it (a terminal is written line by line already).
+  if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 
   std::optional<std::string> script_source;
   if (options.script) {
@@ -436,6 +463,7 @@ int main(int argc, char** argv) {
   }
   // Every plug-in's exit handler, locked or not, while the session still exists.
   for (const std::string& failure : loader.end_session()) report("Warning: " + failure + "\n");
-  if (outcome.exit_status) return *outcome.exit_status;
-  return outcome.ok ? kSuccess : kFailure;
+  const bool lost = output_lost();
+  if (outcome.exit_status) return lost && *outcome.exit_status == 0 ? kFailure : *outcome.exit_status;
+  return outcome.ok && !lost ? kSuccess : kFailure;
 }

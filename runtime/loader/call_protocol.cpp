@@ -1,5 +1,7 @@
 #include "call_protocol.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,6 +128,9 @@ void PluginCall::run() {
       explicit Running(const std::string& name) { enter_plugin(name); }
       ~Running() { leave_plugin(); }
     } running(plugin_.name());
+    // What was printed reaches its file or pipe first, so that a plug-in
+    // that ends the process loses none of it.
+    std::fflush(stdout);
     ProcessWatch watch(plugin_.name());
     crash_ = run_guarded(entry);
     if (forked_in_call()) end_forked_child(plugin_);

@@ -1,4 +1,5 @@
 // The host console, mexPrintf, which writes to it, and the latest warning shown there.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -12,12 +13,22 @@ namespace mexhost {
 ConsoleSink set_console_sink(ConsoleSink sink) { return std::exchange(host_state().console, std::move(sink)); }
 
 void console_write(std::string_view bytes) {
-  if (const ConsoleSink& sink = host_state().console) {
+  HostState& state = host_state();
+  if (const ConsoleSink& sink = state.console) {
     sink(bytes);
-  } else {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
+    note_console_error(errno);  // a line-buffered stream takes the bytes, then fails to write them
   }
 }
+
+void note_console_error(int error) {
+  HostState& state = host_state();
+  if (state.console_error != 0) return;
+  state.console_error = error != 0 ? error : EIO;
+  request_interrupt();  // what is printed from here on is lost: the run stops at its next safe point
+}
+
+int console_error() { return host_state().console_error; }
 
 void show_warning(const std::string& message, const std::string& identifier) {
   HostState& state = host_state();

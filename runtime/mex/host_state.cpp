@@ -7,6 +7,7 @@ namespace {
 void reset(HostState& state) {
   state.interrupt = false;
   state.console = {};
+  state.console_error = 0;
   state.last_warning = {};
   state.warning_sink = {};
   state.warnings_on = true;

@@ -181,18 +181,19 @@ std::vector<Value> sprintf_text(Workspace&, std::span<const Value> args, int) {
 std::vector<Value> fprintf_text(Workspace& ws, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 1, static_cast<std::size_t>(-1));
   int destination = 1;
-  std::FILE* file = nullptr;
+  Value file;
   if (mxGetClassID(args[0].get()) != mxCHAR_CLASS) {
     const double fid = real_scalar_of(args[0].get(), "The file identifier");
-    if (fid != 1 && fid != 2) file = file_stream(ws, args[0]);
+    if (fid != 1 && fid != 2) file = args[0];
     destination = static_cast<int>(fid);
     args = args.subspan(1);
     check_arg_count(args, 1, static_cast<std::size_t>(-1));
   }
   const std::string format = with_escapes(text_argument(args[0], "The format"));
   const std::string text = format_values(format, args.subspan(1));
-  if (file != nullptr) {
-    std::fwrite(text.data(), 1, text.size(), file);
+  std::size_t written = text.size();
+  if (file) {
+    written = write_to_file(ws, file, text);
   } else if (destination == 1) {
     console_write(text);
   } else {
@@ -200,7 +201,7 @@ std::vector<Value> fprintf_text(Workspace& ws, std::span<const Value> args, int 
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
   }
-  if (nlhs == 1) return {double_scalar(static_cast<double>(text.size()))};
+  if (nlhs == 1) return {double_scalar(static_cast<double>(written))};
   return {};
 }
 

@@ -1,4 +1,4 @@
-// Files and folders: fopen, fclose, fgetl, fgets, fread, fwrite, feof,
+// Files and folders: fopen, fclose, fgetl, fgets, fread, fwrite, ferror, feof,
 // frewind, fileread, delete, pwd, cd, dir, ls. Paths are the user's own,
 // used as given: the file system's permissions decide what opens.
 #include <algorithm>
@@ -60,16 +60,19 @@ std::vector<Value> fopen(Workspace& ws, std::span<const Value> args, int nlhs) {
   return {double_scalar(fid), text_row("")};
 }
 
-// fclose(fid), fclose('all'): 0 once closed.
+// fclose(fid), fclose('all'): 0 once closed; -1 when what was written did
+// not all reach the file (a write or the close failed).
 std::vector<Value> fclose(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   if (mxGetClassID(args[0].get()) == mxCHAR_CLASS) {
     if (text_of(args[0].get()) != "all") throw RunError("fclose takes a file identifier or 'all'.");
+    bool failed = false;
+    for (auto& [fid, f] : ws.files.by_id) failed = (std::fclose(f.stream.release()) != 0 || f.error != 0) || failed;
     ws.files.by_id.clear();
-    return {double_scalar(0)};
+    return {double_scalar(failed ? -1 : 0)};
   }
   OpenFile& f = open_file(ws, args[0]);
-  const bool failed = std::fclose(f.stream.release()) != 0;
+  const bool failed = std::fclose(f.stream.release()) != 0 || f.error != 0;
   ws.files.by_id.erase(fid_number(args[0]));
   return {double_scalar(failed ? -1 : 0)};
 }
@@ -133,7 +136,7 @@ std::vector<Value> fread(Workspace& ws, std::span<const Value> args, int nlhs) {
 // order; fwrite(fid, A, 'uint8' | 'char'); the count written.
 std::vector<Value> fwrite(Workspace& ws, std::span<const Value> args, int) {
   check_arg_count(args, 2, 3);
-  std::FILE* f = open_file(ws, args[0]).stream.get();
+  open_file(ws, args[0]);
   const mxArray* a = args[1].get();
   if (!is_numeric_like(mxGetClassID(a)) || mxIsComplex(a))
     throw RunError(std::string("fwrite writes real numbers and text; this is a ") + class_name_of(a) + " value.");
@@ -144,8 +147,28 @@ std::vector<Value> fwrite(Workspace& ws, std::span<const Value> args, int) {
   }
   const Value bytes = converted(args[1], mxUINT8_CLASS);
   const std::size_t n = mxGetNumberOfElements(bytes.get());
-  const std::size_t written = n == 0 ? 0 : std::fwrite(mxGetData(bytes.get()), 1, n, f);
+  const std::size_t written =
+      n == 0 ? 0 : write_to_file(ws, args[0], {static_cast<const char*>(mxGetData(bytes.get())), n});
   return {double_scalar(static_cast<double>(written))};
+}
+
+// message = ferror(fid), [message, errnum] = ferror(fid): why a write to
+// the file failed ('' and 0 while none did), once what the stream holds is
+// written; ferror(fid, 'clear') forgets it.
+std::vector<Value> ferror(Workspace& ws, std::span<const Value> args, int nlhs) {
+  check_arg_count(args, 1, 2);
+  OpenFile& f = open_file(ws, args[0]);
+  const bool writes = f.mode.find_first_of("wa+") != std::string::npos;
+  errno = 0;
+  if (writes && std::fflush(f.stream.get()) != 0 && f.error == 0) f.error = errno != 0 ? errno : EIO;
+  if (args.size() == 2) {
+    if (text_argument(args[1], "The option") != "clear") throw RunError("ferror takes 'clear' as its option.");
+    f.error = 0;
+    std::clearerr(f.stream.get());
+  }
+  std::vector<Value> results = {text_row(f.error == 0 ? "" : std::strerror(f.error))};
+  if (nlhs > 1) results.push_back(double_scalar(f.error));
+  return results;
 }
 
 std::vector<Value> feof(Workspace& ws, std::span<const Value> args, int) {
@@ -269,6 +292,8 @@ constexpr BuiltinEntry kEntries[] = {
     {"fgets", get_line<true>, 1, "fgets(fid): the next line with its line break; -1 at the end"},
     {"fread", fread, 2, "fread(fid), fread(fid, n), fread(fid, n, '*char'): the bytes, as a column"},
     {"fwrite", fwrite, 1, "fwrite(fid, A), fwrite(fid, A, 'uint8'): A's elements as bytes; the count written"},
+    {"ferror", ferror, 2,
+     "message = ferror(fid), [message, errnum] = ferror(fid): why a write to the file failed; ferror(fid, 'clear')"},
     {"feof", feof, 1, "feof(fid): whether nothing is left to read"},
     {"frewind", frewind, 0, "frewind(fid): back to the start of the file"},
     {"fileread", fileread, 1, "fileread(name): the whole file as text"},
@@ -281,7 +306,15 @@ constexpr BuiltinEntry kEntries[] = {
 
 }  // namespace
 
-std::FILE* file_stream(Workspace& ws, const Value& fid) { return open_file(ws, fid).stream.get(); }
+std::size_t write_to_file(Workspace& ws, const Value& fid, std::string_view bytes) {
+  OpenFile& f = open_file(ws, fid);
+  // The stream writes its buffer when it fills: a write that fails there
+  // takes fewer bytes than it was given, and the stream keeps the error.
+  errno = 0;
+  const std::size_t taken = std::fwrite(bytes.data(), 1, bytes.size(), f.stream.get());
+  if ((taken != bytes.size() || std::ferror(f.stream.get())) && f.error == 0) f.error = errno != 0 ? errno : EIO;
+  return taken;
+}
 
 std::span<const BuiltinEntry> text_file_builtins() { return kEntries; }
 

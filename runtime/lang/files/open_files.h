@@ -18,6 +18,7 @@ struct OpenFile {
   std::unique_ptr<std::FILE, StreamClose> stream;
   std::string name;
   std::string mode;
+  int error = 0;  // errno of the first write that failed, for ferror; fclose then gives -1
 };
 
 struct OpenFiles {

@@ -41,8 +41,10 @@ mxClassID class_named(const mxArray* text);
 std::string text_argument(const Value& v, const std::string& what);
 // A data file's name as given, with ".mat" added when it has no extension.
 std::string data_file_name(const std::string& given);
-// The stream of a file fopen opened, by its identifier; throws for any other.
-std::FILE* file_stream(Workspace& ws, const Value& fid);
+// Writes bytes to a file fopen opened, by its identifier (throws for any
+// other); gives how many its stream took. A failed write is kept, with the
+// system's reason, for ferror, and makes fclose give -1.
+std::size_t write_to_file(Workspace& ws, const Value& fid, std::string_view bytes);
 // A dimension number from 1, as a zero-based index.
 std::size_t dimension_argument(const Value& v);
 

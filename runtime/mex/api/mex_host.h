@@ -22,6 +22,12 @@ using ConsoleSink = std::function<void(std::string_view bytes)>;
 // sink it replaced. An empty sink restores standard output.
 MEXHOST_API ConsoleSink set_console_sink(ConsoleSink sink);
 MEXHOST_API void console_write(std::string_view bytes);
+// Standard output that cannot be written (a full disk, a closed pipe): the
+// errno of the first failed write, which also asks the run to stop, as an
+// interrupt does, since all it prints is lost. note_console_error is for the
+// program's own writes to standard output (its final flush).
+MEXHOST_API void note_console_error(int error);
+MEXHOST_API int console_error();  // 0 while every write succeeded
 
 // Warnings, a plug-in's and the language's: shown on the console as
 // "Warning: MESSAGE", the latest kept with its identifier (empty when it has
