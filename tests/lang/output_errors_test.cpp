@@ -99,11 +99,10 @@ TEST_P(LostOutput, EndsTheRunWithTheReasonOnStandardErrorAndAFailedStatus) {
   EXPECT_EQ(read_file(err), std::string("mexhost: standard output cannot be written: ") + c.reason + ".\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, LostOutput,
-    ::testing::Values(LostOutputCase{"FullDevice", "disp(1)", "No space left on device"},
-                      LostOutputCase{"ClosedPipe", "for k = 1:1e9, disp(k), end", "Broken pipe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, LostOutput,
+                         ::testing::Values(LostOutputCase{"FullDevice", "disp(1)", "No space left on device"},
+                                           LostOutputCase{"ClosedPipe", "for k = 1:1e9, disp(k), end", "Broken pipe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Output, ReachesAFileLineByLineSoThatAProgramKilledLaterLosesNone) {
   TempFolder folder("line-by-line");
