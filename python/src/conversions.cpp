@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host_lock.h"
 #include "plugin_path.h"
 #include "value.h"
 
@@ -545,6 +546,56 @@ ArrayPtr to_host(py::handle value) {
   if (is_scipy_sparse(value)) return sparse_from_scipy(value);
   throw py::type_error("A " + type_name(value) +
                        " has no host class: pass a NumPy array, a number, a str, a list, a tuple, a dict or None.");
+}
+
+ArrayPtr to_host_lent(py::handle value) {
+  if (!py::isinstance<py::array>(value) || py::isinstance(value, numpy().attr("ma").attr("MaskedArray")))
+    return to_host(value);
+  const auto a = py::reinterpret_borrow<py::array>(value);
+  const char kind = a.dtype().kind();
+  const mxClassID class_id = numeric_class(kind, a.dtype().itemsize());
+  constexpr int kAligned = 0x0100;  // NPY_ARRAY_ALIGNED
+  if (class_id == mxUNKNOWN_CLASS || kind == 'c' || a.dtype().byteorder() == '>' || a.size() == 0 ||
+      !fortran_contiguous(a) || (a.flags() & kAligned) == 0)
+    return to_host(value);
+  const Shape dims = host_shape(a);
+  return made([&] { return lend_data(class_id, dims, const_cast<void*>(a.data())).release(); });
+}
+
+py::object to_python(ArrayPtr a) {
+  if (a == nullptr || mxIsSparse(a.get()) || mxIsComplex(a.get()))
+    return to_python(static_cast<const mxArray*>(a.get()));
+  const mxClassID class_id = mxGetClassID(a.get());
+  py::dtype type;
+  switch (class_id) {
+    case mxDOUBLE_CLASS: type = py::dtype::of<double>(); break;
+    case mxSINGLE_CLASS: type = py::dtype::of<float>(); break;
+    case mxINT8_CLASS: type = py::dtype::of<std::int8_t>(); break;
+    case mxUINT8_CLASS: type = py::dtype::of<std::uint8_t>(); break;
+    case mxINT16_CLASS: type = py::dtype::of<std::int16_t>(); break;
+    case mxUINT16_CLASS: type = py::dtype::of<std::uint16_t>(); break;
+    case mxINT32_CLASS: type = py::dtype::of<std::int32_t>(); break;
+    case mxUINT32_CLASS: type = py::dtype::of<std::uint32_t>(); break;
+    case mxINT64_CLASS: type = py::dtype::of<std::int64_t>(); break;
+    case mxUINT64_CLASS: type = py::dtype::of<std::uint64_t>(); break;
+    case mxLOGICAL_CLASS: type = py::dtype::of<bool>(); break;
+    default: return to_python(static_cast<const mxArray*>(a.get()));
+  }
+  const std::vector<std::size_t> dims = dims_of(a.get());
+  auto taken = std::make_unique<TakenData>(take_data(a.get()));
+  if (taken->block == nullptr) return to_python(static_cast<const mxArray*>(a.get()));
+  a.reset();
+  std::vector<py::ssize_t> shape(dims.begin(), dims.end()), strides(dims.size());
+  py::ssize_t stride = type.itemsize();
+  for (std::size_t d = 0; d < dims.size(); ++d) {
+    strides[d] = stride;
+    stride *= shape[d];
+  }
+  void* block = taken->block;
+  py::capsule owner(taken.get(),
+                    [](void* data) { release_host_block(std::unique_ptr<TakenData>(static_cast<TakenData*>(data))); });
+  taken.release();
+  return py::array(type, shape, strides, block, owner);
 }
 
 py::object to_python(const mxArray* a) {

@@ -1,7 +1,15 @@
-// One thread in the host at a time. Python's lock is not enough: writing the
-// host's output to sys.stdout may let another thread run Python, and that
-// thread may call the host. A thread waiting for the host lets Python run.
+// One thread in the host at a time, in the whole process: the host's state
+// (the array library's live arrays and open call, the console, the
+// interrupt request, the figures) is the process's, shared by every Host, so
+// two sessions cannot run at once either. Python's lock is not enough: calls
+// run with it released, and writing the host's output to sys.stdout may let
+// another thread run Python, which may call the host. A thread waiting for
+// the host lets Python run.
 #pragma once
+
+#include <memory>
+
+#include "mx_host.h"
 
 namespace mexhost::python {
 
@@ -14,5 +22,10 @@ class HostLock {
   HostLock& operator=(const HostLock&) = delete;
   ~HostLock();
 };
+
+// Frees a data block that a NumPy array held (its last reference gone):
+// at once when no thread is in the host, else by the one that is, as it
+// leaves. Any thread, with Python's lock held.
+void release_host_block(std::unique_ptr<TakenData> block);
 
 }  // namespace mexhost::python

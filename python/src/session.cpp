@@ -39,12 +39,12 @@ void warn(const std::string& message) {
   if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 2) != 0) throw py::error_already_set();
 }
 
-// The results as a call gives them: None or the answer for nargout 0, the
-// one result for 1, a tuple of them for more.
-py::object results_to_python(const std::vector<ArrayPtr>& results, int nargout) {
-  if (nargout <= 1) return results.empty() ? py::none() : to_python(results.front().get());
+// The results as a call gives them: None or the answer for nargout 0, the, a tuple of them for more.
+// one result for 1, a tuple of them for more. Each hands its data to NumPy.
+py::object results_to_python(std::vector<ArrayPtr> results, int nargout) {
+  if (nargout <= 1) return results.empty() ? py::none() : to_python(std::move(results.front()));
   py::tuple out(results.size());
-  for (std::size_t k = 0; k < results.size(); ++k) out[k] = to_python(results[k].get());
+  for (std::size_t k = 0; k < results.size(); ++k) out[k] = to_python(std::move(results[k]));
   return out;
 }
 
@@ -148,7 +148,7 @@ py::object Session::call(const std::string& name, const py::args& args, const Ca
   owned.reserve(args.size());
   handles.reserve(args.size());
   for (py::handle a : args) {
-    owned.push_back(to_host(a));
+    owned.push_back(options.copy ? to_host(a) : to_host_lent(a));
     handles.push_back(owned.back().get());
   }
   std::vector<ArrayPtr> results;
@@ -166,7 +166,7 @@ py::object Session::call(const std::string& name, const py::args& args, const Ca
     work.raise_if_stopped(false);
   }
   raise_kept_failure();
-  return results_to_python(results, options.nargout);
+  return results_to_python(std::move(results), options.nargout);
 }
 
 void Session::eval(const std::string& statements, std::optional<double> timeout) {

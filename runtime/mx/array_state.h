@@ -84,7 +84,10 @@ struct ArrayState {
   std::size_t depth = 0;
   // The 32-bit copies handed to plug-ins built for 32-bit sizes, by array.
   std::unordered_map<const mxArray*, SizeViews> size_views;
-  KeptBlocks kept_blocks;            // large data blocks of destroyed arrays, for reuse
+  KeptBlocks kept_blocks;  // large data blocks of destroyed arrays, for reuse
+  // Blocks of outside memory that arrays lend (lend_data), once per array
+  // (one block may back two): never freed here.
+  std::unordered_multiset<const void*> lent_blocks;
   ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
   ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
   // What crashed calls made: never freed, as their state is unknown. Held

@@ -155,9 +155,24 @@ void* allocate_zeroed(std::size_t bytes) {
   return block;
 }
 
+namespace {
+
+// A lent block (lend_data) is the lender's: it has no guard zones, and it
+// is never freed here. Forgets one lending of it; false when it is none.
+bool forget_lent(const void* block) {
+  std::unordered_multiset<const void*>& lent = array_state().lent_blocks;
+  if (lent.empty()) return false;
+  auto found = lent.find(block);
+  if (found == lent.end()) return false;
+  lent.erase(found);
+  return true;
+}
+
+}  // namespace
+
 void release_zeroed(void* block, std::size_t bytes) {
   expire_kept_blocks();
-  if (block == nullptr) return;
+  if (block == nullptr || forget_lent(block)) return;
   if (is_large(bytes)) {
     keep(block, mapped_size(bytes));
   } else {
@@ -168,6 +183,8 @@ void release_zeroed(void* block, std::size_t bytes) {
 void* allocation_of(void* block, std::size_t bytes) { return zones_of(block, bytes).before; }
 
 GuardWrites check_guard_zones(void* block, std::size_t bytes) {
+  const std::unordered_multiset<const void*>& lent = array_state().lent_blocks;
+  if (!lent.empty() && lent.count(block) != 0) return {};
   const Zones z = zones_of(block, bytes);
   const auto* origin = static_cast<const unsigned char*>(block);
   return {written_in(z.before, z.before_bytes, origin), written_in(z.past, z.past_bytes, origin)};

@@ -184,6 +184,23 @@ MEXHOST_API KeptBlocksInfo kept_blocks();
 // Hands back the blocks kept unused for at least that long (all of them, by default).
 MEXHOST_API void release_kept_blocks(double unused_seconds = 0);
 
+// Hands the real data block of a host array to another owner (the Python
+// module gives it to NumPy), so that a result is not copied: a becomes an
+// empty array of its class. Only for a real numeric, logical or char array
+// with elements; gives a null block for any other. The owner frees the block
+// with release_taken_data, with no call open or in one.
+struct TakenData {
+  void* block = nullptr;
+  std::size_t capacity = 0;
+};
+MEXHOST_API TakenData take_data(mxArray* a);
+MEXHOST_API void release_taken_data(const TakenData& data);
+// A real numeric or logical array of that class and shape whose data is the
+// caller's block, column-major, aligned for the class: the host reads it,
+// writes it only to put back what a plug-in changed, and never frees it. The
+// block must outlive the array. Raises as array creation does.
+MEXHOST_API ArrayPtr lend_data(mxClassID class_id, std::span<const std::size_t> dims, void* block);
+
 // Ends an open call as abort_call does and frees the host's own scratch
 // blocks, so that a test starts from a clean array library. Arrays the host
 // holds stay as they are.
