@@ -4,8 +4,8 @@
 
 #include "array.h"
 #include "array_state.h"
-#include "storage.h"
 #include "mx_host.h"
+#include "storage.h"
 
 namespace mexhost {
 
