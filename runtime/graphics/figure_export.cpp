@@ -11,7 +11,9 @@
 #include <string>
 
 #include "figure_drawing.h"
+#include "graphics_host_functions.h"
 #include "graphics_objects.h"
+#include "graphics_values.h"
 #include "svg_text.h"
 
 namespace mexhost::graphics {
@@ -103,6 +105,24 @@ std::vector<std::filesystem::path> write_figures(const std::filesystem::path& di
     write_pdf(figure, written.back());
   }
   return written;
+}
+
+void exportfigures(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
+  if (nrhs != 1 && nrhs != 3) raise("exportfigures takes a folder, then 'Resolution' and DPI.");
+  const std::optional<std::string> folder = text_value(prhs[0]);
+  if (!folder) raise("Name the folder as text.");
+  ExportOptions options;
+  if (nrhs == 3) {
+    if (text_value(prhs[1]) != "Resolution") raise("exportfigures takes 'Resolution' as its only option.");
+    if (!mxIsDouble(prhs[2]) || mxIsComplex(prhs[2]) || mxGetNumberOfElements(prhs[2]) != 1)
+      raise("The resolution must be one number of pixels per inch.");
+    options.resolution = *mxGetPr(prhs[2]);
+  }
+  try {
+    write_figures(*folder, options);
+  } catch (const std::runtime_error& error) {
+    raise(error.what());
+  }
 }
 
 }  // namespace mexhost::graphics

@@ -25,6 +25,9 @@ std::span<const HostFunctionEntry> host_functions() {
       {"xlim", xlim, 1, "xlim([a b]), xlim('auto'): the x limits; xlim gives them"},
       {"ylim", ylim, 1, "ylim([a b]), ylim('auto'): the y limits; ylim gives them"},
       {"drawnow", drawnow, 0, "drawnow: brings the figure windows up to date"},
+      {"exportfigures", exportfigures, 0,
+       "exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI): every open figure N as DIR/figureN.png, .svg "
+       "and .pdf"},
       {"pause", pause, 0, "pause(seconds): waits that long, looking after the windows; pause(Inf) until Ctrl-C"},
   };
   return kHostFunctions;

@@ -57,6 +57,10 @@ void ylim(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 // display); drawnow takes and ignores 'limitrate', 'nocallbacks', 'update'
 // and 'expose'. pause(seconds) waits that long (Inf: until Ctrl-C, which
 // ends any wait early), looking after the windows as it waits.
+// exportfigures('DIR'), exportfigures('DIR', 'Resolution', DPI) writes every
+// open figure N as DIR/figureN.png, .svg and .pdf (figure_export.h).
+void exportfigures(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 void drawnow(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void pause(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 

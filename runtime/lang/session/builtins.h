@@ -76,7 +76,6 @@ std::span<const BuiltinEntry> session_builtins();        // exit, quit
 std::span<const BuiltinEntry> run_builtins();            // run
 std::span<const BuiltinEntry> timer_builtins();          // tic, toc
 std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout
-std::span<const BuiltinEntry> figure_builtins();         // exportfigures
 std::span<const BuiltinEntry> constant_builtins();       // pi, Inf, NaN, i, j, true, false
 
 }  // namespace mexhost::lang
