@@ -11,7 +11,6 @@
 #include "builtins.h"
 #include "errors.h"
 #include "mat_files.h"
-#include "plugin_path.h"
 
 namespace mexhost::lang {
 
@@ -110,6 +109,7 @@ Value read_number_table(const std::string& file) {
     numbers.insert(numbers.end(), row.begin(), row.end());
     ++rows;
   }
+  if (in.bad()) throw RunError("Cannot read " + file + ": reading it failed after line " + std::to_string(line_number) + ".");
   const std::size_t dims[2] = {rows, columns};
   ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
   double* data = mxGetPr(out.get());
@@ -159,11 +159,6 @@ std::vector<Value> load(Workspace& ws, std::span<const Value> args, int nlhs) {
   for (const std::string& n : names)
     if (std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == n; }))
       warn("Variable '" + n + "' not found in " + file + ".");
-  std::erase_if(values, [&](const auto& v) {
-    if (is_module_name(v.first)) return false;
-    warn("The file's variable '" + v.first + "' has no valid name; it is left out.");
-    return true;
-  });
   if (nlhs == 0) {
     for (auto& [name, value] : values) ws.variables()[name] = value;
     return {};

@@ -1,5 +1,5 @@
 // Data files in the version 5 (v6 uncompressed, v7 compressed) and 7.3
-// (HDF5) formats, through matio: the host's arrays written and read back
+// (HDF5) formats: the host's arrays written (through matio) and read back
 // with their classes, sizes and values.
 #pragma once
 
@@ -23,8 +23,9 @@ using NamedValues = std::vector<std::pair<std::string, Value>>;
 void write_mat_file(const std::string& file, const NamedValues& variables, MatVersion version);
 
 // The variables of file in its order (only those named, when names is not
-// empty). Throws RunError when the file cannot be read, naming a variable
-// whose class the host does not have.
+// empty). Throws RunError when the file cannot be read or is damaged (naming
+// the variable and what is wrong), and for a variable whose class the host
+// does not have: nothing is read from such a file.
 NamedValues read_mat_file(const std::string& file, const std::vector<std::string>& names);
 
 }  // namespace mexhost::lang
