@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, DamagedFile, ::testing::Values("-v6", "-v7", 
 // what load says of it (and that it says nothing else).
 struct Damage {
   const char* name;
-  const char* save;    // statements that write d.mat
-  long cut;            // bytes to keep (negative: to leave off the end); 0: all
-  std::size_t patch;   // where a 32-bit value is written over the file's; 0: nowhere
+  const char* save;   // statements that write d.mat
+  long cut;           // bytes to keep (negative: to leave off the end); 0: all
+  std::size_t patch;  // where a 32-bit value is written over the file's; 0: nowhere
   std::uint32_t value;
   const char* refusal;  // what load says, after "Cannot read d.mat: "
 };
@@ -188,8 +188,7 @@ const Damage kDamages[] = {
      "variable 'b' is damaged: its size 1x2000000000 needs 2,000,000,000 values, and its real part holds 3."},
     {"SizeBeyondTheText", "c = 'abc'; save d.mat c -v6", 0, 164, 2000000000,
      "variable 'c' is damaged: its size 1x2000000000 needs 2,000,000,000 characters, and its text holds 3."},
-    {"HdfCutShort", "s.f = 1; s.g = 'hi'; save d.mat s -v7.3", 5000, 0, 0,
-     "the file ends after 5,000 of its "},
+    {"HdfCutShort", "s.f = 1; s.g = 'hi'; save d.mat s -v7.3", 5000, 0, 0, "the file ends after 5,000 of its "},
     {"UnknownClass", "b = [1 2 3]; save d.mat b -v6", 0, 144, 42,
      "variable 'b' is damaged: its class 42 is not one a data file holds."},
     {"UnknownElement", "b = [1 2 3]; save d.mat b -v6", 0, 128, 77,
@@ -284,11 +283,20 @@ struct WrittenElsewhere {
 
 const WrittenElsewhere kWrittenElsewhere[] = {
     {"BigEndian", {{"x", 2.5}, {"y", -1}}, true, "load d.mat; x, y", "x = 2.5000\ny = -1\n", ""},
-    {"LongNameRefused", {{"x", 1}, {std::string(64, 'a'), 2}}, false, "x = 0; load d.mat; x", "",
-     "Error using load\nCannot read d.mat: its variable 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' has "
+    {"LongNameRefused",
+     {{"x", 1}, {std::string(64, 'a'), 2}},
+     false,
+     "x = 0; load d.mat; x",
+     "",
+     "Error using load\nCannot read d.mat: its variable "
+     "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' has "
      "no valid name (a letter, then letters, digits or _, at most 63).\n"},
     {"OthersLoadByName", {{"x", 1}, {std::string(64, 'a'), 2}}, false, "load d.mat x; x", "x = 1\n", ""},
-    {"TwoOfOneNameRefused", {{"x", 1}, {"x", 2}}, false, "load d.mat", "",
+    {"TwoOfOneNameRefused",
+     {{"x", 1}, {"x", 2}},
+     false,
+     "load d.mat",
+     "",
      "Error using load\nCannot read d.mat: it holds two variables named 'x'.\n"},
 };
 
@@ -308,7 +316,9 @@ TEST_P(DataFileWrittenElsewhere, LoadsOrIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileWrittenElsewhere, ::testing::ValuesIn(kWrittenElsewhere),
-                         [](const ::testing::TestParamInfo<WrittenElsewhere>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WrittenElsewhere>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace mexhost::testing

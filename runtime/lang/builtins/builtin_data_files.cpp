@@ -109,7 +109,8 @@ Value read_number_table(const std::string& file) {
     numbers.insert(numbers.end(), row.begin(), row.end());
     ++rows;
   }
-  if (in.bad()) throw RunError("Cannot read " + file + ": reading it failed after line " + std::to_string(line_number) + ".");
+  if (in.bad())
+    throw RunError("Cannot read " + file + ": reading it failed after line " + std::to_string(line_number) + ".");
   const std::size_t dims[2] = {rows, columns};
   ArrayPtr out = make_array(mxDOUBLE_CLASS, dims);
   double* data = mxGetPr(out.get());

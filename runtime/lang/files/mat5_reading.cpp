@@ -97,7 +97,9 @@ std::size_t type_size(std::uint32_t type) {
   }
 }
 
-bool is_number_type(std::uint32_t type) { return type_size(type) != 0 && type != kUtf8 && type != kUtf16 && type != kUtf32; }
+bool is_number_type(std::uint32_t type) {
+  return type_size(type) != 0 && type != kUtf8 && type != kUtf16 && type != kUtf32;
+}
 
 struct Element {
   std::uint32_t type = 0;
@@ -119,8 +121,8 @@ struct Context {
 
 // The element at pos of bytes, which must hold all of it; pos moves past it
 // and its padding to 8 bytes (which the end of bytes may cut short).
-Element next_element(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos,
-                     const std::string& path, const std::string& part) {
+Element next_element(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos, const std::string& path,
+                     const std::string& part) {
   const std::size_t left = bytes.size() - pos;
   if (left < kTagBytes)
     cx.damaged(path, "the tag of " + part + " is cut off after " + std::to_string(left) + " of its 8 bytes");
@@ -137,7 +139,8 @@ Element next_element(const Context& cx, std::span<const std::uint8_t> bytes, std
   e.type = first;
   const std::size_t n = load_value<std::uint32_t>(bytes.data() + pos + 4, cx.swapped);
   if (n > left - kTagBytes)
-    cx.damaged(path, part + " would need " + with_commas(n) + " bytes where " + with_commas(left - kTagBytes) + " remain");
+    cx.damaged(path,
+               part + " would need " + with_commas(n) + " bytes where " + with_commas(left - kTagBytes) + " remain");
   e.data = bytes.subspan(pos + kTagBytes, n);
   pos += kTagBytes + std::min((n + 7) / 8 * 8, left - kTagBytes);
   return e;
@@ -253,15 +256,15 @@ void convert_to_class(const Element& e, bool swapped, mxClassID c, void* to) {
 
 // The host class of the file's numeric classes 6 (double) to 15 (uint64).
 std::optional<mxClassID> numeric_class(std::uint8_t file_class) {
-  constexpr mxClassID kNumeric[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,  mxUINT8_CLASS,  mxINT16_CLASS,
+  constexpr mxClassID kNumeric[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS, mxINT16_CLASS,
                                     mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxUINT64_CLASS};
   if (file_class < 6 || file_class > 15) return std::nullopt;
   return kNumeric[file_class - 6];
 }
 
 // The element at pos holding count numbers, or (for an empty array) nothing.
-Element number_part(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos,
-                    const MatrixHeader& h, const std::string& path, const std::string& part) {
+Element number_part(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos, const MatrixHeader& h,
+                    const std::string& path, const std::string& part) {
   if (h.count == 0 && pos >= bytes.size()) return {kDouble, {}};
   const Element e = next_element(cx, bytes, pos, path, part);
   if (!is_number_type(e.type))
@@ -342,8 +345,8 @@ ArrayPtr read_char(const Context& cx, std::span<const std::uint8_t> bytes, std::
 }
 
 // A sparse part of 32-bit indices: row indices or column starts.
-Element index_part(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos,
-                   const std::string& path, const std::string& part) {
+Element index_part(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t& pos, const std::string& path,
+                   const std::string& part) {
   const Element e = next_element(cx, bytes, pos, path, part);
   if ((e.type != kInt32 && e.type != kUint32) || e.data.size() % 4 != 0)
     cx.damaged(path, part + " are not 32-bit integers");
@@ -378,14 +381,16 @@ ArrayPtr read_sparse(const Context& cx, std::span<const std::uint8_t> bytes, std
   const std::size_t m = h.dims[0], n = h.dims[1];
   const Element ir = index_part(cx, bytes, pos, path, "its row indices");
   const Element jc = index_part(cx, bytes, pos, path, "its column starts");
-  auto start = [&](std::size_t j) { return std::size_t{load_value<std::uint32_t>(jc.data.data() + 4 * j, cx.swapped)}; };
+  auto start = [&](std::size_t j) {
+    return std::size_t{load_value<std::uint32_t>(jc.data.data() + 4 * j, cx.swapped)};
+  };
   if (jc.data.size() / 4 != n + 1)
     cx.damaged(path, "it has " + with_commas(n) + " columns and " + with_commas(jc.data.size() / 4) +
                          " column starts, where it needs one more than columns");
   const std::size_t count = start(n);
   if (count > ir.data.size() / 4)
-    cx.damaged(path, "its columns hold " + with_commas(count) + " values and it has " + with_commas(ir.data.size() / 4) +
-                         " row indices");
+    cx.damaged(path, "its columns hold " + with_commas(count) + " values and it has " +
+                         with_commas(ir.data.size() / 4) + " row indices");
   const bool logical = h.logical;
   const bool complex = h.complex && !logical;
   Element re, im;
@@ -455,7 +460,8 @@ ArrayPtr read_cell(const Context& cx, std::span<const std::uint8_t> bytes, std::
 ArrayPtr read_struct(const Context& cx, std::span<const std::uint8_t> bytes, std::size_t pos, const MatrixHeader& h,
                      const std::string& path, int depth) {
   const Element length = next_element(cx, bytes, pos, path, "its field name length");
-  if (length.type != kInt32 || length.data.size() != 4) cx.damaged(path, "its field name length is not a 32-bit integer");
+  if (length.type != kInt32 || length.data.size() != 4)
+    cx.damaged(path, "its field name length is not a 32-bit integer");
   const auto room = load_value<std::int32_t>(length.data.data(), cx.swapped);
   const Element names = next_element(cx, bytes, pos, path, "its field names");
   if (names.type != kInt8 && names.type != kUint8) cx.damaged(path, "its field names are not text");
@@ -474,16 +480,14 @@ ArrayPtr read_struct(const Context& cx, std::span<const std::uint8_t> bytes, std
   }
   // Each field of each element takes at least a tag.
   if (fields != 0 && h.count > (bytes.size() - pos) / kTagBytes / fields)
-    cx.damaged(path, "its size " + size_text(h.dims) + " with " + std::to_string(fields) + " fields needs more than its " +
-                         with_commas(bytes.size() - pos) + " bytes can hold");
+    cx.damaged(path, "its size " + size_text(h.dims) + " with " + std::to_string(fields) +
+                         " fields needs more than its " + with_commas(bytes.size() - pos) + " bytes can hold");
   std::vector<const char*> pointers;
   for (const std::string& name : field_names) pointers.push_back(name.c_str());
-  ArrayPtr out(
-      mxCreateStructArray_730(h.dims.size(), h.dims.data(), static_cast<int>(fields), pointers.data()));
+  ArrayPtr out(mxCreateStructArray_730(h.dims.size(), h.dims.data(), static_cast<int>(fields), pointers.data()));
   for (std::size_t i = 0; i < h.count; ++i)
     for (std::size_t f = 0; f < fields; ++f) {
-      const std::string where =
-          path + (h.count == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." + field_names[f];
+      const std::string where = path + (h.count == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." + field_names[f];
       const Element e = next_element(cx, bytes, pos, where, "its array");
       mxSetFieldByNumber_730(out.get(), i, static_cast<int>(f), read_nested(cx, e, where, depth + 1).release());
     }
@@ -622,8 +626,7 @@ NamedValues read_mat5(const std::string& file, std::span<const std::uint8_t> byt
   while (pos < bytes.size()) {
     cx.unnamed = "the variable at byte " + with_commas(pos);
     const std::size_t left = bytes.size() - pos;
-    if (left < kTagBytes)
-      cx.refuse("the file ends " + std::to_string(left) + " bytes into the tag of " + cx.unnamed);
+    if (left < kTagBytes) cx.refuse("the file ends " + std::to_string(left) + " bytes into the tag of " + cx.unnamed);
     const auto type = load_value<std::uint32_t>(bytes.data() + pos, cx.swapped);
     const std::size_t length = load_value<std::uint32_t>(bytes.data() + pos + 4, cx.swapped);
     const std::span<const std::uint8_t> data = bytes.subspan(pos + kTagBytes, std::min(length, left - kTagBytes));
@@ -642,7 +645,8 @@ NamedValues read_mat5(const std::string& file, std::span<const std::uint8_t> byt
       cx.refuse("the file ends after " + with_commas(left) + " of the " + with_commas(kTagBytes + length) +
                 " bytes that " + cx.unnamed + " needs");
     }
-    const std::size_t next = pos + kTagBytes + (type == kMatrix ? std::min((length + 7) / 8 * 8, left - kTagBytes) : length);
+    const std::size_t next =
+        pos + kTagBytes + (type == kMatrix ? std::min((length + 7) / 8 * 8, left - kTagBytes) : length);
     if (pos == subsystem) {
       pos = next;
       continue;

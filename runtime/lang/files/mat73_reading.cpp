@@ -157,7 +157,8 @@ void check_shape(matvar_t* v, const std::string& path) {
   }
   if (v->class_type == MAT_C_CELL && v->data != nullptr) {
     for (std::size_t i = 0; i < count; ++i)
-      if (matvar_t* e = Mat_VarGetCell(v, static_cast<int>(i))) check_shape(e, path + "{" + std::to_string(i + 1) + "}");
+      if (matvar_t* e = Mat_VarGetCell(v, static_cast<int>(i)))
+        check_shape(e, path + "{" + std::to_string(i + 1) + "}");
   } else if (v->class_type == MAT_C_STRUCT && v->data != nullptr) {
     const unsigned fields = Mat_VarGetNumberOfFields(v);
     char* const* names = Mat_VarGetStructFieldnames(v);
@@ -255,7 +256,9 @@ std::chrono::milliseconds time_to_read(std::size_t file_bytes) {
 
 NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> bytes,
                        const std::vector<std::string>& names) {
-  auto refuse = [&](const std::string& what) -> NamedValues { throw RunError("Cannot read " + file + ": " + what + "."); };
+  auto refuse = [&](const std::string& what) -> NamedValues {
+    throw RunError("Cannot read " + file + ": " + what + ".");
+  };
   const std::optional<std::uint64_t> length = stored_length(bytes);
   if (!length) return refuse("it is damaged: its HDF5 superblock is missing or of an unknown version");
   if (*length > bytes.size())
@@ -276,7 +279,8 @@ NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> by
   const auto deadline = std::chrono::steady_clock::now() + time_to_read(bytes.size());
   bool timed_out = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd wait{from_child.fd, POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(std::max<long>(0, left.count())));
     if (ready < 0 && errno == EINTR) continue;
@@ -298,7 +302,8 @@ NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> by
     return refuse("it is damaged: reading it took longer than " +
                   std::to_string(time_to_read(bytes.size()).count() / 1000) + " s");
   if (WIFSIGNALED(status))
-    return refuse(std::string("it is damaged: the HDF5 library failed reading it (") + strsignal(WTERMSIG(status)) + ")");
+    return refuse(std::string("it is damaged: the HDF5 library failed reading it (") + strsignal(WTERMSIG(status)) +
+                  ")");
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return refuse(refusal.empty() ? "it is damaged" : refusal);
   // The version 5 file the child wrote, read with its checks.
   std::vector<std::uint8_t> converted;
