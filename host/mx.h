@@ -120,8 +120,9 @@ const size_t *mxGetDimensions_730(const mxArray *a);  /* host-owned, valid until
 size_t mxGetElementSize(const mxArray *a); /* bytes per element of the real data (a slot for cell, struct) */
 /* The setters change the shape of an array the call may change; data that
  * grows is zero-filled; elements a cell or struct drops are destroyed when the call ends, unless returned.
- * A sparse array keeps its values and indices and two dimensions; new columns are empty, and n + 1 column
- * starts must fit its jc block (raises otherwise: install a larger one with mxSetJc first). */
+ * A sparse array keeps its values and indices and two dimensions; new columns are empty; more columns than
+ * its jc block has starts for need a block of n + 1 starts from mxSetJc before the call returns (before or
+ * after the shape; strict mode reports it missing). */
 void mxSetM_730(mxArray *a, size_t m);
 void mxSetN_730(mxArray *a, size_t n); /* a becomes m-by-n */
 int mxSetDimensions_730(mxArray *a, const size_t *dims, size_t ndim); /* returns 0; raises when too large */
@@ -132,7 +133,8 @@ size_t mxCalcSingleSubscript_730(const mxArray *a, size_t nsubs, const size_t *s
  * valid until the array changes shape or dies, and is writable when the
  * call may change the array. */
 double *mxGetPr(const mxArray *a); /* real data of any numeric, logical or char array, as double * whatever
-                                      the class; null for a cell, a struct or an empty array */
+                                      the class; null for a cell, a struct or an empty full array (a sparse
+                                      one's blocks hold its nzmax values) */
 double *mxGetPi(const mxArray *a); /* imaginary data of a complex numeric array, as mxGetPr; null else */
 void *mxGetData(const mxArray *a);     /* real data of any numeric, logical or char class; null else */
 void *mxGetImagData(const mxArray *a); /* imaginary data of a complex numeric array; null else */
@@ -142,8 +144,13 @@ double mxGetScalar(const mxArray *a); /* first element as a double (char code, l
                                          raises for a cell or struct */
 /* The data setters hand a block from mxMalloc/mxCalloc/mxRealloc of the
  * call (at least the array's elements in size) to the array, which then owns
- * it: the plug-in must not free it. The array's previous block is freed. A
- * null block is allowed only for the imaginary part: the array becomes real. */
+ * it: the plug-in must not free it. The array's previous block is freed when
+ * the call ends, unless the plug-in frees it first. To replace a part of an
+ * array it made (data, imaginary data, ir, jc, or an element with mxSetCell or
+ * mxSetField), a plug-in may free (mxFree) or destroy (mxDestroyArray) the
+ * old part before or after installing the new one; a part freed and never
+ * replaced is the call's error. A null block is allowed only for the
+ * imaginary part: the array becomes real. */
 void mxSetPr(mxArray *a, double *pr);     /* a double */
 void mxSetPi(mxArray *a, double *pi);     /* a double; a becomes complex */
 void mxSetData(mxArray *a, void *data);   /* a numeric, logical or char */

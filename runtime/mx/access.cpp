@@ -29,7 +29,9 @@ bool has_no_data(const mxArray* a) { return mexhost::holds_arrays(a) || a->class
 
 // The data block of x, handed out as double by function (mxGetPr, mxGetPi).
 double* as_doubles(const mxArray* x, void* block, const char* function) {
-  double* data = has_no_data(x) || x->count == 0 ? nullptr : static_cast<double*>(block);
+  // A sparse array's blocks hold its nzmax values (at least one), whatever its shape.
+  const bool empty = x->sparse ? x->nzmax == 0 : x->count == 0;
+  double* data = has_no_data(x) || empty ? nullptr : static_cast<double*>(block);
   if (x->class_id != mxDOUBLE_CLASS) mexhost::note_read_as(x, function, "double", data == nullptr);
   if (data != nullptr) mexhost::note_values_read(x, function);
   return data;

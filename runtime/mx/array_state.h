@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "call_context.h"
 #include "mx.h"
 #include "scratch_blocks.h"
 #include "storage.h"
@@ -38,6 +39,21 @@ struct ArgumentRead {
   std::size_t elements = 0;         // m*n
 };
 
+// A part of an array the call freed or destroyed to replace (replacements.cpp),
+// or that a shape change left too small, with what to report when none comes.
+struct PendingPart {
+  const mxArray* array = nullptr;
+  ArrayPart part = ArrayPart::real;
+  std::size_t slot = 0;  // an element's slot in its cell or struct
+  std::string missing;
+};
+
+// A block a setter took out of an array, released when the call ends.
+struct DisplacedBlock {
+  void* block = nullptr;
+  std::size_t capacity = 0;
+};
+
 // One frame of the call stack: a plug-in call, or (open false) the host at
 // work inside one, such as the language running for mexCallMATLAB.
 struct CallContext {
@@ -48,6 +64,8 @@ struct CallContext {
   // Data blocks of arrays given to mxRealloc (the array, and whether the
   // block is its imaginary one), each to be replaced by its setter.
   std::vector<std::pair<const mxArray*, bool>> reallocated;
+  std::vector<PendingPart> pending_parts;
+  std::vector<DisplacedBlock> displaced;
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
   std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched

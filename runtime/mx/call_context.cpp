@@ -27,11 +27,6 @@ CallContext* current() {
   return state.depth == 0 ? nullptr : state.frames[state.depth - 1].get();
 }
 
-CallContext* open_call() {
-  CallContext* c = current();
-  return c != nullptr && c->open ? c : nullptr;
-}
-
 CallContext& push_frame(bool open) {
   ArrayState& state = array_state();
   if (state.depth == kMaxDepth)
@@ -78,6 +73,7 @@ std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std
     if (report_leak) check_reallocated(c);
     c.reallocated.clear();
   }
+  if (!c.pending_parts.empty() || !c.displaced.empty()) settle_replacements(c, report_leak);
   if (!c.viewed.empty()) {
     release_views(c.viewed);
     c.viewed.clear();
@@ -96,6 +92,11 @@ CallContext& the_open_call(const char* what) {
 }
 
 }  // namespace
+
+CallContext* open_call() {
+  CallContext* c = current();
+  return c != nullptr && c->open ? c : nullptr;
+}
 
 void begin_call(std::span<const mxArray* const> watched) {
   CallContext& c = push_frame(true);
@@ -174,6 +175,8 @@ void abandon_call(std::size_t depth) {
     release_views(c.viewed);  // unread: what the call wrote is in an unknown state
     c.viewed.clear();
     c.reallocated.clear();
+    c.pending_parts.clear();
+    c.displaced.clear();  // left as they are, as the call's scratch blocks are
     c.findings.clear();
     c.open = false;
   }

@@ -2,6 +2,7 @@
 // about the plug-in call now running. The loader's half is in mx_host.h.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace mexhost {
 
 struct CallContext;
 
+CallContext* open_call();                // the plug-in call now running, or null
 void track_created(mxArray* a);          // a was made now: it belongs to the open call, if any
 bool created_in_call(const mxArray* a);  // a belongs to the open call and has not passed to the host
 // The open call may change a: no call is open, the call made it, or its plug-in made it persistent.
@@ -28,6 +30,25 @@ ScratchBlocks* scratch_holding(void* block);  // scratch_blocks() or the persist
 void note_reallocated(const mxArray* a, bool imaginary);
 bool awaits_replacement(const mxArray* a, bool imaginary);  // given to mxRealloc, not yet replaced
 void note_replaced(const mxArray* a, bool imaginary);       // its setter installed another block
+// Replacing a part of an array the call made (replacements.cpp): freeing or
+// destroying the old part, then installing a new one, or the other way round.
+enum class ArrayPart { real, imag, ir, jc, element };
+// mxFree of block, no scratch block: true when it is a part of an array the
+// call may change, which then awaits its replacement, or a block a setter
+// took out of one, now released.
+bool free_replaced_part(void* block);
+// mxDestroyArray of element, which sits in a cell or struct: true when the
+// call may change that container; its slot then awaits a new element, and the
+// old one goes when that comes.
+bool destroy_replaced_element(mxArray* element);
+void note_part_installed(const mxArray* a, ArrayPart part, std::size_t slot = 0);
+void note_part_missing(const mxArray* a, ArrayPart part, std::string missing);  // reported unless installed
+// A block a setter took out of an array: released when the call ends (at
+// once outside a call), so that the plug-in may still mxFree it.
+void displace_block(void* block, std::size_t capacity);
+// At the call's end: reports each part still awaited (when report), releases the displaced blocks.
+void settle_replacements(CallContext& c, bool report);
+
 // The open call was handed a's 32-bit index copies (size_views.h): true when
 // it had not been before; false too when no call is open.
 bool hold_views(const mxArray* a);

@@ -1,5 +1,6 @@
 // Ending an array's life, or making it outlive its call. A plug-in may
-// destroy what its call made and did not store, and what it made persistent;
+// destroy what its call made and did not store, what it made persistent, and
+// an element of a cell or struct of its own that it replaces (replacements.cpp);
 // anything else stays as it is, and strict mode reports the attempt.
 #include <string>
 #include <utility>
@@ -53,7 +54,8 @@ extern "C" void mxDestroyArray(mxArray* a) {
   if (!mexhost::call_open()) {
     mexhost::destroy_host_array(x);
   } else if (x->placed) {
-    mexhost::note_finding("destroyed an array stored in a cell or struct; it was left in place.");
+    if (!mexhost::destroy_replaced_element(x))
+      mexhost::note_finding("destroyed an array stored in a cell or struct; it was left in place.");
   } else if (mexhost::created_in_call(x) || x->persistent) {
     mexhost::destroy_call_array(x);
   } else {

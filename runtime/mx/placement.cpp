@@ -52,6 +52,7 @@ void place_element(mxArray* container, mxArray*& slot, mxArray* value, const cha
     slot->placed = false;
   }
   slot = value;
+  note_part_installed(container, ArrayPart::element, static_cast<std::size_t>(&slot - cell_slots(container)));
   if (value != nullptr) {
     value->placed = true;
     set_owner(value, container->owner);  // a persistent container keeps what it holds

@@ -40,6 +40,7 @@ namespace {
 void release(void* ptr) {
   std::vector<std::string> findings;
   mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
+  if (holder == nullptr && mexhost::free_replaced_part(ptr)) return;
   if (holder == nullptr && mexhost::array_holding(ptr) != nullptr) {
     mexhost::note_finding("passed mxFree the data block of an array, which the array owns; it was left in place.");
     return;

@@ -76,8 +76,9 @@ void install_block(mxArray* x, bool imaginary, void* block, const char* function
     holder->take(block, findings);
     for (std::string& f : findings) mexhost::note_finding(std::move(f));
   }
-  mexhost::release_zeroed(slot, capacity);
+  mexhost::displace_block(slot, capacity);
   mexhost::note_replaced(x, imaginary);
+  mexhost::note_part_installed(x, imaginary ? mexhost::ArrayPart::imag : mexhost::ArrayPart::real);
   slot = block;
   capacity = size;
   from_scratch = block != nullptr;

@@ -76,7 +76,8 @@ void install_index_block(mxArray* x, bool starts, void* block, const char* funct
   if (block == slot) return;
   const std::size_t needed = starts ? column_start_bytes(x->dims[1]) : product(x->nzmax, kIndexSize);
   const std::size_t size = take_index_block(block, needed, starts, function);
-  release_zeroed(slot, capacity);
+  displace_block(slot, capacity);
+  note_part_installed(x, starts ? ArrayPart::jc : ArrayPart::ir);
   slot = block;
   capacity = size;
   from_scratch = true;
@@ -117,12 +118,19 @@ void set_sparse_shape(mxArray* x, std::span<const std::size_t> given, const char
           " dimensions for a sparse array, which has two.");
   const std::size_t m = dims[0], n = dims[1];
   const std::size_t count = product(m, n);
-  if (column_start_bytes(n) > x->jc_capacity)
-    raise(std::string(function) + " was given " + std::to_string(n) +
-          " columns for a sparse array whose column starts have room for " +
-          std::to_string(x->jc_capacity / kIndexSize - 1) + "; install a block of n + 1 starts with mxSetJc first.");
   settle_views(x);
   const std::size_t old_n = x->dims[1];
+  // More columns than the starts have room for: the plug-in installs a block
+  // of n + 1 starts before the call ends (in any order with the shape); until
+  // then the host's own grown block keeps every read within bounds.
+  if (column_start_bytes(n) > x->jc_capacity) {
+    const std::size_t room = x->jc_capacity / kIndexSize - 1;
+    resize_block(x->jc, x->jc_capacity, x->jc_from_scratch, column_start_bytes(old_n), column_start_bytes(n));
+    note_part_missing(x, ArrayPart::jc,
+                      std::string("gave a sparse array ") + std::to_string(n) + " columns with " + function +
+                          ", but never installed a block of n + 1 column starts with mxSetJc (its block has room for " +
+                          std::to_string(room) + "); a host would read past the end of it.");
+  }
   std::size_t* jc = static_cast<std::size_t*>(x->jc);
   if (n > old_n && !x->jc_from_scratch && !settle_starts(x, old_n + 1, n + 1))
     std::fill(jc + old_n + 1, jc + n + 1, jc[old_n]);

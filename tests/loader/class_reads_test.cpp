@@ -272,11 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       3},
         ClassReadCase{"sparse_asked_after_the_read", "jc_after", [] { return none_but(sparse_double(2)); }, {}, 1},
+        // Its blocks hold its nzmax values all the same; there is nothing to misread.
         ClassReadCase{"pr_of_an_empty_sparse",
                       "pr",
                       [] { return none_but(ArrayPtr(mxCreateSparse_730(0, 3, 1, mxREAL))); },
                       {},
-                      0},
+                      1},
         ClassReadCase{"sparse_read_then_fail",
                       "pr_then_fail",
                       [] { return none_but(sparse_double(2)); },

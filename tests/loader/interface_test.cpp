@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"set_small_data", nullptr, "mxSetPr was given a 8-byte block for data of 32 bytes.",
                   "mxSetPr was given a 8-byte block for data of 32 bytes."},
         ProbeCase{"free_given_data", nullptr,
-                  "Strict check: the plug-in passed mxFree the data block of an array, which the array owns; it "
-                  "was left in place.",
+                  "Strict check: the plug-in freed the real data block of an array it made with mxFree and never "
+                  "installed another with mxSetPr or mxSetData; a host would read the freed block.",
                   nullptr},
         ProbeCase{"text", [] { return arg_list(text("h\xc3\xa9!")); }, nullptr, nullptr,
                   [](const mxArray* c) {
@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "holds); it was left alone.",
                   nullptr},
         ProbeCase{"destroy_stored", nullptr,
-                  "Strict check: the plug-in destroyed an array stored in a cell or struct; it was left in place.",
+                  "Strict check: the plug-in destroyed element 1 of a cell it made and installed nothing in its "
+                  "place with mxSetCell; a host would read the destroyed array.",
                   nullptr, [](const mxArray* c) { EXPECT_EQ(mxGetScalar(mxGetCell_730(c, 0)), 1); }},
         ProbeCase{"change_arg_shape", [] { return arg_list(matrix({{1}})); },
                   "mxSetM_730 was given an array the call did not create; arguments are read-only.",

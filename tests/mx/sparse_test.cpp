@@ -132,11 +132,12 @@ TEST(Sparse, ShapeSettersChangeRowsAndColumnsWithinTheRoomOfTheColumnStarts) {
   mxSetN_730(s.get(), 4);
   EXPECT_EQ(starts_of(s.get()), (std::vector<std::size_t>{0, 2, 2, 2, 2}));
   EXPECT_EQ(sparse_fault(s.get()), "");
-  // More columns than the starts have room for are refused, the shape kept.
-  EXPECT_EQ(refusal_of([&] { mxSetN_730(s.get(), 5); }),
-            "mxSetN_730 was given 5 columns for a sparse array whose column starts have room for 4; install a "
-            "block of n + 1 starts with mxSetJc first.");
-  EXPECT_EQ(dims_of(s.get()), (Dims{3, 4}));
+  // More columns than the starts have room for: the host's block grows (in a
+  // plug-in's call, strict mode awaits a block of starts from mxSetJc).
+  mxSetN_730(s.get(), 5);
+  EXPECT_EQ(starts_of(s.get()), (std::vector<std::size_t>{0, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(sparse_fault(s.get()), "");
+  mxSetN_730(s.get(), 4);
   EXPECT_EQ(refusal_of([&] {
               const std::size_t dims[3] = {3, 2, 2};
               mxSetDimensions_730(s.get(), dims, 3);
