@@ -5,12 +5,12 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "figure_drawing.h"
+#include "file_replacement.h"
 #include "graphics_host_functions.h"
 #include "graphics_objects.h"
 #include "graphics_values.h"
@@ -34,12 +34,45 @@ void check(cairo_status_t status, const std::filesystem::path& file) {
     throw std::runtime_error("Cannot write " + file.string() + ": " + cairo_status_to_string(status) + ".");
 }
 
+// A file cairo writes through its stream functions, into the file's
+// replacement (file_replacement.h); the first failed write's error is kept,
+// since cairo only says that one failed.
+class CairoOutput {
+ public:
+  explicit CairoOutput(const std::filesystem::path& file) : file_(file), replacement_(file) {}
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<CairoOutput*>(closure);
+    try {
+      out->replacement_.write({reinterpret_cast<const char*>(data), length});
+      return CAIRO_STATUS_SUCCESS;
+    } catch (const std::runtime_error& error) {
+      if (out->failure_.empty()) out->failure_ = error.what();
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+  }
+
+  // Throws the failed write's error, or cairo's own.
+  void check(cairo_status_t status) const {
+    if (!failure_.empty()) throw std::runtime_error(failure_);
+    mexhost::graphics::check(status, file_);
+  }
+  void commit() { replacement_.commit(); }
+
+ private:
+  std::filesystem::path file_;
+  FileReplacement replacement_;
+  std::string failure_;
+};
+
 double pixels_per_point(const ExportOptions& options) { return options.resolution / 72; }
 
 void write_png(const Figure& figure, const ExportOptions& options, const std::filesystem::path& file) {
   Surface surface(draw_raster(figure, pixels_per_point(options)));
   check(cairo_surface_status(surface.get()), file);
-  check(cairo_surface_write_to_png(surface.get(), file.c_str()), file);
+  CairoOutput out(file);
+  out.check(cairo_surface_write_to_png_stream(surface.get(), CairoOutput::write, &out));
+  out.commit();
 }
 
 // Cairo draws the shapes; the texts are added as text elements.
@@ -60,20 +93,23 @@ void write_svg(const Figure& figure, const std::filesystem::path& file) {
     check(cairo_surface_status(surface.get()), file);
   }
   append_to_svg(document, svg_text_elements(texts));
-  std::ofstream out(file, std::ios::binary);
-  out << document;
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write " + file.string() + ".");
+  FileReplacement out(file);
+  out.write(document);
+  out.commit();
 }
 
 void write_pdf(const Figure& figure, const std::filesystem::path& file) {
-  Surface surface(cairo_pdf_surface_create(file.c_str(), figure.width, figure.height));
-  Context cr(cairo_create(surface.get()));
-  draw_figure(cr.get(), figure, DrawTarget{});
-  check(cairo_status(cr.get()), file);
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  check(cairo_surface_status(surface.get()), file);
+  CairoOutput out(file);
+  {
+    Surface surface(cairo_pdf_surface_create_for_stream(CairoOutput::write, &out, figure.width, figure.height));
+    Context cr(cairo_create(surface.get()));
+    draw_figure(cr.get(), figure, DrawTarget{});
+    out.check(cairo_status(cr.get()));
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    out.check(cairo_surface_status(surface.get()));
+  }
+  out.commit();
 }
 
 void check_options(const ExportOptions& options) {

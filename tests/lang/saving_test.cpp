@@ -1,6 +1,7 @@
-// save keeps the user's file whole: on a full disk, with two programs saving
-// one file while a third loads it, and when a signal ends a save, the file is
-// the old one or the new one, whole, and nothing of the save's own is left.
+// save (and figure export) keep the user's file whole: on a full disk, with
+// two programs saving one file while a third loads it, and when a signal ends
+// a save, the file is the old one or the new one, whole, and nothing of the
+// save's own is left.
 // What save refuses up front is a language case (tests/lang/cases/data/saving.mh).
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -111,6 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{FullDisk::file_size_limit, "-v7", "it could not be made whole in memory"},
                       FullDiskCase{FullDisk::file_size_limit, "-v7.3", "File too large"}),
     [](const auto& info) { return full_disk_name(info.param); });
+
+// Figures go through the same replacement: here the first file written
+// cannot be finished, and the one it would replace stays as it was.
+TEST(ExportingFigures, ToAFullDiskFailsNamingTheFileAndTheReasonAndKeepsTheOldFile) {
+  TempFolder folder("figures-full-disk");
+  std::filesystem::create_directory(folder.path() / "figs");
+  std::ofstream(folder.path() / "figs" / "figure1.png") << "old";
+  ProgramRun run = run_program("/bin/sh",
+                               {"-c", "trap '' XFSZ; exec prlimit --fsize=2000 -- \"$@\"", "sh", MEXHOST_PROGRAM, "-e",
+                                "plot(1:10); exportfigures('figs')"},
+                               "", {}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error using exportfigures\nCannot write figs/figure1.png: File too large.\n");
+  EXPECT_EQ(names_in(folder.path() / "figs"), std::vector<std::string>{"figure1.png"});
+  std::ifstream old(folder.path() / "figs" / "figure1.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+}
 
 TEST(Saving, TwoProgramsSavingOneFileEachReplaceItWholeWhileAThirdLoadsIt) {
   TempFolder folder("two-savers");

@@ -19,7 +19,8 @@ inline constexpr int kMostPixels = 32767;  // along either side of a PNG
 
 // Writes every open figure N as DIR/figureN.png, .svg and .pdf, creating DIR
 // when needed; returns the files written. The SVG and the PDF are the
-// figure's size in points and keep their text as text. Throws
+// figure's size in points and keep their text as text. Each file is
+// replaced whole or not at all (file_replacement.h). Throws
 // std::runtime_error when a file cannot be written or the resolution is
 // outside kLeastResolution to kMostResolution or would make a PNG larger
 // than kMostPixels, before writing anything.
