@@ -6,6 +6,8 @@ from typing import Any, Iterable, Optional, Union
 
 __version__: str
 
+def _notice_pipe() -> int: ...
+
 Folder = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 class Error(Exception): ...

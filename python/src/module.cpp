@@ -5,13 +5,19 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "crash_guard.h"
 #include "failures.h"
 #include "host_lock.h"
 #include "interrupts.h"
@@ -199,10 +205,19 @@ PYBIND11_MODULE(_mexhost, m) {
   });
 
   m.attr("__version__") = MEXHOST_VERSION;
+  m.def(
+      "_notice_pipe",
+      [] {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);  // a full pipe drops a notice rather than stall a signal handler
+        mexhost::set_interrupt_notice_descriptor(ends[1]);
+        return ends[0];
+      },
+      "The reading end of the pipe that the host's notices are written to, for the package to copy to sys.stderr.");
 
-  // __name__ and __qualname__ are the instance's own (the class has its
-  // type's), set where h.NAME makes it.
-  py::class_<PluginFunction>(m, "PluginFunction", "A plug-in of a Host, called as a function.", py::dynamic_attr())
+  py::class_<PluginFunction> function_class(m, "PluginFunction", "A plug-in of a Host, called as a function.");
+  function_class
       .def(
           "__call__",
           [](const PluginFunction& f, const py::args& args, const py::kwargs& keywords) {
@@ -216,6 +231,17 @@ PYBIND11_MODULE(_mexhost, m) {
       .def_property_readonly("__doc__", [](const PluginFunction& f) { return session_of(f.host).help(f.name, f.file); })
       .def_property_readonly("__signature__", [](const PluginFunction&) { return call_signature(); })
       .def("__repr__", [](const PluginFunction& f) { return "<plug-in " + f.name + " at " + f.file.string() + ">"; });
+  // An instance's __name__ and __qualname__ are the plug-in's. Set in the
+  // class's dictionary itself: setting them as attributes would rename the
+  // class, whose own names (type's) are unchanged by this.
+  const py::object name_property =
+      py::module_::import("builtins").attr("property")(py::cpp_function([](const PluginFunction& f) {
+        return f.name;
+      }));
+  auto* function_type = reinterpret_cast<PyTypeObject*>(function_class.ptr());
+  for (const char* key : {"__name__", "__qualname__"})
+    if (PyDict_SetItemString(function_type->tp_dict, key, name_property.ptr()) != 0) throw py::error_already_set();
+  PyType_Modified(function_type);
 
   py::class_<Session>(m, "Host", R"(A session of the host: plug-ins and the host language.
 
@@ -276,9 +302,6 @@ function; with Host() as h: closes the session at the end.)")
         if (!name.empty() && name[0] != '_' && mexhost::is_module_name(name)) file = session_of(self).find(name);
         if (!file)
           throw py::attribute_error("Host has no attribute \"" + name + "\", nor a plug-in of that name on its path.");
-        py::object function = py::cast(PluginFunction{self, name, *file});
-        function.attr("__name__") = name;
-        function.attr("__qualname__") = name;
-        return function;
+        return PluginFunction{self, name, *file};
       });
 }

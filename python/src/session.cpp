@@ -55,7 +55,7 @@ std::vector<std::filesystem::path> default_folders() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&default_folders), &info) != 0 && info.dli_fname != nullptr) {
     const std::filesystem::path package = std::filesystem::absolute(info.dli_fname).parent_path();
-    folders.push_back(package / "plugins");  // a wheel
+    folders.push_back(package / "prefix" / "lib" / "mexhost" / "plugins");  // a wheel
     folders.push_back(package.parent_path().parent_path() /
                       "plugins");  // build/python/mexhost, lib/mexhost/python/mexhost
   }

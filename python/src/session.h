@@ -75,7 +75,7 @@ class Session {
 };
 
 // The default plug-in folders that exist: beside the package (a wheel's
-// plugins/, the build's or the installation's plug-in folder), then those of
+// installation in prefix/, the build's or the installation's plug-in folder), then those of
 // MEXHOST_PATH.
 std::vector<std::filesystem::path> default_folders();
 

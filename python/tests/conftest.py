@@ -26,6 +26,7 @@ def lenient():
 
 PLUGIN_SOURCE = """
 #include "mex.h"
+{headers}
 void mexfilerequiredapiversion(unsigned int *release, unsigned int *api) {{ *release = 0; *api = 0x07300000; }}
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {{
   (void)nlhs; (void)nrhs; (void)prhs;
@@ -34,11 +35,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {{
 """
 
 
-def build_plugin(folder, name, body):
+def build_plugin(folder, name, body, headers=""):
     """folder/name.mexa64, whose mexFunction runs body; written beside, then
     moved into place, as a build tool replaces a file."""
     source = folder / f"{name}.c"
-    source.write_text(PLUGIN_SOURCE.format(body=body))
+    source.write_text(PLUGIN_SOURCE.format(body=body, headers=headers))
     subprocess.run([os.environ.get("CC", "cc"), "-shared", "-fPIC", "-fexceptions", str(source),
                     "-I" + os.environ["MEXHOST_INCLUDE_DIR"], "-L" + str(BUILD / "lib"), "-lmx", "-lmex",
                     "-o", str(folder / "next.mexa64")], check=True)

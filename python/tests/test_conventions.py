@@ -36,6 +36,10 @@ def test_the_stubs_type_an_example_under_mypy_strict_and_catch_misuse(tmp_path):
     misused = mypy(tmp_path, "import mexhost\nmexhost.Host(strict='yes').call(1, nargout='2')\n")
     assert misused.returncode == 1 and misused.stdout.count("error:") == 3, misused.stdout
     assert (pathlib.Path(mexhost.__file__).parent / "py.typed").exists()
+    package = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir",
+                              str(tmp_path / "cache"), "-p", "mexhost"], capture_output=True, text=True,
+                             env={**os.environ, "MYPYPATH": str(pathlib.Path(mexhost.__file__).parents[1])})
+    assert package.returncode == 0, package.stdout  # the package's own modules, its pytest plugin too
 
 
 def test_a_plugin_function_has_a_name_a_signature_and_the_help_beside_it(tmp_path):

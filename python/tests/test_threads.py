@@ -1,0 +1,82 @@
+"""Calls run with Python's lock released: other threads run meanwhile;
+Host.interrupt() and timeout= stop a call or statements that hang."""
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import mexhost
+from conftest import build_plugin
+
+SLEEPS = "struct timespec t = {0, 500000000}; nanosleep(&t, 0); plhs[0] = mxCreateDoubleScalar(1);"
+# Hangs until interrupted: its next call into the host ends it.
+HANGS = "for (;;) mexPrintf(\"%s\", \"\");"
+
+
+@pytest.fixture
+def waits(tmp_path):
+    build_plugin(tmp_path, "sleeps", SLEEPS, headers="#include <time.h>")
+    build_plugin(tmp_path, "hangs", HANGS)
+    return mexhost.Host(path=tmp_path)
+
+
+def test_another_thread_runs_python_during_a_call(waits):
+    stamps = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            stamps.append(time.monotonic())
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    time.sleep(0.05)
+    start = time.monotonic()
+    assert waits.sleeps()[0, 0] == 1
+    end = time.monotonic()
+    stop.set()
+    counter.join()
+    during = [s for s in stamps if start + 0.1 < s < end - 0.1]
+    assert end - start >= 0.5 and len(during) > 1000, f"{len(during)} counts in the middle of a {end - start:.2f} s call"
+
+
+def test_interrupt_from_another_thread_stops_a_hung_call(waits):
+    assert waits.interrupt() is False  # nothing runs
+    timer = threading.Timer(0.2, waits.interrupt)
+    timer.start()
+    start = time.monotonic()
+    with pytest.raises(mexhost.Interrupted, match="interrupted"):
+        waits.hangs()
+    assert time.monotonic() - start < 10
+    timer.join()
+    assert waits.sleeps()[0, 0] == 1  # serves the next call, with no request left over
+    assert np.array_equal(waits.matmul(np.eye(2), np.eye(2)), np.eye(2))
+
+
+@pytest.mark.parametrize("run", [lambda h: h.hangs(timeout=0.2), lambda h: h.call("hangs", timeout=0.2),
+                                 lambda h: h.eval("while true, end", timeout=0.2)])
+def test_a_timeout_stops_a_hung_call_or_statements(waits, run):
+    start = time.monotonic()
+    with pytest.raises(mexhost.Timeout) as stopped:
+        run(waits)
+    assert isinstance(stopped.value, TimeoutError) and isinstance(stopped.value, mexhost.Interrupted)
+    assert time.monotonic() - start < 10
+    assert waits.sleeps(timeout=5)[0, 0] == 1  # a call within its time is not stopped
+
+
+@pytest.mark.parametrize("timeout, error", [(-1, ValueError), ("1", TypeError), (float("nan"), ValueError)])
+def test_a_timeout_is_a_number_of_seconds(waits, timeout, error):
+    with pytest.raises(error, match="timeout is a number of seconds"):
+        waits.sleeps(timeout=timeout)
+
+
+def test_the_hosts_notice_of_a_pending_interrupt_reaches_sys_stderr(host, capsys):
+    with pytest.raises(KeyboardInterrupt):
+        host.crashes("interrupt_then_print", nargout=0)
+    shown = ""
+    deadline = time.monotonic() + 10
+    while "Interrupt pending" not in shown and time.monotonic() < deadline:
+        time.sleep(0.01)  # the package's thread copies it from the host's pipe
+        shown += capsys.readouterr().err
+    assert "Interrupt pending: the plug-in stops at its next call into the host" in shown
