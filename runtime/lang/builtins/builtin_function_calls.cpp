@@ -51,17 +51,10 @@ Value element(const mxArray* x, std::size_t i, bool cell) {
   return share(std::move(part));
 }
 
-// cellfun and arrayfun: the function applied to the elements at each place
-// of the inputs (all of one size); with uniform output, each result must be
-// one number, logical or character, and they form arrays of the inputs' size.
-template <bool cells>
-std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int nlhs) {
-  const char* caller = cells ? "cellfun" : "arrayfun";
-  check_arg_count(args, 2, static_cast<std::size_t>(-1));
-  const Value& function = function_given(args[0], caller);
-  const std::string name = shown_name(function);
+// The options given last, as name and value pairs, into options; gives where
+// the inputs end.
+std::size_t read_options(std::span<const Value> args, const char* caller, MapOptions& options) {
   std::size_t end = args.size();
-  MapOptions options;
   while (end >= 4 && mxGetClassID(args[end - 2].get()) == mxCHAR_CLASS) {
     const std::string option = text_of(args[end - 2].get());
     if (option == "UniformOutput")
@@ -72,7 +65,11 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
       break;
     end -= 2;
   }
-  std::vector<Value> inputs(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(end));
+  return end;
+}
+
+// Inputs to go over: at least one, all of one size; cells for cellfun.
+void check_inputs(const std::vector<Value>& inputs, const char* caller, bool cells) {
   if (inputs.empty()) throw RunError(std::string(caller) + " needs something to go over.");
   for (const Value& in : inputs) {
     if (cells && mxGetClassID(in.get()) != mxCELL_CLASS)
@@ -81,6 +78,61 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
       throw RunError(std::string(caller) + " needs inputs of one size: " + shape_text(inputs[0].get()) + " and " +
                      shape_text(in.get()) + ".");
   }
+}
+
+// The function's results at place i (counted from 0) of the inputs; when it
+// fails, the error handler's, given what failed and where first.
+std::vector<Value> results_at(Workspace& ws, const Value& function, const MapOptions& options, std::vector<Value> these,
+                              std::size_t i, std::size_t outputs) {
+  try {
+    return ws.call_value(function, these, static_cast<int>(outputs));
+  } catch (const RunError& error) {
+    if (error.interrupted() || !options.error_handler) throw;
+    const char* fields[] = {"message", "identifier", "index"};
+    ArrayPtr info(mxCreateStructMatrix_730(1, 1, 3, fields));
+    mxSetFieldByNumber_730(info.get(), 0, 0, mxCreateString(error.what()));
+    mxSetFieldByNumber_730(info.get(), 0, 1, mxCreateString(error.identifier().c_str()));
+    mxSetFieldByNumber_730(info.get(), 0, 2, mxCreateDoubleScalar(static_cast<double>(i + 1)));
+    these.insert(these.begin(), share(std::move(info)));
+    return ws.call_value(options.error_handler, these, static_cast<int>(outputs));
+  }
+}
+
+// Puts r at place i of result (made on the first result, of dims): as a
+// cell's element, or with uniform output as one number of an array of r's
+// class, made complex when r is the first complex one.
+void keep_result(ArrayPtr& result, const mxArray* r, std::size_t i, const Dims& dims, bool uniform) {
+  if (!uniform) {
+    if (!result) result = make_array(mxCELL_CLASS, dims);
+    mxSetCell_730(result.get(), i, mxDuplicateArray(r));
+    return;
+  }
+  if (!is_numeric_like(mxGetClassID(r)) || mxGetNumberOfElements(r) != 1)
+    throw RunError("The result at " + std::to_string(i + 1) + " is not one value; give 'UniformOutput', false.");
+  if (!result) result = make_like(r, dims, false);
+  if (mxGetClassID(result.get()) != mxGetClassID(r))
+    throw RunError("The results are of different classes; give 'UniformOutput', false.");
+  if (mxIsComplex(r) && !mxIsComplex(result.get())) {
+    ArrayPtr widened = make_like(result.get(), dims, true);
+    for (std::size_t j = 0; j < i; ++j) copy_element(result.get(), j, widened.get(), j);
+    result = std::move(widened);
+  }
+  set_element(result.get(), i, real_at(r, 0), imag_at(r, 0));
+}
+
+// cellfun and arrayfun: the function applied to the elements at each place
+// of the inputs (all of one size); with uniform output, each result must be
+// one number, logical or character, and they form arrays of the inputs' size.
+template <bool cells>
+std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int nlhs) {
+  const char* caller = cells ? "cellfun" : "arrayfun";
+  check_arg_count(args, 2, static_cast<std::size_t>(-1));
+  const Value& function = function_given(args[0], caller);
+  const std::string name = shown_name(function);
+  MapOptions options;
+  const std::size_t end = read_options(args, caller, options);
+  std::vector<Value> inputs(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(end));
+  check_inputs(inputs, caller, cells);
   const std::size_t outputs = static_cast<std::size_t>(std::max(nlhs, 1));
   const std::size_t n = mxGetNumberOfElements(inputs[0].get());
   Dims dims = dims_of(inputs[0].get());
@@ -89,40 +141,10 @@ std::vector<Value> map_elements(Workspace& ws, std::span<const Value> args, int 
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Value> these;
     for (const Value& in : inputs) these.push_back(element(in.get(), i, cells));
-    std::vector<Value> got;
-    try {
-      got = ws.call_value(function, these, static_cast<int>(outputs));
-    } catch (const RunError& error) {
-      if (error.interrupted() || !options.error_handler) throw;
-      const char* fields[] = {"message", "identifier", "index"};
-      ArrayPtr info(mxCreateStructMatrix_730(1, 1, 3, fields));
-      mxSetFieldByNumber_730(info.get(), 0, 0, mxCreateString(error.what()));
-      mxSetFieldByNumber_730(info.get(), 0, 1, mxCreateString(error.identifier().c_str()));
-      mxSetFieldByNumber_730(info.get(), 0, 2, mxCreateDoubleScalar(static_cast<double>(i + 1)));
-      these.insert(these.begin(), share(std::move(info)));
-      got = ws.call_value(options.error_handler, these, static_cast<int>(outputs));
-    }
+    const std::vector<Value> got = results_at(ws, function, options, std::move(these), i, outputs);
     if (got.size() < outputs)
       throw RunError(name + " gave " + std::to_string(got.size()) + " of the results asked for.");
-    for (std::size_t k = 0; k < outputs; ++k) {
-      const mxArray* r = got[k].get();
-      if (!options.uniform) {
-        if (!results[k]) results[k] = make_array(mxCELL_CLASS, dims);
-        mxSetCell_730(results[k].get(), i, mxDuplicateArray(r));
-        continue;
-      }
-      if (!is_numeric_like(mxGetClassID(r)) || mxGetNumberOfElements(r) != 1)
-        throw RunError("The result at " + std::to_string(i + 1) + " is not one value; give 'UniformOutput', false.");
-      if (!results[k]) results[k] = make_like(r, dims, false);
-      if (mxGetClassID(results[k].get()) != mxGetClassID(r))
-        throw RunError("The results are of different classes; give 'UniformOutput', false.");
-      if (mxIsComplex(r) && !mxIsComplex(results[k].get())) {
-        ArrayPtr widened = make_like(results[k].get(), dims, true);
-        for (std::size_t j = 0; j < i; ++j) copy_element(results[k].get(), j, widened.get(), j);
-        results[k] = std::move(widened);
-      }
-      set_element(results[k].get(), i, real_at(r, 0), imag_at(r, 0));
-    }
+    for (std::size_t k = 0; k < outputs; ++k) keep_result(results[k], got[k].get(), i, dims, options.uniform);
     poll.tick();
   }
   std::vector<Value> out;

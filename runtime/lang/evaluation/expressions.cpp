@@ -180,6 +180,34 @@ Value Interpreter::evaluate_chain(const Expr& e) {
   return v;
 }
 
+Value Interpreter::evaluate_range(const Expr& e) {
+  Value first = evaluate(*e.operands[0]);
+  Value second = evaluate(*e.operands[1]);
+  if (e.operands.size() == 2) return range(first, nullptr, second);
+  Value last = evaluate(*e.operands[2]);
+  return range(first, &second, last);
+}
+
+// @name, or @(x) body holding the values its other names have now.
+Value Interpreter::make_handle(const Expr& e) {
+  auto h = std::make_shared<FunctionHandle>();
+  h->file = workspace_.frame().file;
+  if (e.kind == ExprKind::handle) {
+    h->name = e.text;
+    return make_function_handle(std::move(h));
+  }
+  h->parameters = e.parameters;
+  h->body = e.body;
+  h->text = e.text;
+  std::set<std::string> names;
+  names_read(*e.body, names);
+  for (const std::string& p : e.parameters) names.erase(p);
+  for (const std::string& n : names)
+    if (auto found = workspace_.variables().find(n); found != workspace_.variables().end())
+      h->captured[n] = found->second;
+  return make_function_handle(std::move(h));
+}
+
 Value Interpreter::evaluate(const Expr& e) {
   check_stack();
   switch (e.kind) {
@@ -207,36 +235,12 @@ Value Interpreter::evaluate(const Expr& e) {
       for (const auto& row : e.rows) rows.push_back(matrix_items(row));
       return make_cell(rows);
     }
-    case ExprKind::range: {
-      Value first = evaluate(*e.operands[0]);
-      Value second = evaluate(*e.operands[1]);
-      if (e.operands.size() == 2) return range(first, nullptr, second);
-      Value last = evaluate(*e.operands[2]);
-      return range(first, &second, last);
-    }
+    case ExprKind::range: return evaluate_range(e);
     case ExprKind::prefix: return prefix(e.op, evaluate(*e.operands[0]));
     case ExprKind::chain: return evaluate_chain(e);
     case ExprKind::postfix: return evaluate_postfix(e);
-    case ExprKind::handle: {
-      auto h = std::make_shared<FunctionHandle>();
-      h->name = e.text;
-      h->file = workspace_.frame().file;
-      return make_function_handle(std::move(h));
-    }
-    case ExprKind::anonymous: {
-      auto h = std::make_shared<FunctionHandle>();
-      h->parameters = e.parameters;
-      h->body = e.body;
-      h->text = e.text;
-      h->file = workspace_.frame().file;
-      std::set<std::string> names;
-      names_read(*e.body, names);
-      for (const std::string& p : e.parameters) names.erase(p);
-      for (const std::string& n : names)
-        if (auto found = workspace_.variables().find(n); found != workspace_.variables().end())
-          h->captured[n] = found->second;
-      return make_function_handle(std::move(h));
-    }
+    case ExprKind::handle:
+    case ExprKind::anonymous: return make_handle(e);
   }
   throw RunError("This expression cannot be evaluated.");
 }

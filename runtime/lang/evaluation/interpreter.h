@@ -85,6 +85,8 @@ class Interpreter {
   std::vector<Value> evaluate_list(const Expr& e);
   Value evaluate_chain(const Expr& e);
   Value evaluate_postfix(const Expr& e);
+  Value evaluate_range(const Expr& e);
+  Value make_handle(const Expr& e);
   std::vector<Value> arguments(const std::vector<ExprPtr>& exprs);
   std::vector<Subscript> subscripts(const Step& step, const mxArray* base);
   // v, then steps[first, last) applied in turn.
