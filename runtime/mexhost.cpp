@@ -235,12 +235,7 @@ mexhost::PluginPath plugin_path(const Options& options) {
     for (const std::filesystem::path& own : {prefix / "plugins", prefix / "lib" / "mexhost" / "plugins"})
       if (std::filesystem::is_directory(own, error)) path.append(own);
   }
-  if (const char* env = std::getenv("MEXHOST_PATH")) {
-    std::stringstream folders(env);
-    std::string folder;
-    while (std::getline(folders, folder, ':'))
-      if (!folder.empty()) path.append(folder);
-  }
+  for (const std::filesystem::path& folder : mexhost::environment_folders()) path.append(folder);
   return path;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "code_files.h"
@@ -59,12 +58,8 @@ std::vector<std::filesystem::path> default_folders() {
     folders.push_back(package.parent_path().parent_path() /
                       "plugins");  // build/python/mexhost, lib/mexhost/python/mexhost
   }
-  if (const char* env = std::getenv("MEXHOST_PATH")) {
-    std::stringstream list(env);
-    std::string folder;
-    while (std::getline(list, folder, ':'))
-      if (!folder.empty()) folders.push_back(std::filesystem::absolute(folder));
-  }
+  for (const std::filesystem::path& folder : environment_folders())
+    folders.push_back(std::filesystem::absolute(folder));
   std::vector<std::filesystem::path> existing;
   for (std::filesystem::path& folder : folders) {
     std::error_code error;

@@ -1,6 +1,9 @@
 #include "plugin_path.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -29,14 +32,35 @@ std::optional<std::filesystem::path> PluginPath::find_in(const std::filesystem::
   return std::nullopt;
 }
 
+std::vector<std::filesystem::path> environment_folders() {
+  std::vector<std::filesystem::path> folders;
+  if (const char* env = std::getenv("MEXHOST_PATH")) {
+    std::stringstream list(env);
+    std::string folder;
+    while (std::getline(list, folder, ':'))
+      if (!folder.empty()) folders.emplace_back(folder);
+  }
+  return folders;
+}
+
 std::vector<std::filesystem::path> PluginPath::folders() const {
   std::vector<std::filesystem::path> folders;
+  std::vector<std::filesystem::path> seen;  // each folder's absolute form
+  auto add = [&](const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::path same = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error) same = folder.lexically_normal();
+    if (!same.has_filename() && same.has_parent_path()) same = same.parent_path();  // "dir/" is "dir"
+    if (std::find(seen.begin(), seen.end(), same) != seen.end()) return;
+    seen.push_back(std::move(same));
+    folders.push_back(folder);
+  };
   std::error_code error;
   if (current_folder_first_) {
-    std::filesystem::path current = std::filesystem::current_path(error);
-    if (!error) folders.push_back(std::move(current));
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error) add(current);
   }
-  folders.insert(folders.end(), folders_.begin(), folders_.end());
+  for (const std::filesystem::path& folder : folders_) add(folder);
   return folders;
 }
 

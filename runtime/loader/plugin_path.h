@@ -21,6 +21,10 @@ inline constexpr std::string_view kPluginExtension = ".mexa64";
 inline constexpr std::size_t kLongestName = 63;
 bool is_module_name(std::string_view name);
 
+// The folders the environment's MEXHOST_PATH names, ':'-separated, in order
+// (empty ones skipped); none when it is not set.
+std::vector<std::filesystem::path> environment_folders();
+
 class PluginPath {
  public:
   PluginPath() = default;
@@ -31,7 +35,9 @@ class PluginPath {
   // The process's current folder at each lookup, before the folders given, so
   // that after cd a session finds what the new folder holds.
   void search_current_folder_first() { current_folder_first_ = true; }
-  // The folders in the order searched, the current one as it is now.
+  // The folders in the order searched, the current one as it is now, each
+  // once: a folder named again (by another relative or absolute form) is
+  // searched, and shown, where it came first.
   std::vector<std::filesystem::path> folders() const;
 
   // The first folder's NAME.mexa64 (or NAME with the extension given) that is

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "plugin_path.h"
 
@@ -30,6 +33,34 @@ TEST(PluginPath, SearchesFoldersInOrderForRegularFiles) {
   EXPECT_FALSE(path.find("none"));
   EXPECT_FALSE(path.find("../first/only"));
   fs::remove_all(root);
+}
+
+// A folder named twice, as --path and the build's own folder may name it, is
+// searched once and shown once, where it came first.
+TEST(PluginPath, NamesEachFolderOnce) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plugin_path_once_" + std::to_string(::getpid()));
+  fs::create_directories(root / "plugins");
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  PluginPath path({"plugins", root / "plugins", "./plugins/", root / "other" / ".." / "plugins", root});
+  path.search_current_folder_first();
+  const std::vector<fs::path> expected = {root, "plugins"};
+  EXPECT_EQ(path.folders(), expected);
+  fs::current_path(before);
+  fs::remove_all(root);
+}
+
+// MEXHOST_PATH's folders, in order, the empty ones between colons skipped.
+TEST(PluginPath, ReadsTheEnvironmentsFolders) {
+  const char* kept = std::getenv("MEXHOST_PATH");
+  const std::string previous = kept ? kept : "";
+  ::setenv("MEXHOST_PATH", "/a::b/c:", 1);
+  const std::vector<std::filesystem::path> expected = {"/a", "b/c"};
+  EXPECT_EQ(environment_folders(), expected);
+  ::unsetenv("MEXHOST_PATH");
+  EXPECT_TRUE(environment_folders().empty());
+  if (kept) ::setenv("MEXHOST_PATH", previous.c_str(), 1);
 }
 
 }  // namespace
