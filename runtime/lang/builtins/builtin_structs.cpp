@@ -15,7 +15,12 @@ namespace {
 // struct(): 1-by-1 without fields; struct('f', v, 'g', w, ...): fields f, g.
 // A cell value gives a struct array of the cell's shape, each element a
 // cell's content; 1-by-1 cells and other values go to every element.
+// struct([]): a 0-by-0 struct array without fields.
 std::vector<Value> make_struct(Workspace&, std::span<const Value> args, int) {
+  if (args.size() == 1 && mxIsDouble(args[0].get()) && mxGetNumberOfElements(args[0].get()) == 0) {
+    const std::size_t none[2] = {0, 0};
+    return {share(ArrayPtr(mxCreateStructArray_730(2, none, 0, nullptr)))};
+  }
   if (args.size() % 2 != 0) throw RunError("Give the fields as name, value pairs.");
   std::vector<std::string> names;
   std::vector<const char*> name_texts;
@@ -77,7 +82,7 @@ std::vector<Value> isfield(Workspace&, std::span<const Value> args, int) {
 
 constexpr BuiltinEntry kEntries[] = {
     {"struct", make_struct, 1,
-     "struct(), struct('f', v, ...): a struct with those fields; a cell value makes an array"},
+     "struct(), struct('f', v, ...): a struct with those fields; a cell value makes an array; struct([]): none"},
     {"fieldnames", fieldnames, 1, "fieldnames(s): the names of s's fields, as a column cell"},
     {"isfield", isfield, 1, "isfield(s, 'f'), isfield(s, {'f', 'g'}): whether s has the fields"},
 };

@@ -69,6 +69,7 @@ std::span<const BuiltinEntry> function_call_builtins();  // feval, cellfun, arra
 std::span<const BuiltinEntry> error_builtins();          // error, warning, assert, lasterr, lastwarn
 std::span<const BuiltinEntry> operator_builtins();       // plus, mtimes, mldivide, eq, not, horzcat, ...
 std::span<const BuiltinEntry> sparse_builtins();         // sparse, full, issparse, nnz, nonzeros, transpose
+std::span<const BuiltinEntry> cell_builtins();           // cell2mat, struct2cell, cell2struct, deal, getfield, ...
 std::span<const BuiltinEntry> struct_builtins();         // struct, fieldnames, isfield
 std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
 std::span<const BuiltinEntry> workspace_builtins();      // clear, who, whos, global, persistent
