@@ -15,7 +15,7 @@ constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
     regexp_builtins,     data_file_builtins, text_file_builtins, function_call_builtins, error_builtins,
     operator_builtins,   sparse_builtins,    struct_builtins,    display_builtins,       workspace_builtins,
     help_builtins,       session_builtins,   run_builtins,       timer_builtins,         argument_builtins,
-    constant_builtins,   layout_builtins,    set_builtins,       text_search_builtins, cell_builtins,
+    constant_builtins,   layout_builtins,    set_builtins,       text_search_builtins,   cell_builtins,
 };
 
 }  // namespace
