@@ -1,11 +1,10 @@
-// Between cells, structs and arrays: cell2mat, struct2cell, cell2struct,
+// Between cells, structs and arrays: struct2cell, cell2struct,
 // deal, getfield, setfield, rmfield, iscellstr.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "builtins.h"
-#include "concatenation.h"
 #include "errors.h"
 #include "fields.h"
 #include "text_codes.h"
@@ -17,28 +16,6 @@ namespace {
 Value cell_element(const mxArray* c, std::size_t i) {
   const mxArray* e = mxGetCell_730(c, i);
   return e == nullptr ? empty_double() : share(ArrayPtr(mxDuplicateArray(e)));
-}
-
-// cell2mat(c): the contents of a matrix of cells joined as [c{1,1} c{1,2}
-// ...; c{2,1} ...]: each row side by side, the rows stacked.
-std::vector<Value> cell2mat(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 1, 1);
-  const mxArray* c = args[0].get();
-  if (!mxIsCell(c)) throw RunError("cell2mat takes a cell; this is a " + std::string(class_name_of(c)) + " value.");
-  if (mxGetNumberOfDimensions_730(c) > 2) throw RunError("cell2mat takes cells of two dimensions.");
-  if (mxGetNumberOfElements(c) == 0) return {empty_double()};
-  const std::size_t m = mxGetM(c), n = mxGetN(c);
-  std::vector<std::vector<Value>> rows(m);
-  for (std::size_t i = 0; i < m; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      Value e = cell_element(c, i + j * m);
-      if (mxIsCell(e.get())) throw RunError("cell2mat cannot join cells held in a cell.");
-      if (mxGetClassID(e.get()) != mxGetClassID(cell_element(c, 0).get()))
-        throw RunError("cell2mat needs every element of one class: " + std::string(class_name_of(e.get())) +
-                       " beside " + class_name_of(cell_element(c, 0).get()) + ".");
-      rows[i].push_back(std::move(e));
-    }
-  return {concatenate(rows)};
 }
 
 // struct2cell(s): the field values as a cell, the fields down its first
@@ -170,7 +147,6 @@ std::vector<Value> iscellstr(Workspace&, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"cell2mat", cell2mat, 1, "cell2mat(c): the contents of a matrix of cells joined into one array"},
     {"struct2cell", struct2cell, 1, "struct2cell(s): the field values as a cell, one row per field"},
     {"cell2struct", cell2struct, 1, "cell2struct(c, fields, dim): a struct array, the fields along dimension dim of c"},
     {"deal", deal, kManyOutputs, "[a, b, ...] = deal(x), deal(x, y, ...): x to every result, or one value each"},

@@ -1,4 +1,4 @@
-// Finding and shaping texts: strfind, findstr, strmatch, contains,
+// Finding and shaping texts: findstr, strmatch, contains,
 // startsWith, endsWith, deblank, blanks, isspace, cellstr, and the parts of
 // file names: fullfile, fileparts.
 #include <algorithm>
@@ -43,14 +43,6 @@ Value of_each_text(const Value& v, const char* name, F f) {
     return share(std::move(out));
   }
   return f(codes_of(a, std::string("The text of ") + name));
-}
-
-// strfind(text, pattern): where pattern starts in text; of each text of a cell.
-std::vector<Value> strfind(Workspace&, std::span<const Value> args, int) {
-  check_arg_count(args, 2, 2);
-  const std::u16string pattern = codes_of(args[1].get(), "The pattern of strfind");
-  return {of_each_text(args[0], "strfind",
-                       [&](const std::u16string& text) { return index_row(places_of(text, pattern)); })};
 }
 
 // findstr(a, b): where the shorter of the two starts in the longer.
@@ -236,7 +228,6 @@ std::vector<Value> fileparts(Workspace&, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"strfind", strfind, 1, "strfind(text, pattern): where pattern starts in text; of each text of a cell"},
     {"findstr", findstr, 1, "findstr(a, b): where the shorter of two texts starts in the longer"},
     {"strmatch", strmatch, 1, "strmatch(prefix, list), strmatch(text, list, 'exact'): the rows of list that match"},
     {"contains", holds_pattern<Where::anywhere>, 1,
