@@ -8,6 +8,7 @@
 #include "arithmetic.h"
 #include "builtins.h"
 #include "errors.h"
+#include "sparse_arithmetic.h"
 
 namespace mexhost::lang {
 
@@ -148,6 +149,12 @@ std::vector<Value> element_function(Workspace&, std::span<const Value> args, int
   return {apply(f, args)};
 }
 
+// abs keeps a sparse matrix sparse: the magnitudes of its stored values.
+std::vector<Value> magnitude(Workspace& ws, std::span<const Value> args, int nlhs) {
+  if (args.size() == 1 && mxIsSparse(args[0].get())) return {sparse_abs(args[0])};
+  return element_function<kAbs>(ws, args, nlhs);
+}
+
 // real(x), imag(x): one part of each element, in x's class.
 template <bool imaginary>
 std::vector<Value> part(Workspace&, std::span<const Value> args, int) {
@@ -279,7 +286,7 @@ std::vector<Value> rem(Workspace&, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
-    {"abs", element_function<kAbs>, 1, "abs(x): the magnitude of each element"},
+    {"abs", magnitude, 1, "abs(x): the magnitude of each element; of a sparse matrix, sparse"},
     {"sqrt", element_function<kSqrt>, 1, "sqrt(x): the square root of each element, complex for negatives"},
     {"exp", element_function<kExp>, 1, "exp(x): e to the power of each element"},
     {"log", element_function<kLog>, 1, "log(x): the natural logarithm of each element, complex for negatives"},

@@ -9,6 +9,7 @@
 #include "arithmetic.h"
 #include "builtins.h"
 #include "errors.h"
+#include "sparse_arithmetic.h"
 #include "sparse_values.h"
 
 namespace mexhost::lang {
@@ -23,6 +24,8 @@ std::vector<Value> accumulate(Workspace&, std::span<const Value> args, int) {
   const mxArray* x = args[0].get();
   check_numbers(x, product ? "prod" : "sum");
   const Along a = along(x, dim_of(args, 1), true);
+  if (!product && mxIsSparse(x) && a.k < 2 && mxGetNumberOfElements(x) != 0)
+    return {sparse_reduce(args[0], a.k, false)};
   const mxClassID c = mxGetClassID(x);
   const mxClassID result = c == mxSINGLE_CLASS || is_integer_class(c) ? c : mxDOUBLE_CLASS;
   const bool complex = mxIsComplex(x);
@@ -140,6 +143,7 @@ std::vector<Value> truth(Workspace&, std::span<const Value> args, int) {
   const mxArray* x = args[0].get();
   check_numbers(x, every ? "all" : "any");
   const Along a = along(x, dim_of(args, 1), true);
+  if (!every && mxIsSparse(x) && a.k < 2 && mxGetNumberOfElements(x) != 0) return {sparse_reduce(args[0], a.k, true)};
   ArrayPtr out = make_array(mxLOGICAL_CLASS, a.dims);
   mxLogical* data = logical_data(out.get());
   for (std::size_t o = 0; o < a.outer; ++o)

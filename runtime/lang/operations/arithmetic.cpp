@@ -4,9 +4,11 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <optional>
 
 #include "concatenation.h"
 #include "errors.h"
+#include "sparse_arithmetic.h"
 #include "sparse_values.h"
 
 namespace mexhost::lang {
@@ -269,6 +271,7 @@ Value elementwise(Op op, const Value& a, const Value& b) {
   check_operand(b, op);
   if (is_comparison(op)) return comparison(op, a, b);
   if (is_logic(op)) return logic(op, a, b);
+  if (std::optional<Value> kept_sparse = sparse_elementwise(op, a, b)) return *kept_sparse;
   return arithmetic(op, a, b);
 }
 
@@ -300,6 +303,7 @@ Value map_pairs(const Value& a, const Value& b, const char* name, long double (*
 Value prefix(Op op, const Value& a) {
   check_operand(a, op);
   const mxArray* p = a.get();
+  if (op == Op::negate && mxIsSparse(p)) return *sparse_elementwise(Op::times, a, double_scalar(-1));
   const mxClassID c = mxGetClassID(p);
   const Dims dims = dims_of(p);
   const std::size_t n = mxGetNumberOfElements(p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -112,10 +113,9 @@ mxClassID combined_class(const std::vector<Value>& parts) {
   return mxDOUBLE_CLASS;
 }
 
-Value concatenate(const std::vector<std::vector<Value>>& rows) {
-  std::vector<Value> all;
-  for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
-  if (all.empty()) return empty_double();
+namespace {
+
+Value joined_rows(const std::vector<std::vector<Value>>& rows, const std::vector<Value>& all) {
   mxClassID class_id = combined_class(all);
   // A row that is [] alone stays as it is: the stacking leaves it out, as
   // joining leaves out [] beside other values (no [] becomes a struct). A
@@ -131,8 +131,28 @@ Value concatenate(const std::vector<std::vector<Value>>& rows) {
   return stacked.size() == 1 ? stacked[0] : join(stacked, 0, class_id);
 }
 
+// The join of parts with a sparse matrix among them is sparse, when it is
+// double or logical and of two dimensions; joined is the full join.
+Value sparse_if_joined_with_sparse(const std::vector<Value>& parts, const Value& joined) {
+  const bool any_sparse = std::any_of(parts.begin(), parts.end(), [](const Value& p) { return mxIsSparse(p.get()); });
+  const mxClassID c = mxGetClassID(joined.get());
+  if (!any_sparse || mxIsSparse(joined.get()) || mxGetNumberOfDimensions_730(joined.get()) > 2 ||
+      (c != mxDOUBLE_CLASS && c != mxLOGICAL_CLASS))
+    return joined;
+  return sparse_of(joined);
+}
+
+}  // namespace
+
+Value concatenate(const std::vector<std::vector<Value>>& rows) {
+  std::vector<Value> all;
+  for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
+  if (all.empty()) return empty_double();
+  return sparse_if_joined_with_sparse(all, joined_rows(rows, all));
+}
+
 Value concatenate_along(const std::vector<Value>& parts, std::size_t k) {
-  return join(parts, k, combined_class(parts));
+  return sparse_if_joined_with_sparse(parts, join(parts, k, combined_class(parts)));
 }
 
 Value make_cell(const std::vector<std::vector<Value>>& rows) {

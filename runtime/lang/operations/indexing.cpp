@@ -1,9 +1,11 @@
 #include "indexing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "errors.h"
+#include "sparse_values.h"
 
 namespace mexhost::lang {
 
@@ -147,9 +149,24 @@ class Selection {
 
 }  // namespace
 
+// x(subscripts...) of a sparse x selecting a matrix: sparse, its stored values
+// read where they are.
+Value sparse_selection(const mxArray* x, const Selection& s, const Dims& dims) {
+  std::vector<std::pair<std::size_t, SparseEntry>> kept;  // by place in the result
+  s.for_each(s.size(), [&](std::size_t j, std::size_t source) {
+    const long double re = real_at(x, source), im = imag_at(x, source);
+    if (re != 0 || im != 0 || is_nan_value(re)) kept.push_back({j, {j % dims[0], j / dims[0], re, im}});
+  });
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SparseEntry> entries;
+  for (const auto& k : kept) entries.push_back(k.second);
+  return sparse_from_entries(mxGetClassID(x), mxIsComplex(x), dims[0], dims[1], entries);
+}
+
 Value index(const Value& x, const std::vector<Subscript>& subscripts) {
   if (subscripts.empty()) return x;
   Selection s(x.get(), subscripts);
+  if (mxIsSparse(x.get()) && s.dims().size() == 2) return sparse_selection(x.get(), s, s.dims());
   // Made first, so that a selection too large to hold fails here, as the array library's error.
   ArrayPtr out = make_like(x.get(), s.dims(), mxIsComplex(x.get()));
   s.for_each(mxGetNumberOfElements(out.get()),

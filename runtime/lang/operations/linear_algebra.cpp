@@ -7,6 +7,7 @@
 
 #include "arithmetic.h"
 #include "errors.h"
+#include "sparse_arithmetic.h"
 #include "sparse_values.h"
 
 namespace mexhost::lang {
@@ -117,6 +118,7 @@ Value matrix_times(const Value& a, const Value& b) {
     throw RunError("Operator '*' needs as many columns on the left as rows on the right: " + shape_text(pa) + " and " +
                    shape_text(pb) + ".");
   const mxClassID c = arithmetic_class(a, b, Op::matrix_times);
+  if (mxIsSparse(pa) && mxIsSparse(pb)) return sparse_times_sparse(a, b);
   if ((mxIsSparse(pa) || mxIsSparse(pb)) && c == mxDOUBLE_CLASS) {
     if (mxIsComplex(pa) || mxIsComplex(pb)) return matrix_of(sparse_product<Complex>(pa, pb, m, k, n), m, n, c);
     return matrix_of(sparse_product<double>(pa, pb, m, k, n), m, n, c);
