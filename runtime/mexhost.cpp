@@ -35,6 +35,7 @@
 #include "loader.h"
 #include "mex_host.h"
 #include "prompt.h"
+#include "sanitizers.h"
 
 namespace {
 
@@ -382,11 +383,29 @@ std::unique_ptr<mexhost::graphics::FigureWindows> open_windows(const Options& op
   }
 }
 
+// Plug-ins on the path built with AddressSanitizer need its runtime loaded
+// first: the program starts again, once, with it preloaded. Should that
+// fail, loading such a plug-in says what to run.
+void start_again_with_sanitizer_runtimes(char** argv, const mexhost::PluginPath& path) {
+  constexpr const char* kStartedAgain = "MEXHOST_SANITIZER_PRELOADED";
+  if (std::getenv(kStartedAgain) != nullptr) return;
+  const std::vector<std::string> runtimes = mexhost::runtimes_needed_in(path.folders());
+  if (runtimes.empty()) return;
+  std::string preload;
+  for (const std::string& r : runtimes) preload += (preload.empty() ? "" : ":") + r;
+  if (const char* given = std::getenv("LD_PRELOAD"); given != nullptr && *given != '\0')
+    preload += std::string(":") + given;
+  setenv("LD_PRELOAD", preload.c_str(), 1);
+  setenv(kStartedAgain, "1", 1);
+  execv("/proc/self/exe", argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
+  start_again_with_sanitizer_runtimes(argv, plugin_path(options));
   keep_heap_pages();
   std::atexit(release_font_caches);
   // A plug-in's crash ends its call, not the session; Ctrl-C asks the host

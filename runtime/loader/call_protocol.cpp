@@ -67,6 +67,11 @@ std::string exit_message(const Plugin& plugin, const Crash& crash) {
          std::to_string(crash.exit_status) + ") to end the process; the host ended only its call.";
 }
 
+std::string sanitizer_message(const Plugin& plugin, const std::string& report) {
+  return "The call of plug-in \"" + plugin.name() + "\" was ended by UndefinedBehaviorSanitizer's report above (" +
+         report + "); what it returned is discarded.";
+}
+
 // A fork's child came back from the plug-in into the host: were it to go on,
 // the session's later statements would run twice.
 [[noreturn]] void end_forked_child(const Plugin& plugin) {
@@ -135,6 +140,8 @@ void PluginCall::run() {
     crash_ = run_guarded(entry);
     if (forked_in_call()) end_forked_child(plugin_);
     for (std::string& change : watch.restore()) findings_.warnings.push_back(std::move(change));
+    if (!crash_ && !watch.sanitizer_report().empty())
+      failure_ = Failure{sanitizer_message(plugin_, watch.sanitizer_report()), ""};
   }
   if (!crash_) settle_index_views();  // what a plug-in built for 32-bit sizes wrote, before anything reads it
   // What the call wrote where it may not is put right before anything reads it.

@@ -18,6 +18,7 @@
 #include "mx_host.h"
 #include "plugin_bindings.h"
 #include "plugin_error.h"
+#include "sanitizers.h"
 
 namespace mexhost {
 
@@ -121,6 +122,8 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
                                  " host function" + (missing.size() == 1 ? "" : "s") +
                                  " that this host does not provide: " + list + ".");
   }
+  const std::string refusal = sanitizer_refusal(name_, file);
+  if (!refusal.empty()) throw PluginError(name_, refusal);
   const std::set<std::string> before = loaded_objects();
   std::optional<FreshCopy> copy;
   if (replaced_since_loaded(file)) copy.emplace(file);
@@ -132,6 +135,7 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
   }
   keep_libraries_brought_by(library_, before);
   bind_host_versions(library_, before);
+  name_the_plugin_when_a_sanitizer_ends_the_process();
   auto refuse = [this](const std::string& message) {
     dlclose(library_);
     library_ = nullptr;

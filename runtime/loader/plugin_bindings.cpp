@@ -137,9 +137,33 @@ void bound_current_path_or_error(const std::filesystem::path& path, std::error_c
   std::filesystem::current_path(path, error);
 }
 
+// UndefinedBehaviorSanitizer's runtime, brought by a plug-in, calls its own
+// __ubsan_on_report at each report through its table: the call notes the
+// report, then the runtime's function runs.
+void (*runtime_on_report)() = nullptr;
+using ReportData = void (*)(const char** kind, const char** message, const char** file, unsigned* line,
+                            unsigned* column, char** address);
+ReportData report_data = nullptr;
+
+void bound_on_report() {
+  if (ProcessWatch* watch = process_watch()) {
+    const char *kind = nullptr, *message = nullptr, *file = nullptr;
+    unsigned line = 0, column = 0;
+    char* address = nullptr;
+    if (report_data != nullptr) report_data(&kind, &message, &file, &line, &column, &address);
+    std::string where = file != nullptr && *file != '\0' ? std::string(" at ") + file : std::string();
+    if (!where.empty() && line != 0) where += ":" + std::to_string(line) + ":" + std::to_string(column);
+    watch->note_sanitizer_report(std::string(kind != nullptr ? kind : "undefined behaviour") + where);
+  }
+  if (runtime_on_report != nullptr) runtime_on_report();
+}
+
 struct Binding {
   std::string_view name;
   void* function;
+  // A library's own function it calls through its table, kept here: the
+  // binding hooks it rather than replaces a C library function.
+  void (**hooked)() = nullptr;
 };
 
 template <typename F>
@@ -169,11 +193,12 @@ const Binding kBindings[] = {
     {"fchdir", address(bound_fchdir)},
     {"_ZNSt10filesystem12current_pathERKNS_7__cxx114pathE", address(bound_current_path)},
     {"_ZNSt10filesystem12current_pathERKNS_7__cxx114pathERSt10error_code", address(bound_current_path_or_error)},
+    {"__ubsan_on_report", address(bound_on_report), &runtime_on_report},
 };
 
-void* host_version(std::string_view name) {
+const Binding* binding_of(std::string_view name) {
   for (const Binding& b : kBindings)
-    if (b.name == name) return b.function;
+    if (b.name == name) return &b;
   return nullptr;
 }
 
@@ -220,8 +245,18 @@ void bind_relocations(const LoadedObject& object, const ElfW(Rela) * table, std:
     const auto type = ELF64_R_TYPE(r.r_info);
     if (type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT && !(type == R_X86_64_64 && r.r_addend == 0)) continue;
     const ElfW(Sym)& symbol = symbols[ELF64_R_SYM(r.r_info)];
-    if (symbol.st_shndx != SHN_UNDEF) continue;  // its own definition
-    if (void* function = host_version(names + symbol.st_name)) write_slot(object, object.base + r.r_offset, function);
+    const Binding* binding = binding_of(names + symbol.st_name);
+    if (binding == nullptr) continue;
+    const ElfW(Addr) slot = object.base + r.r_offset;
+    if (binding->hooked != nullptr) {
+      void* now = nullptr;
+      std::memcpy(&now, reinterpret_cast<const void*>(slot), sizeof now);
+      if (symbol.st_shndx == SHN_UNDEF || type != R_X86_64_JUMP_SLOT || now == binding->function) continue;
+      std::memcpy(binding->hooked, &now, sizeof now);
+    } else if (symbol.st_shndx != SHN_UNDEF) {
+      continue;  // its own definition
+    }
+    write_slot(object, slot, binding->function);
   }
 }
 
@@ -273,6 +308,7 @@ void bind_host_versions(void* library, const std::set<std::string>& before) {
       },
       &search);
   for (const LoadedObject& object : search.found) bind_object(object);
+  if (auto data = reinterpret_cast<ReportData>(dlsym(library, "__ubsan_get_current_report_data"))) report_data = data;
 }
 
 }  // namespace mexhost

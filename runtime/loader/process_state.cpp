@@ -245,6 +245,11 @@ void ProcessWatch::note_standard_stream_closed(int fd) {
   descriptors_[fd].stream_closed = true;
 }
 
+void ProcessWatch::note_sanitizer_report(std::string report) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (sanitizer_report_.empty()) sanitizer_report_ = std::move(report);
+}
+
 ProcessWatch* process_watch() { return current_watch.load(); }
 
 bool forked_in_call() { return forked != 0; }

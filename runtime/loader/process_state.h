@@ -34,6 +34,10 @@ class ProcessWatch {
   void before_descriptor_change(int fd);  // 0, 1 or 2; others are ignored
   // fclose of a standard stream, which the host keeps open: flushed instead.
   void note_standard_stream_closed(int fd);
+  // A sanitizer that carries on after its report reported this ("signed-
+  // integer-overflow at file.c:8:7"); the first of the call is kept.
+  void note_sanitizer_report(std::string report);
+  const std::string& sanitizer_report() const { return sanitizer_report_; }
 
  private:
   static constexpr int kStandardDescriptors = 3;
@@ -57,6 +61,7 @@ class ProcessWatch {
   int folder_ = -1;  // the working folder before the first change, open; -1: unchanged
   std::string folder_name_;
   SavedDescriptor descriptors_[kStandardDescriptors];
+  std::string sanitizer_report_;
 
   void restore_environment(std::vector<std::string>& changes);
   void restore_signals(std::vector<std::string>& changes);
