@@ -28,10 +28,8 @@ struct FirstRuntime {
 };
 
 constexpr FirstRuntime kFirstRuntimes[] = {
-    {"libasan.so", "AddressSanitizer", "__asan_init"},
-    {"libclang_rt.asan", "AddressSanitizer", "__asan_init"},
-    {"libtsan.so", "ThreadSanitizer", "__tsan_init"},
-    {"libclang_rt.tsan", "ThreadSanitizer", "__tsan_init"},
+    {"libasan.so", "AddressSanitizer", "__asan_init"},       {"libclang_rt.asan", "AddressSanitizer", "__asan_init"},
+    {"libtsan.so", "ThreadSanitizer", "__tsan_init"},        {"libclang_rt.tsan", "ThreadSanitizer", "__tsan_init"},
     {"libhwasan.so", "HWAddressSanitizer", "__hwasan_init"},
 };
 
@@ -68,9 +66,10 @@ std::string command_line() {
     std::size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
     const std::string word = all.substr(start, end - start);
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,+@%") ==
-                                            std::string::npos;
+    const bool plain =
+        !word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,+@%") ==
+            std::string::npos;
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     line += (line.empty() ? "" : " ") + (plain ? word : quoted + "'");
@@ -102,7 +101,8 @@ std::vector<std::string> needed_libraries(const std::filesystem::path& file) {
   std::vector<Elf64_Phdr> segments(header.e_phnum);
   for (std::size_t i = 0; i < segments.size(); ++i)
     if (!read_at(in, header.e_phoff + i * sizeof(Elf64_Phdr), segments[i])) return {};
-  auto dynamic = std::find_if(segments.begin(), segments.end(), [](const Elf64_Phdr& s) { return s.p_type == PT_DYNAMIC; });
+  auto dynamic =
+      std::find_if(segments.begin(), segments.end(), [](const Elf64_Phdr& s) { return s.p_type == PT_DYNAMIC; });
   if (dynamic == segments.end()) return {};
   std::vector<std::uint64_t> needed;
   std::uint64_t strings = 0;

@@ -14,8 +14,8 @@ namespace {
 
 Loader& sanitized_loader(bool strict) {
   test_loader();  // the host's state and signal policy first
-  const PluginPath path({MEXHOST_PLUGIN_DIR, MEXHOST_SANITIZED_PLUGIN_DIR "/address",
-                         MEXHOST_SANITIZED_PLUGIN_DIR "/undefined"});
+  const PluginPath path(
+      {MEXHOST_PLUGIN_DIR, MEXHOST_SANITIZED_PLUGIN_DIR "/address", MEXHOST_SANITIZED_PLUGIN_DIR "/undefined"});
   static Loader strict_loader(path, true);
   static Loader lenient_loader(path, false);
   return strict ? strict_loader : lenient_loader;
@@ -28,10 +28,11 @@ TEST_P(SanitizedPlugin, AnUndefinedBehaviourReportEndsOnlyItsCall) {
   Loader& loader = sanitized_loader(GetParam());
   ArrayPtr n = matrix({{GetParam() ? 2.0 : 1.0}});
   CallOutcome reported = call_plugin_with(loader, "sanitized_undefined", 1, {n.get()});
-  EXPECT_TRUE(failed_with(reported, "The call of plug-in \"sanitized_undefined\" was ended by "
-                                    "UndefinedBehaviorSanitizer's report above (signed-integer-overflow at " +
-                                        std::string(MEXHOST_SOURCE_DIR) + "/tests/fixture_plugins/sanitized.c:" +
-                                        (GetParam() ? "21" : "19") + ":19); what it returned is discarded."));
+  EXPECT_TRUE(failed_with(reported,
+                          "The call of plug-in \"sanitized_undefined\" was ended by "
+                          "UndefinedBehaviorSanitizer's report above (signed-integer-overflow at " +
+                              std::string(MEXHOST_SOURCE_DIR) + "/tests/fixture_plugins/sanitized.c:" +
+                              (GetParam() ? "21" : "19") + ":19); what it returned is discarded."));
   // A call without undefined behaviour, and another plug-in, run on.
   ArrayPtr zero = matrix({{0}});
   CallOutcome clean = call_plugin_with(loader, "sanitized_undefined", 1, {zero.get()});
