@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "file_names.h"
 #include "program_run.h"
+#include "value.h"
 
 namespace mexhost::testing {
 namespace {
@@ -198,6 +201,48 @@ TEST(DataDemo, LoadsTheFileRunsEveryModuleChecksEachAndSavesTheResults) {
                                   "disp(isequal(r.C, m.A * m.B)), disp(r.summary.labels)"},
                                  "", {}, folder.path());
   EXPECT_EQ(check.out, "1\nALPHA, BETA, GAMMA\n");
+}
+
+// Names from the system through the host's text (its 16-bit codes included)
+// and back, byte for byte; valid UTF-8 is left as it is.
+TEST(FileNames, EveryByteSequenceComesBackAndValidUtf8StaysAsItIs) {
+  struct Name {
+    const char* bytes;
+    bool valid;
+  };
+  for (const Name& name : {Name{"plain.mat", true}, Name{"h\xC3\xA9llo", true}, Name{"\xF0\x9F\x98\x80", true},
+                           Name{"\xC0\x80", false},          // an overlong form
+                           Name{"\xED\xA0\x80", false},      // a surrogate
+                           Name{"\xED\xB2\x80x", false},     // the form a byte takes in the host's text
+                           Name{"\xE2\x82", false},          // a character cut short
+                           Name{"\xF4\x90\x80\x80", false},  // past U+10FFFF
+                           Name{"caf\xE9\xFF\xFE.txt", false}}) {
+    const std::string bytes = name.bytes;
+    const std::string text = lang::file_name_text(bytes);
+    EXPECT_EQ(text == bytes, name.valid) << bytes;
+    EXPECT_EQ(lang::file_name_bytes(lang::text_of(lang::text_row(text).get())), bytes) << bytes;
+  }
+}
+
+// The system's names are bytes: one in Latin-1 (caf\xE9) and one with a byte
+// no encoding uses (\xFF), as dir gives them, open, load, save and delete the
+// very files, and no file of another name appears.
+TEST(FileNames, ThatAreNotUtf8PassFromDirToLoadSaveFopenAndDelete) {
+  TempFolder folder("names-not-utf8");
+  ASSERT_EQ(run_mexhost({"-e", "x = 42; save a.mat x"}, "", {}, folder.path()).status, 0);
+  const std::filesystem::path data = folder.path() / "caf\xE9.mat", text = folder.path() / "t\xFF.txt";
+  std::filesystem::rename(folder.path() / "a.mat", data);
+  std::ofstream(text) << "first line\n";
+  ProgramRun run = run_mexhost({"-e",
+                                "d = dir('.'); data = d(1).name; text = d(2).name; S = load(data); disp(S.x), "
+                                "f = fopen(text); disp(fgetl(f)), fclose(f); y = 7; save(data, 'y'); delete(text); "
+                                "disp(exist(data, 'file')), T = load(data); disp(T.y)"},
+                               "", {}, folder.path());
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "42\nfirst line\n2\n7\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xE9.mat"});
 }
 
 }  // namespace

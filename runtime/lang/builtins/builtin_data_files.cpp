@@ -40,7 +40,7 @@ bool matches(const std::string& pattern, const std::string& name) {
 // default, compressed), -v6 (uncompressed) or -v7.3 (HDF5).
 std::vector<Value> save(Workspace& ws, std::span<const Value> args, int) {
   if (args.empty()) throw RunError("save needs the name of the file to write.");
-  const std::string file = data_file_name(text_argument(args[0], "The file name"));
+  const std::string file = data_file_name(file_name_argument(args[0], "The file name"));
   MatVersion version = MatVersion::v7;
   std::vector<std::string> patterns;
   for (const Value& a : args.subspan(1)) {
@@ -137,7 +137,7 @@ std::string table_variable_name(const std::string& file) {
 // matrix itself.
 std::vector<Value> load(Workspace& ws, std::span<const Value> args, int nlhs) {
   if (args.empty()) throw RunError("load needs the name of the file to read.");
-  const std::string file = data_file_name(text_argument(args[0], "The file name"));
+  const std::string file = data_file_name(file_name_argument(args[0], "The file name"));
   std::vector<std::string> names;
   bool mat = std::filesystem::path(file).extension() == ".mat";
   for (const Value& a : args.subspan(1)) {

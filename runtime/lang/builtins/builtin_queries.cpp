@@ -6,6 +6,7 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "file_names.h"
 #include "function_handles.h"
 #include "mex_host.h"
 #include "name_resolver.h"
@@ -163,8 +164,9 @@ std::vector<Value> exist(Workspace& ws, std::span<const Value> args, int) {
   if (kind == "var" || kind == "builtin") return {double_scalar(0)};
   auto asked = [&](const char* k) { return kind.empty() || kind == k; };
   std::error_code error;
-  if (asked("dir") && std::filesystem::is_directory(name, error)) return {double_scalar(7)};
-  if (asked("file") && std::filesystem::exists(name, error)) return {double_scalar(2)};
+  const std::string path = file_name_bytes(name);
+  if (asked("dir") && std::filesystem::is_directory(path, error)) return {double_scalar(7)};
+  if (asked("file") && std::filesystem::exists(path, error)) return {double_scalar(2)};
   return {double_scalar(0)};
 }
 

@@ -10,6 +10,7 @@
 
 #include "builtins.h"
 #include "errors.h"
+#include "file_names.h"
 #include "mex_host.h"
 
 namespace mexhost::lang {
@@ -39,7 +40,7 @@ bool valid_mode(const std::string& mode) {
 // -1 and the message says why when the file cannot be opened.
 std::vector<Value> fopen(Workspace& ws, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 1, 3);
-  const std::string name = text_argument(args[0], "The file name");
+  const std::string name = file_name_argument(args[0], "The file name");
   const std::string mode = args.size() >= 2 ? text_argument(args[1], "The mode") : "r";
   if (!valid_mode(mode))
     throw RunError("The mode is one of 'r', 'w', 'a', 'r+', 'w+' and 'a+'; '" + mode + "' is not.");
@@ -189,7 +190,7 @@ std::vector<Value> frewind(Workspace& ws, std::span<const Value> args, int) {
 // fileread(name): the whole file as text, read as UTF-8.
 std::vector<Value> fileread(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
-  const std::string name = text_argument(args[0], "The file name");
+  const std::string name = file_name_argument(args[0], "The file name");
   std::error_code error;
   if (std::filesystem::is_directory(name, error)) throw RunError("Cannot read " + name + ": it is a folder.");
   std::unique_ptr<std::FILE, StreamClose> f(std::fopen(name.c_str(), "rb"));
@@ -203,7 +204,7 @@ std::vector<Value> fileread(Workspace&, std::span<const Value> args, int) {
 // delete(name), delete name: removes a file (not a folder).
 std::vector<Value> delete_file(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
-  const std::string name = text_argument(args[0], "The file name");
+  const std::string name = file_name_argument(args[0], "The file name");
   std::error_code error;
   if (std::filesystem::is_directory(name, error)) throw RunError("delete removes files; " + name + " is a folder.");
   if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
@@ -220,7 +221,7 @@ std::vector<Value> pwd(Workspace&, std::span<const Value> args, int) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   if (error) throw RunError("The current folder cannot be read: " + error.message() + ".");
-  return {text_row(here.string())};
+  return {text_row(file_name_text(here.string()))};
 }
 
 // cd: shows the current folder; cd(folder), cd folder: makes it the current one.
@@ -229,10 +230,10 @@ std::vector<Value> cd(Workspace& ws, std::span<const Value> args, int nlhs) {
   if (args.empty()) {
     const Value here = pwd(ws, args, 1)[0];
     if (nlhs == 1) return {here};
-    console_write(text_of(here.get()) + "\n");
+    console_write(file_name_bytes(text_of(here.get())) + "\n");  // as the system has it
     return {};
   }
-  const std::string folder = text_argument(args[0], "The folder");
+  const std::string folder = file_name_argument(args[0], "The folder");
   std::error_code error;
   std::filesystem::current_path(folder, error);
   if (error) throw RunError("Cannot change the current folder to " + folder + ": " + error.message() + ".");
@@ -259,11 +260,12 @@ std::vector<std::filesystem::directory_entry> entries_of(const std::string& wher
 // struct array with name, folder, bytes and isdir.
 std::vector<Value> dir(Workspace&, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 0, 1);
-  const std::string where = args.empty() ? "." : text_argument(args[0], "The folder");
+  const std::string where = args.empty() ? "." : file_name_argument(args[0], "The folder");
   const std::vector<std::filesystem::directory_entry> entries = entries_of(where);
   if (nlhs == 0) {
     std::string text;
-    for (const auto& e : entries) text += e.path().filename().string() + (e.is_directory() ? "/" : "") + "\n";
+    for (const auto& e : entries)
+      text += e.path().filename().string() + (e.is_directory() ? "/" : "") + "\n";  // as the system has it
     if (entries.empty()) warn("Nothing matches " + where + ".");
     console_write(text);
     return {};
@@ -275,9 +277,9 @@ std::vector<Value> dir(Workspace&, std::span<const Value> args, int nlhs) {
     std::error_code error;
     const bool folder = e.is_directory(error);
     const std::uintmax_t bytes = folder ? 0 : e.file_size(error);
-    mxSetFieldByNumber_730(out.get(), k, 0, mxCreateString(e.path().filename().string().c_str()));
-    mxSetFieldByNumber_730(out.get(), k, 1,
-                           mxCreateString(std::filesystem::absolute(e.path(), error).parent_path().string().c_str()));
+    mxSetFieldByNumber_730(out.get(), k, 0, mxCreateString(file_name_text(e.path().filename().string()).c_str()));
+    const std::string folder_name = std::filesystem::absolute(e.path(), error).parent_path().string();
+    mxSetFieldByNumber_730(out.get(), k, 1, mxCreateString(file_name_text(folder_name).c_str()));
     mxSetFieldByNumber_730(out.get(), k, 2, mxCreateDoubleScalar(error ? 0 : static_cast<double>(bytes)));
     mxSetFieldByNumber_730(out.get(), k, 3, mxCreateLogicalScalar(folder));
   }

@@ -127,7 +127,7 @@ std::vector<Value> whos(Workspace& ws, std::span<const Value> args, int) {
   std::size_t first_name = 0;
   if (!args.empty() && text_argument(args[0], "A variable name") == "-file") {
     if (args.size() < 2) throw RunError("whos -file takes a data file's name, then the variables' names if any.");
-    listed = read_mat_file(data_file_name(text_argument(args[1], "The file name")), {});
+    listed = read_mat_file(data_file_name(file_name_argument(args[1], "The file name")), {});
     first_name = 2;
   }
   if (first_name < args.size()) {

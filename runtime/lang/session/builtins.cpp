@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "errors.h"
+#include "file_names.h"
 
 namespace mexhost::lang {
 
@@ -82,6 +83,10 @@ Dims size_arguments(std::span<const Value> args) {
 std::string text_argument(const Value& v, const std::string& what) {
   if (mxGetClassID(v.get()) != mxCHAR_CLASS) throw RunError(what + " must be text.");
   return text_of(v.get());
+}
+
+std::string file_name_argument(const Value& v, const std::string& what) {
+  return file_name_bytes(text_argument(v, what));
 }
 
 std::size_t dimension_argument(const Value& v) {

@@ -39,6 +39,9 @@ Value filled_array(std::span<const Value> args, long double value);
 mxClassID class_named(const mxArray* text);
 // The text an argument holds; throws naming what it should be.
 std::string text_argument(const Value& v, const std::string& what);
+// A file or folder name the argument holds, as the system's bytes
+// (file_names.h); throws as text_argument does.
+std::string file_name_argument(const Value& v, const std::string& what);
 // A data file's name as given, with ".mat" added when it has no extension.
 std::string data_file_name(const std::string& given);
 // Writes bytes to a file fopen opened, by its identifier (throws for any
