@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "interpreter.h"
+#include "kernel_parts.h"
 #include "loader.h"
 #include "matrix_product.h"
 #include "page_transpose.h"
@@ -175,6 +177,61 @@ void transpose_kernel(benchmark::State& state, PageShape s, InstructionSet set) 
   set_work(state, double(bytes));
 }
 
+// The parts of each kernel, beside the kernel: where its time goes.
+struct AlignedDoubles {
+  double* data;
+  explicit AlignedDoubles(std::size_t count)
+      : data(static_cast<double*>(std::aligned_alloc(64, (count * sizeof(double) + 63) / 64 * 64))) {
+    if (data == nullptr) throw std::bad_alloc();
+    std::memset(data, 0, count * sizeof(double));
+  }
+  ~AlignedDoubles() { std::free(data); }
+  AlignedDoubles(const AlignedDoubles&) = delete;
+  AlignedDoubles& operator=(const AlignedDoubles&) = delete;
+};
+
+enum class ProductPart { packing, micro_kernel, edge_tile };
+
+// One part of the product of shape s (k at most 256) with one set's tiles.
+// Packing counts the shape's flops, so that the kernel's rate over its rate
+// is packing's share of the kernel's time; the tiles count their own flops
+// (an edge tile only those of its rows and columns inside C).
+void product_part(benchmark::State& state, ProductShape s, ProductParts parts, ProductPart part) {
+  const std::size_t m = (s.m + parts.rows - 1) / parts.rows * parts.rows;
+  const std::size_t n = (s.n + parts.columns - 1) / parts.columns * parts.columns;
+  std::vector<double> a(s.m * s.k, 0.5), b(s.k * s.n, 0.25), c(s.m * s.n);
+  AlignedDoubles packed_a(m * s.k), packed_b(n * s.k);
+  parts.pack(a.data(), b.data(), s.m, s.k, s.n, packed_a.data, packed_b.data);
+  for (auto _ : state) {
+    switch (part) {
+      case ProductPart::packing: parts.pack(a.data(), b.data(), s.m, s.k, s.n, packed_a.data, packed_b.data); break;
+      case ProductPart::micro_kernel: parts.tiles(packed_a.data, packed_b.data, c.data(), s.m, s.k, s.n); break;
+      case ProductPart::edge_tile: parts.edge_tile(packed_a.data, packed_b.data, c.data(), s.m, s.k); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  const double whole_tiles = double(s.m / parts.rows * parts.rows) * double(s.n / parts.columns * parts.columns);
+  const double edge = double(parts.rows - 1) * double(parts.columns - 1);
+  const double work = part == ProductPart::packing        ? flops_of(s)
+                      : part == ProductPart::micro_kernel ? 2.0 * whole_tiles * double(s.k)
+                                                          : 2.0 * edge * double(s.k);
+  set_work(state, work);
+}
+
+// One phase of the transpose, with one set's tiles, into a warm result.
+void transpose_part(benchmark::State& state, PageShape s,
+                    void (*phase)(const double*, double*, std::size_t, std::size_t, std::size_t)) {
+  ArrayPtr x = random_array(s.dims);
+  const std::size_t bytes = bytes_of(s.dims), m = s.dims[0], n = s.dims[1];
+  const std::size_t pages = bytes / sizeof(double) / (m * n);
+  auto result = warm_block(bytes);
+  for (auto _ : state) {
+    phase(mxGetPr(x.get()), result.get(), m, n, pages);
+    benchmark::ClobberMemory();
+  }
+  set_work(state, double(bytes));
+}
+
 // The streaming copy into a warm result; with zero_first, the result is
 // zeroed first, as a host whose heap hands back freed memory must do for
 // every numeric result: what one call costs at least with a warm heap.
@@ -236,6 +293,17 @@ void language_growth(benchmark::State& state, std::string bench_plugin_dir, std:
   set_work(state, double(elements));
 }
 
+// In the order of the sets.
+constexpr KernelParts (*kKernelParts[])() = {
+#define INSTRUCTION_SET(name, ...) kernel_parts_##name,
+#include "instruction_sets.def"
+#undef INSTRUCTION_SET
+};
+
+// Pages small enough that source and result stay in L2: the transpose's
+// own work, without memory's.
+const PageShape kInCachePages{"64x64x16", {64, 64, 16}};
+
 }  // namespace
 
 void register_benchmarks(const std::string& plugin_dir, const std::string& bench_plugin_dir, bool smoke) {
@@ -273,11 +341,36 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
     // and the selected one at every shape, to show what the host's call adds.
     for (InstructionSet set : available_instruction_sets())
       for (const ProductShape& s : kProductShapes) {
-        if (set != best_instruction_set() && s.m != 1024) continue;
+        if (set != best_instruction_set() && s.m != 1024 && s.m != 64 && s.m != 256) continue;
         add(std::string("matmul/kernel/") + instruction_set_name(set) + "/" + s.name, product_kernel, s,
             matrix_product_kernel(set))
             ->Unit(benchmark::kMillisecond);
       }
+    // Where each set's kernels spend their time: the product's packing, its
+    // micro-kernel alone and an edge tile at the small shapes; the
+    // transpose's reads alone and writes alone at the tiled shapes, and its
+    // work in the cache.
+    for (InstructionSet set : available_instruction_sets()) {
+      const KernelParts parts = kKernelParts[static_cast<std::size_t>(set)]();
+      const std::string name = instruction_set_name(set);
+      for (const ProductShape& s : kProductShapes) {
+        if (s.k > 256) continue;
+        const std::string prefix = "matmul/parts/" + name + "/" + s.name + "/";
+        add(prefix + "packing", product_part, s, parts.product, ProductPart::packing)->Unit(benchmark::kMicrosecond);
+        add(prefix + "micro_kernel", product_part, s, parts.product, ProductPart::micro_kernel)
+            ->Unit(benchmark::kMicrosecond);
+        add(prefix + "edge_tile", product_part, s, parts.product, ProductPart::edge_tile)
+            ->Unit(benchmark::kMicrosecond);
+      }
+      for (const PageShape& s : kPageShapes) {
+        const std::size_t m = s.dims[0], n = s.dims[1];
+        if (m == 1 || n == 1 || m * n <= 64) continue;  // no tiles: a copy, or small pages
+        const std::string prefix = "pageflip/parts/" + name + "/" + s.name + "/";
+        add(prefix + "read_only", transpose_part, s, parts.transpose.read_only)->Unit(benchmark::kMillisecond);
+        add(prefix + "write_only", transpose_part, s, parts.transpose.write_only)->Unit(benchmark::kMillisecond);
+      }
+      add("pageflip/parts/" + name + "/in_cache", transpose_kernel, kInCachePages, set)->Unit(benchmark::kMicrosecond);
+    }
     for (const PageShape& s : kPageShapes) {
       add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
           ->Unit(benchmark::kMillisecond);

@@ -234,6 +234,27 @@ int main(int argc, char** argv) {
     add_ratio(row, "of no-FMA peak", peak);
     table.add(row);
   }
+  // Where the product's time goes, each set's parts beside its own peak.
+  for (InstructionSet part_set : available_instruction_sets()) {
+    const std::string name = instruction_set_name(part_set);
+    const double set_peak = rate("peak/no_fma/" + name);
+    for (const char* shape : {"64", "256"}) {
+      const std::string prefix = "matmul/parts/" + name + "/" + shape + "/";
+      const double kernel = rate("matmul/kernel/" + name + "/" + shape), tiles = rate(prefix + "micro_kernel");
+      Row packing{prefix + "packing", rate(prefix + "packing"), "GFLOP/s", {}};
+      if (packing.value > 0 && kernel > 0)
+        packing.ratios.push_back({"share of the kernel's time", kernel / packing.value, 0});
+      table.add(packing);
+      Row micro{prefix + "micro_kernel", tiles, "GFLOP/s", {}};
+      add_ratio(micro, "of no-FMA peak " + name, set_peak);
+      add_ratio(micro, "x the whole kernel", kernel);
+      table.add(micro);
+      Row edge{prefix + "edge_tile", rate(prefix + "edge_tile"), "GFLOP/s", {}};
+      add_ratio(edge, "of no-FMA peak " + name, set_peak);
+      add_ratio(edge, "of the micro-kernel", tiles);
+      table.add(edge);
+    }
+  }
   // Page faults per call after the first: the product's own (none, with any
   // heap limits), and through the host, where the result's pages count too.
   for (const auto& [name, count] : reporter.faults) table.add({name, count, "faults", {}});
@@ -261,6 +282,25 @@ int main(int argc, char** argv) {
     add_ratio(zeroed, "of warm streaming copy", warm);
     table.add(zeroed);
     table.add({"copy/warm/" + shape, warm, "GB/s", {}});
+  }
+  // Where the transpose's time goes: its reads alone and its writes alone,
+  // beside the streaming copy, and its work in the cache.
+  for (InstructionSet part_set : available_instruction_sets()) {
+    const std::string name = instruction_set_name(part_set);
+    for (const PageTarget& t : kPageTargets) {
+      const std::string shape = t.shape, prefix = "pageflip/parts/" + name + "/" + shape + "/";
+      const double warm = rate("copy/warm/" + shape), kernel = rate("pageflip/kernel/" + name + "/" + shape);
+      for (const char* phase : {"read_only", "write_only"}) {
+        Row row{prefix + phase, rate(prefix + phase), "GB/s", {}};
+        if (row.value == 0) continue;
+        add_ratio(row, "of warm streaming copy", warm);
+        add_ratio(row, "x the whole kernel", kernel);
+        table.add(row);
+      }
+    }
+    Row in_cache{"pageflip/parts/" + name + "/in_cache", rate("pageflip/parts/" + name + "/in_cache"), "GB/s", {}};
+    add_ratio(in_cache, "of warm streaming copy 4096x4096", rate("copy/warm/4096x4096"));
+    table.add(in_cache);
   }
   for (const auto& [mode, target] : {std::pair<const char*, double>{"non_strict", 1.0}, {"strict", 5.0}}) {
     const double calls = found(figures, std::string("call/") + mode);
