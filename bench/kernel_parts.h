@@ -15,8 +15,7 @@ struct ProductParts {
                double* packed_b);
   // The micro-kernel alone: every tile of C (m x n, whole tiles only) from
   // the packed panels, with no packing.
-  void (*tiles)(const double* packed_a, const double* packed_b, double* c, std::size_t m, std::size_t k,
-                std::size_t n);
+  void (*tiles)(const double* packed_a, const double* packed_b, double* c, std::size_t m, std::size_t k, std::size_t n);
   // One edge tile, rows - 1 by columns - 1, from the same panels.
   void (*edge_tile)(const double* packed_a, const double* packed_b, double* c, std::size_t ldc, std::size_t k);
 };

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "matrix_product_driver.h"
+#include "page_transpose_avx512.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ struct ProductTile {
   static Vector broadcast(const double* p) { return _mm512_set1_pd(*p); }
   static Vector multiply(Vector x, Vector y) { return _mm512_mul_pd(x, y); }
   static Vector add(Vector x, Vector y) { return _mm512_add_pd(x, y); }
+
+  // Eight terms of an 8-column panel of B (column stride ldb) into eight
+  // packed rows of eight: the page transpose's own 8 x 8 tile.
+  static constexpr std::size_t packed_b_terms = 8;
+  static void pack_b_terms(const double* b, std::size_t ldb, double* packed) {
+    TransposeTile::transpose(b, ldb, packed, columns, false);
+  }
 };
 
 }  // namespace

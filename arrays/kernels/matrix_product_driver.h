@@ -57,6 +57,9 @@
 
 #include "packing_space.h"
 
+// The largest A (of one depth block) read in place rather than packed: 64 KiB.
+constexpr std::size_t kInPlaceADoubles = 8192;
+
 template <class Kernel>
 struct BlockedProduct {
   static constexpr std::size_t height = Kernel::height;
@@ -64,11 +67,12 @@ struct BlockedProduct {
   static constexpr std::size_t columns = Kernel::columns;
 
   // One tile of C: rows x `used` columns at c (column stride ldc), depth
-  // terms from a packed panel of A and one of B. When first is set the sums
+  // terms from a packed panel of B and from A: a packed panel, or with
+  // in_place, A itself (column stride lda). When first is set the sums
   // start from +0.0, otherwise from what c holds.
-  template <std::size_t used>
-  static void tile(std::size_t depth, const double* packed_a, const double* packed_b, double* c, std::size_t ldc,
-                   bool first) {
+  template <std::size_t used, bool in_place>
+  static void tile(std::size_t depth, const double* packed_a, std::size_t lda, const double* packed_b, double* c,
+                   std::size_t ldc, bool first) {
     using Vector = typename Kernel::Vector;
     constexpr std::size_t lanes = Kernel::lanes;
     Vector sums[used][height];
@@ -80,14 +84,15 @@ struct BlockedProduct {
     for (std::size_t p = 0; p < depth; ++p) {
       Vector a[height];
 #pragma GCC unroll 16
-      for (std::size_t v = 0; v < height; ++v) a[v] = Kernel::load(packed_a + v * lanes);
+      for (std::size_t v = 0; v < height; ++v)
+        a[v] = in_place ? Kernel::load_unaligned(packed_a + v * lanes) : Kernel::load(packed_a + v * lanes);
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < used; ++j) {
         const Vector b = Kernel::broadcast(packed_b + j);
 #pragma GCC unroll 16
         for (std::size_t v = 0; v < height; ++v) sums[j][v] = Kernel::add(sums[j][v], Kernel::multiply(a[v], b));
       }
-      packed_a += rows;
+      packed_a += in_place ? lda : rows;
       packed_b += columns;
     }
 #pragma GCC unroll 16
@@ -98,13 +103,13 @@ struct BlockedProduct {
 
   // A tile of n <= columns columns, computed for those n only, so that an
   // edge panel costs no more than its own columns.
-  template <std::size_t used = columns>
-  static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, const double* packed_b, double* c,
-                            std::size_t ldc, bool first) {
+  template <bool in_place, std::size_t used = columns>
+  static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, std::size_t lda,
+                            const double* packed_b, double* c, std::size_t ldc, bool first) {
     if constexpr (used > 1) {
-      if (n < used) return tile_of_width<used - 1>(n, depth, packed_a, packed_b, c, ldc, first);
+      if (n < used) return tile_of_width<in_place, used - 1>(n, depth, packed_a, lda, packed_b, c, ldc, first);
     }
-    tile<used>(depth, packed_a, packed_b, c, ldc, first);
+    tile<used, in_place>(depth, packed_a, lda, packed_b, c, ldc, first);
   }
 
   // A tile of m < rows rows: computed in a local tile, of which only the
@@ -115,7 +120,7 @@ struct BlockedProduct {
     if (!first)
       for (std::size_t j = 0; j < n; ++j)
         for (std::size_t i = 0; i < m; ++i) local[i + j * rows] = c[i + j * ldc];
-    tile_of_width(n, depth, packed_a, packed_b, local, rows, first);
+    tile_of_width<false>(n, depth, packed_a, rows, packed_b, local, rows, first);
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t i = 0; i < m; ++i) c[i + j * ldc] = local[i + j * rows];
   }
@@ -204,6 +209,9 @@ struct BlockedProduct {
     }
     double* packed_a = space.data;
     double* packed_b = space.data + a_count;
+    // A small A that whole tiles cover is read where it is: packing it
+    // would cost more than it saves (a sixth of the product at 64).
+    const bool a_in_place = m % rows == 0 && m * depth_block <= kInPlaceADoubles;
     for (std::size_t jc = 0; jc < n; jc += column_block) {
       const std::size_t nc = smaller(column_block, n - jc);
       for (std::size_t pc = 0; pc < k; pc += depth_block) {
@@ -216,12 +224,16 @@ struct BlockedProduct {
             if (ic == 0) pack_b(b + pc + (jc + jr) * k, k, kc, nr, packed_b + jr * kc);
             for (std::size_t ir = 0; ir < mc; ir += rows) {
               const std::size_t mr = smaller(rows, mc - ir);
-              if (jr == 0) pack_a(a + (ic + ir) + pc * m, m, mr, kc, packed_a + ir * kc);
-              const double* panel_a = packed_a + ir * kc;
               const double* panel_b = packed_b + jr * kc;
               double* target = c + (ic + ir) + (jc + jr) * m;
+              if (a_in_place) {
+                tile_of_width<true>(nr, kc, a + (ic + ir) + pc * m, m, panel_b, target, m, first);
+                continue;
+              }
+              if (jr == 0) pack_a(a + (ic + ir) + pc * m, m, mr, kc, packed_a + ir * kc);
+              const double* panel_a = packed_a + ir * kc;
               if (mr == rows)
-                tile_of_width(nr, kc, panel_a, panel_b, target, m, first);
+                tile_of_width<false>(nr, kc, panel_a, rows, panel_b, target, m, first);
               else
                 short_tile(kc, panel_a, panel_b, target, m, first, mr, nr);
             }
