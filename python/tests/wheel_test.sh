@@ -18,7 +18,7 @@ sleep 1
 "$work/venv/bin/pip" install -q --no-index --no-build-isolation "$source_dir/python" >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; fail "pip install failed"; }
 [ -z "$(listing)" ] || fail "pip install wrote into the clone: $(listing | head -5)"
-"$work/venv/bin/pip" show mexhost | grep -q "^Requires: numpy" || fail "the wheel does not require NumPy"
+grep -q "^Requires: numpy" <<<"$("$work/venv/bin/pip" show mexhost)" || fail "the wheel does not require NumPy"
 
 cd "$work"
 cp -r "$source_dir/examples" examples
