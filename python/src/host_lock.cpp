@@ -1,5 +1,6 @@
 #include "host_lock.h"
 
+#include <pthread.h>
 #include <pybind11/pybind11.h>
 
 #include <atomic>
@@ -11,10 +12,22 @@ namespace mexhost::python {
 namespace {
 
 // Never destroyed: sessions and NumPy arrays may end at exit.
-std::recursive_mutex& host_mutex() {
-  static auto* mutex = new std::recursive_mutex;
-  return *mutex;
+std::recursive_mutex* mutex_in_use = new std::recursive_mutex;
+std::recursive_mutex& host_mutex() { return *mutex_in_use; }
+// How many times the lock is held now, and whether this process is a fork
+// made while it was: its host is then mid-call, in a state nobody knows.
+std::atomic<int> holds{0};
+bool forked_while_held = false;
+
+// In the child of fork: only the forking thread goes on, so a lock another
+// thread held would never be let go. The child gets a lock of its own.
+void after_fork_in_child() {
+  if (holds.load() != 0) forked_while_held = true;
+  mutex_in_use = new std::recursive_mutex;  // the old one is left as it is, held by no thread
+  holds = 0;
 }
+
+[[maybe_unused]] const int fork_handler_installed = pthread_atfork(nullptr, nullptr, after_fork_in_child);
 
 // Blocks released while another thread was in the host.
 struct PendingBlocks {
@@ -43,19 +56,28 @@ void release_pending() {
 }  // namespace
 
 HostLock::HostLock() {
+  if (forked_while_held)
+    throw std::runtime_error(
+        "This process was forked while a thread was in the host, whose state it cannot know: make worker "
+        "processes with the spawn or forkserver start method, or before calling the host from threads.");
   if (!host_mutex().try_lock()) {
     pybind11::gil_scoped_release release;  // the thread in the host may need Python to finish
     host_mutex().lock();
   }
+  ++holds;
   release_pending();
 }
 
+bool HostLock::usable() { return !forked_while_held; }
+
 HostLock::~HostLock() {
   release_pending();
+  --holds;
   host_mutex().unlock();
 }
 
 void release_host_block(std::unique_ptr<TakenData> block) {
+  if (forked_while_held) return;
   if (host_mutex().try_lock()) {
     release_taken_data(*block);
     release_pending();

@@ -14,10 +14,15 @@
 namespace mexhost::python {
 
 // Held for the life of the object; the same thread may take it again (a
-// write to sys.stdout that calls the host).
+// write to sys.stdout that calls the host). In the child of a fork made
+// while a thread was in the host, it raises RuntimeError: that host is
+// mid-call, in a state nobody knows.
 class HostLock {
  public:
   HostLock();
+  // False in such a child: what would end a session or free a block leaves
+  // them alone instead.
+  static bool usable();
   HostLock(const HostLock&) = delete;
   HostLock& operator=(const HostLock&) = delete;
   ~HostLock();

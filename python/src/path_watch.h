@@ -18,15 +18,19 @@ class PathWatch {
 
   // True when a file was made, removed, renamed or written in one of the
   // folders since the last call, or a folder missing then exists now; and
-  // always when the folders cannot be watched.
+  // always when the folders cannot be watched. In the child of a fork the
+  // descriptor, which the parent shares, is opened anew.
   bool changed();
 
  private:
   void watch_existing();
 
+  void open();
+
   std::vector<std::filesystem::path> folders_;
   std::vector<bool> watched_;
   int descriptor_ = -1;
+  unsigned forks_ = 0;  // the process's forks when the descriptor was opened
 };
 
 }  // namespace mexhost::python

@@ -76,6 +76,11 @@ Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
 
 void Session::close() {
   if (closed()) return;
+  if (!HostLock::usable()) {  // a fork's copy of a host mid-call: left as it is
+    static_cast<void>(interpreter_.release());
+    static_cast<void>(loader_.release());
+    return;
+  }
   HostLock lock;
   {
     HostWork work(this, std::nullopt);
