@@ -296,8 +296,11 @@ NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> by
     refusal.append(chunk, static_cast<std::size_t>(got));
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  pid_t ended = -1;
+  while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
+  // Without the child's status (SIGCHLD ignored) its image cannot be trusted.
+  if (ended != child) return refuse(std::string("the process that read it gave no status: ") + std::strerror(errno));
   if (timed_out)
     return refuse("it is damaged: reading it took longer than " +
                   std::to_string(time_to_read(bytes.size()).count() / 1000) + " s");
