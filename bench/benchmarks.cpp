@@ -232,6 +232,23 @@ void transpose_part(benchmark::State& state, PageShape s,
   set_work(state, double(bytes));
 }
 
+// The transpose of a result of `bytes`, streamed or kept in the cache
+// whatever its size: where the two cross is where transpose_stream_bytes
+// should be.
+void transpose_threshold(benchmark::State& state, std::size_t bytes, bool square, bool streamed) {
+  std::size_t m = 64, n = 64;
+  if (square)
+    while ((m + 1) * (m + 1) * sizeof(double) <= bytes) n = ++m;
+  const std::size_t pages = square ? 1 : bytes / (m * n * sizeof(double));
+  ArrayPtr x = random_array({m, n, pages});
+  auto result = warm_block(m * n * pages * sizeof(double));
+  for (auto _ : state) {
+    transpose_pages_with(best_instruction_set(), mxGetPr(x.get()), result.get(), m, n, pages, streamed ? 0 : SIZE_MAX);
+    benchmark::ClobberMemory();
+  }
+  set_work(state, double(m * n * pages * sizeof(double)));
+}
+
 // The streaming copy into a warm result; with zero_first, the result is
 // zeroed first, as a host whose heap hands back freed memory must do for
 // every numeric result: what one call costs at least with a warm heap.
@@ -299,6 +316,10 @@ constexpr KernelParts (*kKernelParts[])() = {
 #include "instruction_sets.def"
 #undef INSTRUCTION_SET
 };
+
+// The results the streaming threshold is measured at, between the least
+// threshold and a large last-level cache.
+constexpr std::size_t kThresholdMiB[] = {4, 8, 12, 16, 32};
 
 // Pages small enough that source and result stay in L2: the transpose's
 // own work, without memory's.
@@ -371,6 +392,12 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
       }
       add("pageflip/parts/" + name + "/in_cache", transpose_kernel, kInCachePages, set)->Unit(benchmark::kMicrosecond);
     }
+    for (std::size_t mib : kThresholdMiB)
+      for (const char* shape : {"64x64_pages", "square"})
+        for (const char* kind : {"streamed", "cached"})
+          add("pageflip/threshold/" + std::to_string(mib) + "MiB/" + shape + "/" + kind, transpose_threshold, mib << 20,
+              shape[0] == 's', kind[0] == 's')
+              ->Unit(benchmark::kMicrosecond);
     for (const PageShape& s : kPageShapes) {
       add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
           ->Unit(benchmark::kMillisecond);

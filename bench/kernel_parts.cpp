@@ -51,11 +51,11 @@ struct WritingTile : TransposeTile {
 };
 
 void read_only(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<ReadingTile>(src, dst, m, n, pages);
+  transpose_blocked<ReadingTile>(src, dst, m, n, pages, m * n * pages * sizeof(double) >= transpose_stream_bytes());
 }
 
 void write_only(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
-  transpose_blocked<WritingTile>(src, dst, m, n, pages);
+  transpose_blocked<WritingTile>(src, dst, m, n, pages, m * n * pages * sizeof(double) >= transpose_stream_bytes());
 }
 
 }  // namespace

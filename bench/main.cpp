@@ -22,6 +22,7 @@
 
 #include "benchmarks.h"
 #include "cpu_features.h"
+#include "page_transpose.h"
 
 namespace {
 
@@ -301,6 +302,17 @@ int main(int argc, char** argv) {
     Row in_cache{"pageflip/parts/" + name + "/in_cache", rate("pageflip/parts/" + name + "/in_cache"), "GB/s", {}};
     add_ratio(in_cache, "of warm streaming copy 4096x4096", rate("copy/warm/4096x4096"));
     table.add(in_cache);
+  }
+  // The streaming threshold: each result size streamed and kept in the
+  // cache, and what transpose_stream_bytes chooses there.
+  for (const auto& [name, value] : figures) {
+    if (name.rfind("pageflip/threshold/", 0) != 0 || name.find("/cached") == std::string::npos) continue;
+    const std::string base = name.substr(0, name.size() - std::string("/cached").size());
+    const std::size_t mib = std::stoul(name.substr(std::string("pageflip/threshold/").size()));
+    const bool chosen = (mib << 20) >= transpose_stream_bytes();
+    Row row{base + (chosen ? " (streamed)" : " (cached)"), value / 1e9, "GB/s cached", {}};
+    if (value > 0) row.ratios.push_back({"streamed of cached", rate(base + "/streamed") / row.value, 0});
+    table.add(row);
   }
   for (const auto& [mode, target] : {std::pair<const char*, double>{"non_strict", 1.0}, {"strict", 5.0}}) {
     const double calls = found(figures, std::string("call/") + mode);

@@ -14,6 +14,6 @@ void KERNEL_OF_SET(matrix_product, INSTRUCTION_SET_NAME)(const double* a, const 
 }
 
 void KERNEL_OF_SET(transpose_blocked, INSTRUCTION_SET_NAME)(const double* src, double* dst, std::size_t m,
-                                                            std::size_t n, std::size_t pages) {
-  transpose_blocked<TransposeTile>(src, dst, m, n, pages);
+                                                            std::size_t n, std::size_t pages, bool stream) {
+  transpose_blocked<TransposeTile>(src, dst, m, n, pages, stream);
 }

@@ -3,19 +3,26 @@
 
 #include <emmintrin.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // The blocked transposes, one per instruction set, of page_transpose_SET.h (kernels_of_set.cpp).
 // Each handles pages of any shape; they are sent only pages worth tiling.
-#define INSTRUCTION_SET(name, ...) \
-  void transpose_blocked_##name(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+#define INSTRUCTION_SET(name, ...)                                                                               \
+  void transpose_blocked_##name(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages, \
+                                bool stream);
 #include "instruction_sets.def"
 #undef INSTRUCTION_SET
 
 namespace {
 
-using BlockedTranspose = void (*)(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages);
+using BlockedTranspose = void (*)(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages,
+                                  bool stream);
 
 // In the order of the sets.
 constexpr BlockedTranspose kKernels[] = {
@@ -69,6 +76,42 @@ void transpose_small_pages(const double* src, double* dst, std::size_t m, std::s
   }
 }
 
+// The first line of a small file, as text; empty when it cannot be read.
+// (Plain system calls: the plug-ins that link this need no newer C++
+// runtime than the oldest supported.)
+void read_line(const char* path, char* text, std::size_t capacity) {
+  text[0] = '\0';
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return;
+  const ssize_t got = read(file, text, capacity - 1);
+  close(file);
+  text[got > 0 ? got : 0] = '\0';
+}
+
+// The size of the last-level cache the first CPU reaches, as the kernel
+// describes its caches; 0 when it does not. (The C library's own answer
+// counts the L3 of every core complex of a package, where a core reaches
+// only its own.)
+std::size_t last_level_cache_bytes() {
+  std::size_t bytes = 0;
+  long deepest = 0;
+  for (int index = 0; index < 16; ++index) {
+    char path[96], level[32], size[32];
+    std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu0/cache/index%d/level", index);
+    read_line(path, level, sizeof level);
+    std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu0/cache/index%d/size", index);
+    read_line(path, size, sizeof size);
+    char* unit = nullptr;
+    const long depth = std::strtol(level, nullptr, 10);
+    const unsigned long count = std::strtoul(size, &unit, 10);
+    if (depth <= 0 || count == 0 || depth < deepest) continue;
+    const std::size_t scale = *unit == 'K' ? 1024 : *unit == 'M' ? 1024 * 1024 : 1;
+    deepest = depth;
+    bytes = count * scale;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void transpose_pages_reference(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
@@ -80,21 +123,29 @@ void transpose_pages_reference(const double* src, double* dst, std::size_t m, st
   }
 }
 
+std::size_t transpose_stream_bytes() {
+  static const std::size_t bytes = [] {
+    const std::size_t third = last_level_cache_bytes() / 3;
+    return third > kLeastTransposeStreamBytes ? third : kLeastTransposeStreamBytes;
+  }();
+  return bytes;
+}
+
 void transpose_pages_with(InstructionSet set, const double* src, double* dst, std::size_t m, std::size_t n,
-                          std::size_t pages) {
+                          std::size_t pages, std::size_t stream_bytes) {
   const std::size_t count = m * n * pages;
   if (count == 0) return;
+  const bool stream = count * sizeof(double) >= stream_bytes;
   // A single row or column per page is already in its transposed order.
   if (m == 1 || n == 1) {
-    if (count * sizeof(double) >= kTransposeStreamBytes) {
+    if (stream) {
       copy_streamed(src, dst, count);
     } else {
       std::memcpy(dst, src, count * sizeof(double));
     }
     return;
   }
-  if (m == 2 && n == 3 && count * sizeof(double) >= kTransposeStreamBytes &&
-      reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
+  if (m == 2 && n == 3 && stream && reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
     transpose_2x3_pages_streamed(src, dst, pages);
     return;
   }
@@ -102,7 +153,7 @@ void transpose_pages_with(InstructionSet set, const double* src, double* dst, st
     transpose_small_pages(src, dst, m, n, pages);
     return;
   }
-  kKernels[static_cast<std::size_t>(set)](src, dst, m, n, pages);
+  kKernels[static_cast<std::size_t>(set)](src, dst, m, n, pages, stream);
 }
 
 void transpose_pages(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {

@@ -38,9 +38,9 @@
 // Large pages of a streamed result may go through a staging block instead
 // (Tile::stage_large_pages): see transpose_page_staged.
 //
-// Streaming: a result of kTransposeStreamBytes or more would not stay in the
-// cache, so it is written with streaming stores, which skip reading each
-// destination line first. Those need whole aligned lines: when destination
+// Streaming: a result the caller says would not stay in the cache
+// (transpose_stream_bytes) is written with streaming stores, which skip
+// reading each destination line first. Those need whole aligned lines: when destination
 // rows do not start on a 64-byte line (a row length not a multiple of 8, or
 // a misaligned result), each strip of rows is staged in a buffer with the
 // destination's alignment and its whole lines streamed from there.
@@ -212,10 +212,9 @@ void transpose_page_staged(const double* s, double* d, std::size_t m, std::size_
 // With Tile::stage_large_pages, streamed pages of kStagedRows rows or more
 // go through transpose_page_staged.
 template <class Tile>
-void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages) {
+void transpose_blocked(const double* src, double* dst, std::size_t m, std::size_t n, std::size_t pages, bool stream) {
   constexpr std::size_t rows = Tile::rows;
   const std::size_t page = m * n;
-  const bool stream = page * pages * sizeof(double) >= kTransposeStreamBytes;
   const bool realign = stream && (misalignment(dst) != 0 || n % 8 != 0);
   double* stage = Tile::stage_large_pages && stream && m >= kStagedRows ? take_packing_space(kStageDoubles) : nullptr;
   // Tiles in stacks of one source line's height, each stack's tiles one

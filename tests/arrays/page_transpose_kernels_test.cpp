@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "instruction_set_printing.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-// Results of kTransposeStreamBytes and more are streamed: cases on both sides.
+// Results of kLeastTransposeStreamBytes (the least threshold any machine
+// streams at) and more are streamed, whatever this machine's own threshold:
+// cases on both sides.
 struct KernelCase {
   std::size_t m, n, pages;
   std::size_t dst_offset;  // elements past a 64-byte boundary: rows off the line boundary are realigned
@@ -48,7 +51,7 @@ TEST_P(PageTransposeKernels, MatchTheReferenceBitForBit) {
   }
   double* got = block.get() + c.dst_offset;
   std::memset(block.get(), 0, padded);
-  transpose_pages_with(set, src.data(), got, c.m, c.n, c.pages);
+  transpose_pages_with(set, src.data(), got, c.m, c.n, c.pages, kLeastTransposeStreamBytes);
   transpose_pages_reference(src.data(), want.data(), c.m, c.n, c.pages);
   EXPECT_EQ(std::memcmp(got, want.data(), count * sizeof(double)), 0);
   for (std::size_t k = count + c.dst_offset; k < padded / sizeof(double); ++k)
@@ -86,5 +89,24 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(instruction_set_name(std::get<0>(info.param))) + "_" +
              kernel_case_name(std::get<1>(info.param));
     });
+
+// At this machine's own threshold, a third of its last-level cache, each
+// set's kernels stream, and still match the plain loop.
+class MachineThreshold : public ::testing::TestWithParam<InstructionSet> {};
+
+TEST_P(MachineThreshold, ResultsJustAboveItMatchTheReference) {
+  EXPECT_GE(transpose_stream_bytes(), kLeastTransposeStreamBytes);
+  for (const auto& [m, n] : {std::pair<std::size_t, std::size_t>{64, 64}, {1031, 517}}) {
+    const std::size_t pages = transpose_stream_bytes() / (m * n * sizeof(double)) + 1;
+    std::vector<double> src(m * n * pages), got(src.size()), want(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<double>(i);
+    transpose_pages_with(GetParam(), src.data(), got.data(), m, n, pages);
+    transpose_pages_reference(src.data(), want.data(), m, n, pages);
+    EXPECT_EQ(got, want) << m << "x" << n << "x" << pages;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, MachineThreshold, ::testing::ValuesIn(available_instruction_sets()),
+                         [](const auto& info) { return std::string(instruction_set_name(info.param)); });
 
 }  // namespace
