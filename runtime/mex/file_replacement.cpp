@@ -76,14 +76,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& target)
   if (fd_ >= 0) slot_ = claim_slot(temporary_.c_str());
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (error != 0) fail(system_reason(error));
-  if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    ::unlink(temporary_.c_str());
-    release_slot(slot_);
-    fail(system_reason(error));
-  }
+  if (exists) mode_ = old.st_mode & 07777;
 }
 
 FileReplacement::~FileReplacement() {
@@ -118,6 +111,9 @@ void FileReplacement::write_file(int fd) {
 }
 
 void FileReplacement::commit() {
+  // The old file's permissions only now: a library may open the new file by
+  // name until here, which a read-only one would refuse.
+  if (mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(system_reason(errno));
   if (::fsync(fd_) != 0) fail(system_reason(errno));
   const int closed = ::close(fd_);
   fd_ = -1;

@@ -160,18 +160,39 @@ TEST(Saving, TwoProgramsSavingOneFileEachReplaceItWholeWhileAThirdLoadsIt) {
   EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"f.mat"});
 }
 
-TEST(Saving, KeepsTheOldFilesPermissionsAndTheSymbolicLinkSavedThrough) {
-  TempFolder folder("permissions");
-  ASSERT_EQ(run_mexhost({"-e", std::string(kOldFile) + "save d a b"}, "", {}, folder.path()).status, 0);
-  std::filesystem::permissions(folder.path() / "d.mat", std::filesystem::perms(0640));
+// A read-only file is replaced all the same (the folder allows it), and
+// stays read-only; a symbolic link saved through stays, its file replaced.
+// Root writes into read-only files: when root, the program runs without that
+// power (the bounding set without CAP_DAC_OVERRIDE), as a user would.
+class ReplacingAReadOnlyFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReplacingAReadOnlyFile, KeepsItReadOnlyAndTheSymbolicLinkSavedThrough) {
+  TempFolder folder(std::string("read-only") + GetParam());
+  std::vector<std::string> as_a_user;
+  if (geteuid() == 0) {
+    as_a_user = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+    if (run_program(as_a_user[0], {as_a_user[1], as_a_user[2], "/bin/true"}).status != 0)
+      GTEST_SKIP() << "setpriv cannot drop CAP_DAC_OVERRIDE here";
+  }
+  ASSERT_EQ(
+      run_mexhost({"-e", std::string("a = 1; save('d.mat', 'a', '") + GetParam() + "')"}, "", {}, folder.path()).status,
+      0);
+  std::filesystem::permissions(folder.path() / "d.mat", std::filesystem::perms(0444));
   std::filesystem::create_symlink("d.mat", folder.path() / "link.mat");
-  ProgramRun run = run_mexhost({"-e", "a = 2; save link a"}, "", {}, folder.path());
+  std::vector<std::string> args = as_a_user;
+  for (const char* arg : {MEXHOST_PROGRAM, "-e"}) args.emplace_back(arg);
+  args.push_back(std::string("a = 2; save('link.mat', 'a', '") + GetParam() + "')");
+  ProgramRun run = run_program(args[0], std::vector<std::string>(args.begin() + 1, args.end()), "", {}, folder.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.mat"));
-  EXPECT_EQ(std::filesystem::status(folder.path() / "d.mat").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(folder.path() / "d.mat").permissions(), std::filesystem::perms(0444));
   EXPECT_EQ(run_mexhost({"-e", "load d; disp(a)"}, "", {}, folder.path()).out, "2\n");
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"d.mat", "link.mat"}));
 }
+
+// Version 7.3 has the library open the new file by name: it must still be writable then.
+INSTANTIATE_TEST_SUITE_P(Versions, ReplacingAReadOnlyFile, ::testing::Values("-v6", "-v7.3"),
+                         [](const auto& info) { return std::string(info.param[3] == '.' ? "V73" : "V6"); });
 
 struct SignalCase {
   int signal;

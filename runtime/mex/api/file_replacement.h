@@ -44,6 +44,7 @@ class FileReplacement {
   std::string shown_;  // the target as the user named it, for errors
   std::filesystem::path target_, temporary_;
   int fd_ = -1;
+  int mode_ = -1;  // the old file's permissions, or -1 when there is none
   int slot_ = -1;  // in the table remove_unfinished_files reads, or -1
 };
 
