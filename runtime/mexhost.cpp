@@ -81,7 +81,18 @@ Examples:
   mexhost --figures figures -e 'trigcurves();'
 )";
 
-enum class OptionKind { path, figures, echo, no_window, strict, strict_warnings_as_errors, version, help };
+enum class OptionKind {
+  path,
+  figures,
+  echo,
+  no_window,
+  strict,
+  strict_warnings_as_errors,
+  fenced,
+  fenced_before,
+  version,
+  help
+};
 
 // The options, as --help shows them and as the parser reads them: one table,
 // so that the help text cannot drift from what the program takes.
@@ -116,6 +127,12 @@ constexpr OptionEntry kOptions[] = {
      "whether it is sparse\n(mxIsSparse, mxGetIr, mxGetJc, mxGetNzmax)"},
     {OptionKind::strict_warnings_as_errors, "--strict-warnings-as-errors", nullptr, nullptr,
      "as --strict, and its warnings are errors of the call too"},
+    {OptionKind::fenced, "--fenced", nullptr, nullptr,
+     "as --strict, and every block a plug-in can write ends where a\npage no access may reach begins, so that a stray "
+     "access past\nit faults where it happens and is reported naming the block;\narguments are read-only, and lose "
+     "all access when the call\nends. Costs a mapping (and a page) a block: for finding faults"},
+    {OptionKind::fenced_before, "--fenced-before", nullptr, nullptr,
+     "as --fenced, each block starting where such a page ends"},
     {OptionKind::version, "--version", nullptr, nullptr, "show the version, then exit"},
     {OptionKind::help, "--help", "-h", nullptr, "show this text, then exit"},
 };
@@ -156,6 +173,7 @@ struct Options {
   std::optional<std::filesystem::path> figures;
   bool strict = false;
   bool strict_warnings_as_errors = false;
+  mexhost::Fence fence = mexhost::Fence::none;
   bool no_window = false;
   bool echo = false;
   std::optional<std::string> statements;
@@ -209,6 +227,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
       case OptionKind::version: std::printf("mexhost %s\n", MEXHOST_VERSION); return kSuccess;
       case OptionKind::strict: options.strict = true; break;
       case OptionKind::strict_warnings_as_errors: options.strict = options.strict_warnings_as_errors = true; break;
+      case OptionKind::fenced: options.fence = mexhost::Fence::past; break;
+      case OptionKind::fenced_before: options.fence = mexhost::Fence::before; break;
       case OptionKind::no_window: options.no_window = true; break;
       case OptionKind::echo: options.echo = true; break;
       case OptionKind::figures: options.figures = value; break;
@@ -425,7 +445,7 @@ int main(int argc, char** argv) {
     if (!script_source) return usage_error(problem);
   }
 
-  mexhost::Loader loader(plugin_path(options), options.strict, options.strict_warnings_as_errors);
+  mexhost::Loader loader(plugin_path(options), options.strict, options.strict_warnings_as_errors, options.fence);
   mexhost::lang::Interpreter interpreter(loader);
   interpreter.workspace().format.width = terminal_width();
   // At the prompt the statements are on the screen already.

@@ -131,6 +131,15 @@ CallOptions options_of(const std::string& plugin, const py::kwargs& keywords) {
   return options;
 }
 
+// fenced=: None or False, True or "past", or "before".
+Fence fence_of(const py::object& fenced) {
+  if (fenced.is_none() || (py::isinstance<py::bool_>(fenced) && !fenced.cast<bool>())) return Fence::none;
+  if (py::isinstance<py::bool_>(fenced) || (py::isinstance<py::str>(fenced) && fenced.cast<std::string>() == "past"))
+    return Fence::past;
+  if (py::isinstance<py::str>(fenced) && fenced.cast<std::string>() == "before") return Fence::before;
+  throw py::value_error("fenced is None, True, \"past\" or \"before\", not " + std::string(py::repr(fenced)) + ".");
+}
+
 // path=: a folder (str or os.PathLike) or an iterable of them. A folder
 // that does not exist is warned of (plug-ins put there later are found);
 // anything but a folder is refused.
@@ -245,17 +254,23 @@ PYBIND11_MODULE(_mexhost, m) {
 
   py::class_<Session>(m, "Host", R"(A session of the host: plug-ins and the host language.
 
-Host(path=None, strict=True): plug-ins are found in the folders of path (a
-folder or a list of them, str or os.PathLike), then beside the package, then
-in the ':'-separated folders of MEXHOST_PATH. In strict mode a call that
-misuses the host raises StrictError. h.NAME is the plug-in NAME as a
-function; with Host() as h: closes the session at the end.)")
-      .def(py::init([](const py::object& path, bool strict) {
+Host(path=None, strict=True, fenced=None): plug-ins are found in the folders
+of path (a folder or a list of them, str or os.PathLike), then beside the
+package, then in the ':'-separated folders of MEXHOST_PATH. In strict mode a
+call that misuses the host raises StrictError. fenced=True (or "past") is
+the fenced strict mode: every block a plug-in can write ends where a page no
+access may reach begins, so a stray access faults where it happens and the
+call raises PluginCrash naming the block; arguments are read-only and lose
+all access when the call ends. fenced="before" puts that page before each
+block. h.NAME is the plug-in NAME as a function; with Host() as h: closes
+the session at the end.)")
+      .def(py::init([](const py::object& path, bool strict, const py::object& fenced) {
              std::vector<std::filesystem::path> folders = folders_of(path);
+             const mexhost::Fence fence = fence_of(fenced);
              HostLock lock;
-             return std::make_unique<Session>(folders, strict);
+             return std::make_unique<Session>(folders, strict, fence);
            }),
-           "path"_a = py::none(), "strict"_a = true)
+           "path"_a = py::none(), "strict"_a = true, "fenced"_a = py::none())
       .def(
           "call",
           [](Session& session, const std::string& name, const py::args& args, const py::kwargs& keywords) {
@@ -289,6 +304,15 @@ function; with Host() as h: closes the session at the end.)")
       .def("__exit__", [](Session& session, const py::args&) { session.close(); })
       .def("__repr__", &host_repr)
       .def_property_readonly("strict", &Session::strict)
+      .def_property_readonly("fenced",
+                             [](const Session& session) -> py::object {
+                               switch (session.fence()) {
+                                 case mexhost::Fence::past: return py::str("past");
+                                 case mexhost::Fence::before: return py::str("before");
+                                 case mexhost::Fence::none: break;
+                               }
+                               return py::none();
+                             })
       .def_property_readonly("path", &Session::path, "The folders searched for plug-ins, in order.")
       .def("__dir__",
            [](const py::object& self) {

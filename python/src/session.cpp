@@ -68,9 +68,8 @@ std::vector<std::filesystem::path> default_folders() {
   return existing;
 }
 
-Session::Session(const std::vector<std::filesystem::path>& folders, bool strict)
-    : strict_(strict),
-      loader_(std::make_unique<Loader>(PluginPath(path_of(folders)), strict)),
+Session::Session(const std::vector<std::filesystem::path>& folders, bool strict, Fence fence)
+    : loader_(std::make_unique<Loader>(PluginPath(path_of(folders)), strict, false, fence)),
       interpreter_(std::make_unique<lang::Interpreter>(*loader_)),
       watch_(loader_->path().folders()) {}
 

@@ -30,7 +30,8 @@ class Session {
  public:
   // Plug-ins are found in folders first, then beside the package, then in
   // the ':'-separated folders of MEXHOST_PATH. Made under the host lock.
-  Session(const std::vector<std::filesystem::path>& folders, bool strict);
+  // A fence other than none is the fenced strict mode (call_protocol.h).
+  Session(const std::vector<std::filesystem::path>& folders, bool strict, Fence fence = Fence::none);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session() { close(); }
@@ -60,14 +61,14 @@ class Session {
   std::string help(const std::string& name, const std::filesystem::path& file);
   // The names of the plug-ins in the path's folders, sorted, each once.
   std::vector<std::string> plugins_on_path() const;
-  bool strict() const { return strict_; }
+  bool strict() const { return loader_->strict(); }
+  Fence fence() const { return loader_->fence(); }
   std::vector<std::string> path() const;
 
  private:
   Loader& loader() const;
   lang::Interpreter& interpreter() const;
 
-  bool strict_;
   std::unique_ptr<Loader> loader_;
   std::unique_ptr<lang::Interpreter> interpreter_;
   PathWatch watch_;

@@ -11,6 +11,7 @@ import pytest
 import scipy.sparse
 
 import mexhost
+from conftest import PLUGINS, TEST_PLUGINS
 
 
 def still_serves(host):
@@ -154,6 +155,42 @@ def test_a_write_past_a_block_is_a_strict_error_and_the_lenient_host_absorbs_it(
         assert result.tolist() == [[0.0, 1.0, 2.0, 3.0]]
     for _ in range(3):
         still_serves(lenient)
+
+
+@pytest.mark.parametrize("fenced, args, message", [
+    ("past", ("overrun_result",), "wrote past the end of the 32-byte data block of result 1, a 1x4 double array, "
+     "at byte 32 from its start."),
+    ("before", ("write_near", "data", np.array([[-8.0, 8.0]])), "wrote before the start of the 32-byte data block of "
+     "an array the call made, a 1x4 double array, at byte -8 from its start."),
+    ("past", ("write_near", "scratch", np.array([[16.0, 2.0 ** 20]])), "wrote past the end of a 16-byte scratch "
+     "block from mxMalloc, at byte 16 from its start."),
+    ("past", ("write_near", "argument", np.array([[0.0, 1.0]]), np.array([[1.0, 2.0]])), "wrote into the 16-byte "
+     "data block of argument 4, a 1x2 double array, which is read-only, at byte 0 from its start."),
+])
+def test_the_fenced_host_stops_a_stray_write_where_it_happens(fenced, args, message):
+    host = mexhost.Host(path=[PLUGINS, TEST_PLUGINS], fenced=fenced)
+    assert (host.strict, host.fenced) == (True, fenced)
+    x = np.array([[1.0, 2.0]])
+    with pytest.raises(mexhost.PluginCrash) as raised:
+        host.call("misbehaves", *args)
+    assert raised.value.plugin == "misbehaves" and raised.value.signal == "SIGSEGV"
+    assert raised.value.message == 'The call of plug-in "misbehaves" was stopped at a fence: it ' + message
+    assert x.tolist() == [[1.0, 2.0]]
+    still_serves(host)
+
+
+def test_a_pointer_kept_from_an_earlier_call_faults_in_the_fenced_host_and_is_put_right_in_the_strict_one(host):
+    fenced = mexhost.Host(path=[PLUGINS, TEST_PLUGINS], fenced=True)
+    for session in (host, fenced):
+        session.put("x", np.array([[1.0, 2.0, 3.0]]))
+        session.eval("y = x; misbehaves('keep_arg_data', x);")
+        with pytest.raises(mexhost.Error) as raised:
+            session.eval("misbehaves('write_kept_data')")
+        assert "argument" in raised.value.message and "earlier call" in raised.value.message
+        assert session.get("x").tolist() == session.get("y").tolist() == [[1.0, 2.0, 3.0]]
+        still_serves(session)
+    with pytest.raises(ValueError):
+        mexhost.Host(path=[PLUGINS, TEST_PLUGINS], fenced="sideways")
 
 
 def test_results_beyond_the_one_asked_for_are_each_warned_of_and_destroyed(host):

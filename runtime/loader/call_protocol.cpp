@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,10 +57,29 @@ std::string joined(const std::vector<std::string>& findings) {
 // The bytes of a's own data (a cell's: its element handles).
 std::size_t data_bytes_of(const mxArray* a) { return mxGetNumberOfElements(a) * mxGetElementSize(a); }
 
-std::string crash_message(const Plugin& plugin, const Crash& crash) {
+// access: what an access at a fence reached, or empty.
+std::string crash_message(const Plugin& plugin, const Crash& crash, const std::string& access) {
   return "The call of plug-in \"" + plugin.name() + "\" was ended by " + describe(crash) +
+         (access.empty() ? "" : ": it " + access) +
          ". What the call made is abandoned, not freed, and the host's state may be damaged: save your work "
          "and restart.";
+}
+
+std::string fence_message(const Plugin& plugin, const std::string& access) {
+  return "The call of plug-in \"" + plugin.name() + "\" was stopped at a fence: it " + access + ".";
+}
+
+// True when the instruction lies in libmx or libmex, which may have been
+// amid a change of the host's state.
+bool in_host_library(std::uintptr_t instruction) {
+  auto base_of = [](const void* address) -> const void* {
+    Dl_info info{};
+    return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+  };
+  static const void* const mx = base_of(reinterpret_cast<const void*>(&mxMalloc));
+  static const void* const mex = base_of(reinterpret_cast<const void*>(&mexPrintf));
+  const void* base = base_of(reinterpret_cast<const void*>(instruction));
+  return instruction == 0 || base == nullptr || base == mx || base == mex;
 }
 
 std::string exit_message(const Plugin& plugin, const Crash& crash) {
@@ -99,13 +119,25 @@ PluginCall::PluginCall(const Plugin& plugin, CallMemory& memory, StrictPolicy po
       argument_prints_(memory.argument_prints, depth_ > 1),
       snapshots_(depth_ > 1 ? nested_snapshots_ : memory.snapshots) {}
 
+PluginCall::~PluginCall() {
+  for (std::size_t i = 0; i < fenced_args_.size(); ++i)
+    retire_fenced_copy(std::move(fenced_args_[i]), "argument " + std::to_string(i + 1) + " of an earlier call");
+  --memory_.depth;
+}
+
 void PluginCall::prepare() {
   fillable_ = static_cast<std::size_t>(nlhs_ > 0 ? nlhs_ : 1);
   slots_.vector.assign(fillable_ + kSpareSlots + kGuardSlots, nullptr);
   if (policy_.strict) protect();
+  handed_args_.assign(args_.begin(), args_.end());
   frames_before_ = call_depth();
   try {
-    begin_call(policy_.strict ? args_ : std::span<const mxArray* const>{});
+    if (policy_.fence != Fence::none) {
+      for (const mxArray*& a : handed_args_)
+        if (a != nullptr) a = fenced_args_.emplace_back(fenced_copy(a, policy_.fence)).get();
+    }
+    begin_call(policy_.strict ? std::span<const mxArray* const>(handed_args_) : std::span<const mxArray* const>{},
+               policy_.fence);
   } catch (const CallError& error) {
     throw PluginError(plugin_.name(), error.message());
   }
@@ -116,7 +148,7 @@ void PluginCall::run() {
   auto entry = [this] {
     std::vector<mxArray*>& slots = slots_.vector;
     try {
-      plugin_.entry()(nlhs_, slots.data(), static_cast<int>(args_.size()), const_cast<const mxArray**>(args_.data()));
+      plugin_.entry()(nlhs_, slots.data(), static_cast<int>(handed_args_.size()), handed_args_.data());
     } catch (const CallError& error) {
       failure_ =
           error.message().empty()
@@ -138,6 +170,11 @@ void PluginCall::run() {
     std::fflush(stdout);
     ProcessWatch watch(plugin_.name());
     crash_ = run_guarded(entry);
+    if (crash_ && crash_->address != 0 && policy_.fence != Fence::none) {
+      fenced_access_ =
+          fenced_access(crash_->address, crash_->write, std::span(slots_.vector.data(), fillable_), handed_args_);
+      fault_in_plugin_ = !fenced_access_.empty() && !in_host_library(crash_->instruction);
+    }
     if (forked_in_call()) end_forked_child(plugin_);
     for (std::string& change : watch.restore()) findings_.warnings.push_back(std::move(change));
     if (!crash_ && !watch.sanitizer_report().empty())
@@ -192,7 +229,8 @@ std::vector<std::string> PluginCall::reported_findings(bool call_failed) {
 void PluginCall::throw_crash(const Crash& crash) {
   // A call that ended the process from its own code left the heap sound:
   // what it made is freed as for an error.
-  if (crash.exit_function != nullptr && call_depth() == frames_before_ + 1 && call_open()) {
+  // So did one stopped at a fence in its own code, before the access.
+  if ((crash.exit_function != nullptr || fault_in_plugin_) && call_depth() == frames_before_ + 1 && call_open()) {
     for (std::string& f : abort_call()) findings_.errors.push_back(std::move(f));
   } else {
     abandon_call(frames_before_);
@@ -200,7 +238,9 @@ void PluginCall::throw_crash(const Crash& crash) {
   memory_.depth = depth_;                        // a crash inside a nested call skipped its ending
   if (crash.signal == SIGINT) take_interrupt();  // acted on: the call is over
   std::vector<std::string> reported = reported_findings(true);
-  std::string message = crash.exit_function != nullptr ? exit_message(plugin_, crash) : crash_message(plugin_, crash);
+  std::string message = crash.exit_function != nullptr ? exit_message(plugin_, crash)
+                        : fault_in_plugin_             ? fence_message(plugin_, fenced_access_)
+                                                       : crash_message(plugin_, crash, fenced_access_);
   if (!reported.empty()) message += "\n" + joined(reported);
   throw PluginError::crash(plugin_.name(), message, crash.signal, std::move(reported));
 }
@@ -222,6 +262,11 @@ void PluginCall::protect() {
   }
   for (const mxArray* r : memory_.recent_results)
     if (r != nullptr && is_live_array(r)) snapshots_.add(r, false);
+  first_recent_argument_ = snapshots_.size();
+  for (const mxArray* r : memory_.recent_arguments)
+    if (r != nullptr && std::find(args_.begin(), args_.end(), r) == args_.end() && is_live_array(r))
+      snapshots_.add(r, false);
+  for (const mxArray* a : args_) watch_argument(a);
 }
 
 // Reports, and puts right where it can, what the call wrote where it may
@@ -253,11 +298,14 @@ void PluginCall::undo_misuse() {
     for (std::string& f : guard_zone_writes(r, earlier)) findings_.errors.push_back(std::move(f));
   }
   for (std::size_t entry : snapshots_.restore_changed()) {
-    findings_.errors.push_back(entry < args_.size()
-                                   ? "changed argument " + std::to_string(entry + 1) +
-                                         ", which is read-only; the host put its value back."
-                                   : std::string("wrote into an array an earlier call returned, which belongs to its "
-                                                 "caller now; the host put its value back."));
+    findings_.errors.push_back(
+        entry < args_.size()
+            ? "changed argument " + std::to_string(entry + 1) + ", which is read-only; the host put its value back."
+        : entry < first_recent_argument_
+            ? std::string("wrote into an array an earlier call returned, which belongs to its caller now; the host "
+                          "put its value back.")
+            : std::string("wrote into an argument of an earlier call (through a pointer kept from it), which is "
+                          "read-only; the host put its value back."));
   }
   // Arguments too large to copy are only compared.
   const std::vector<std::uint64_t>& prints = argument_prints_.vector;
@@ -281,6 +329,14 @@ std::string PluginCall::unreturnable_result() const {
     }
   }
   return {};
+}
+
+void PluginCall::watch_argument(const mxArray* a) {
+  if (a == nullptr || data_bytes_of(a) > kMaxWatchedResult) return;
+  std::array<const mxArray*, 16>& recent = memory_.recent_arguments;
+  if (std::find(recent.begin(), recent.end(), a) != recent.end()) return;
+  recent[memory_.next_recent_argument] = a;
+  memory_.next_recent_argument = (memory_.next_recent_argument + 1) % recent.size();
 }
 
 void PluginCall::watch_result(const mxArray* r) {

@@ -20,8 +20,8 @@
 namespace mexhost {
 
 // What a loader keeps from call to call: buffers the outermost call reuses,
-// how deep calls nest now, and the latest small results of strict calls,
-// which a plug-in might still hold pointers into.
+// how deep calls nest now, and the latest small results and arguments of
+// strict calls, which a plug-in might still hold pointers into.
 struct CallMemory {
   std::vector<mxArray*> slots;
   std::vector<std::uint64_t> argument_prints;
@@ -29,13 +29,19 @@ struct CallMemory {
   int depth = 0;             // calls running now, nested ones included
   std::array<const mxArray*, 16> recent_results{};
   std::size_t next_recent = 0;
+  std::array<const mxArray*, 16> recent_arguments{};
+  std::size_t next_recent_argument = 0;
 };
 
 // Strict mode reports misuse: errors fail the call; warnings (what hosts
 // tolerate) keep its results, or fail it too with warnings_as_errors.
+// The fenced strict mode (fence not none) also hands the plug-in its
+// arguments in read-only fenced pages, which lose all access when the call
+// ends, and puts every block it makes against a fence (mx_host.h).
 struct StrictPolicy {
   bool strict = false;
   bool warnings_as_errors = false;
+  Fence fence = Fence::none;
 };
 
 class PluginCall {
@@ -44,7 +50,7 @@ class PluginCall {
              std::span<const mxArray* const> args);
   PluginCall(const PluginCall&) = delete;
   PluginCall& operator=(const PluginCall&) = delete;
-  ~PluginCall() { --memory_.depth; }
+  ~PluginCall();
 
   // Throws PluginError when the call cannot begin.
   void prepare();
@@ -93,6 +99,7 @@ class PluginCall {
   [[noreturn]] void throw_crash(const Crash& crash);
   [[noreturn]] void throw_failure(Failure failure);
   void watch_result(const mxArray* r);
+  void watch_argument(const mxArray* a);
 
   const Plugin& plugin_;
   CallMemory& memory_;
@@ -104,9 +111,17 @@ class PluginCall {
   Borrowed<std::uint64_t> argument_prints_;
   ArraySnapshots nested_snapshots_;
   ArraySnapshots& snapshots_;
-  std::size_t fillable_ = 0;  // slots the call may fill; spare ones follow
+  std::size_t fillable_ = 0;               // slots the call may fill; spare ones follow
+  std::size_t first_recent_argument_ = 0;  // snapshots from this entry on are arguments of earlier calls
   std::size_t frames_before_ = 0;
   std::optional<Crash> crash_;
+  // Fenced mode: the copies of the arguments handed to the plug-in, and what
+  // a fault at a fence reached (empty: none), and whether it faulted in the
+  // plug-in's own code, so that the host's state is sound.
+  std::vector<ArrayPtr> fenced_args_;
+  std::vector<const mxArray*> handed_args_;
+  std::string fenced_access_;
+  bool fault_in_plugin_ = false;
   std::optional<Failure> failure_;
   Findings findings_;
 };

@@ -5,6 +5,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -33,6 +34,9 @@ struct Guard {
   volatile sig_atomic_t interrupts = 0;  // SIGINTs seen while the body runs
   const char* exit_function = nullptr;   // set when the body called it to end the process
   int exit_status = 0;
+  std::uintptr_t address = 0;  // of a SIGSEGV or SIGBUS: the address the access faulted on
+  bool write = false;
+  std::uintptr_t instruction = 0;
 };
 
 Guard guard;
@@ -47,9 +51,30 @@ alignas(16) char alternate_stack[64 * 1024];
   siglongjmp(*guard.jump, 1);
 }
 
-void on_fault(int signal, siginfo_t* info, void*) {
+// Whether the faulting access was a write, and the instruction that made it,
+// from the processor's report where the kernel gives it.
+void note_faulting_access(void* context) {
+#if defined(__x86_64__)
+  const auto* registers = static_cast<const ucontext_t*>(context)->uc_mcontext.gregs;
+  guard.write = (registers[REG_ERR] & 2) != 0;  // the page fault's error code: bit 1, a write
+  guard.instruction = static_cast<std::uintptr_t>(registers[REG_RIP]);
+#else
+  (void)context;
+  guard.write = true;  // not known: said as a write, the likelier
+  guard.instruction = 0;
+#endif
+}
+
+void on_fault(int signal, siginfo_t* info, void* context) {
   if (guarding_this_thread()) {
+    // A fault signal that was sent, not raised by the processor: a handler
+    // put before this one (Python's faulthandler) passing the fault on. It
+    // steps aside as it does, so when this returns the instruction faults
+    // again, into this handler with the faulting address.
+    if ((signal == SIGSEGV || signal == SIGBUS) && info->si_code <= 0) return;
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    guard.address = signal == SIGSEGV || signal == SIGBUS ? address : 0;
+    note_faulting_access(context);
     jump_back(signal, signal == SIGSEGV && address < guard.stack_top && guard.stack_top - address < stack_reach);
   }
   // Not a plug-in's: back to the action there was before, so that the host's
@@ -155,7 +180,8 @@ std::optional<Crash> run_guarded(void (*body)(void*), void* context) {
   // landing unblocks the handled signals instead.
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
-    Crash crash{guard.signal, guard.stack_overflow != 0, guard.exit_function, guard.exit_status};
+    Crash crash{guard.signal, guard.stack_overflow != 0, guard.exit_function, guard.exit_status, guard.address,
+                guard.write,  guard.instruction};
     guard.exit_function = nullptr;
     restore_outer();
     unblock_handled_signals();

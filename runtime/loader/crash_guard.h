@@ -6,6 +6,7 @@
 // process as loudly as before.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ struct Crash {
   bool stack_overflow = false;  // a SIGSEGV just below the stack in use
   const char* exit_function = nullptr;
   int exit_status = 0;
+  std::uintptr_t address = 0;      // a SIGSEGV's or SIGBUS's faulting address; 0 for other signals
+  bool write = false;              // the access was a write (where the processor says)
+  std::uintptr_t instruction = 0;  // the faulting instruction's address; 0 where not known
 };
 
 // "a segmentation fault (SIGSEGV)", "a stack overflow (SIGSEGV)", ...

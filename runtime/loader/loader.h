@@ -25,8 +25,10 @@ class Loader {
   // requested count, an argument read as a class it is not whose class the
   // call never asked) is warned of, the call's results kept, or fails the
   // call too with warnings_as_errors.
-  explicit Loader(PluginPath path, bool strict = false, bool warnings_as_errors = false)
-      : path_(std::move(path)), policy_{strict, warnings_as_errors} {}
+  // A fence other than none is the fenced strict mode (call_protocol.h); it
+  // implies strict.
+  explicit Loader(PluginPath path, bool strict = false, bool warnings_as_errors = false, Fence fence = Fence::none)
+      : path_(std::move(path)), policy_{strict || fence != Fence::none, warnings_as_errors, fence} {}
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
   // Ends the session (end_session); so the host's state (host_state) must
@@ -35,6 +37,7 @@ class Loader {
 
   const PluginPath& path() const { return path_; }
   bool strict() const { return policy_.strict; }
+  Fence fence() const { return policy_.fence; }
 
   bool can_find(std::string_view name) const { return path_.find(name).has_value(); }
 

@@ -163,7 +163,7 @@ mxArray* mexGetVariable(const char* workspace, const char* name) {
 }
 
 const mxArray* mexGetVariablePtr(const char* workspace, const char* name) {
-  return mexhost::variable(workspace, name, "mexGetVariablePtr").get();
+  return mexhost::hand_out_read_only(mexhost::variable(workspace, name, "mexGetVariablePtr").get());
 }
 
 int mexPutVariable(const char* workspace, const char* name, const mxArray* value) {

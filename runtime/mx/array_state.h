@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "call_context.h"
+#include "fenced_blocks.h"
 #include "mx.h"
+#include "mx_host.h"
 #include "scratch_blocks.h"
 #include "storage.h"
 
@@ -58,6 +60,7 @@ struct DisplacedBlock {
 // work inside one, such as the language running for mexCallMATLAB.
 struct CallContext {
   bool open = false;
+  Fence fence = Fence::none;      // where the blocks it makes lie (mx_host.h)
   std::vector<mxArray*> created;  // what the call made; capacity kept from call to call
   std::vector<std::string> findings;
   ScratchBlocks scratch;
@@ -69,7 +72,12 @@ struct CallContext {
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
   std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched
-  std::mutex arguments_lock;            // the plug-in's own threads may read its arguments at once
+  // Arrays of the host handed to it read-only (mexGetVariablePtr): copied,
+  // so that a write into them is seen and undone; in a fenced call, fenced
+  // read-only copies handed out instead.
+  ArraySnapshots handed_out;
+  std::vector<ArrayPtr> fenced_handed_out;
+  std::mutex arguments_lock;  // the plug-in's own threads may read its arguments at once
 };
 
 // A 32-bit copy of an array's row indices or column starts.
@@ -106,6 +114,8 @@ struct ArrayState {
   // Blocks of outside memory that arrays lend (lend_data), once per array
   // (one block may back two): never freed here.
   std::unordered_multiset<const void*> lent_blocks;
+  FencedBlocks fenced;               // the blocks of fenced calls, and those retired
+  Fence copy_fence = Fence::none;    // the fence of blocks the host makes now outside a call (fenced_copy)
   ScratchBlocks host_scratch;        // mxCalloc outside a plug-in call
   ScratchBlocks persistent_scratch;  // blocks made persistent: they outlive their call
   // What crashed calls made: never freed, as their state is unknown. Held

@@ -66,6 +66,19 @@ void check_reallocated(CallContext& c) {
                            setters_of(a, imaginary) + "; the array keeps its old data.");
 }
 
+// Puts back the host's arrays handed out read-only that the call changed,
+// and retires the fenced copies handed out instead.
+void settle_handed_out(CallContext& c) {
+  if (c.handed_out.size() != 0 && !c.handed_out.restore_changed().empty())
+    c.findings.push_back(
+        "changed a variable it got from mexGetVariablePtr, which is read-only; the host put its "
+        "value back.");
+  c.handed_out.clear();
+  for (ArrayPtr& copy : c.fenced_handed_out)
+    retire_fenced_copy(std::move(copy), "a variable it got from mexGetVariablePtr in an earlier call");
+  c.fenced_handed_out.clear();
+}
+
 // Ends the call; report_leak: it returned, so what it left undone is misuse.
 // The warnings go to warnings, or join the findings when that is null.
 std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std::string>* warnings) {
@@ -80,6 +93,7 @@ std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std
   }
   destroy_owned(c);
   c.scratch.release_all(c.findings, !report_leak ? nullptr : warnings != nullptr ? warnings : &c.findings);
+  settle_handed_out(c);
   c.open = false;
   --array_state().depth;
   return std::exchange(c.findings, {});
@@ -98,8 +112,10 @@ CallContext* open_call() {
   return c != nullptr && c->open ? c : nullptr;
 }
 
-void begin_call(std::span<const mxArray* const> watched) {
+void begin_call(std::span<const mxArray* const> watched, Fence fence) {
   CallContext& c = push_frame(true);
+  c.fence = fence;
+  c.handed_out.clear();
   c.arguments.clear();
   for (const mxArray* a : watched) c.arguments.emplace_back().array = a;
 }
@@ -155,6 +171,28 @@ std::vector<std::string> abort_call() {
 
 bool call_open() { return open_call() != nullptr; }
 
+const mxArray* hand_out_read_only(const mxArray* a) {
+  // Copies beyond this size are not worth their memory: a write into a larger one goes unseen.
+  constexpr std::size_t kMaxCopied = std::size_t{64} << 20;
+  CallContext* c = open_call();
+  if (c == nullptr || a == nullptr) return a;
+  if (c->fence == Fence::none) {
+    if (a->bytes <= kMaxCopied) c->handed_out.add(a, false);
+    return a;
+  }
+  // The copy is the host's, made outside the call.
+  suspend_call();
+  ArrayPtr copy;
+  try {
+    copy = fenced_copy(a, c->fence);
+  } catch (...) {
+    resume_call();
+    throw;
+  }
+  resume_call();
+  return c->fenced_handed_out.emplace_back(std::move(copy)).get();
+}
+
 std::size_t call_depth() { return array_state().depth; }
 
 void abandon_call(std::size_t depth) {
@@ -177,6 +215,7 @@ void abandon_call(std::size_t depth) {
     c.reallocated.clear();
     c.pending_parts.clear();
     c.displaced.clear();  // left as they are, as the call's scratch blocks are
+    settle_handed_out(c);
     c.findings.clear();
     c.open = false;
   }
@@ -310,6 +349,11 @@ void note_values_read(const mxArray* a, const char* function) {
     r.nzmax = a->nzmax;
     r.elements = a->count;
   });
+}
+
+Fence fence_of_new_blocks() {
+  const CallContext* c = open_call();
+  return c != nullptr ? c->fence : array_state().copy_fence;
 }
 
 ScratchBlocks& scratch_blocks() {

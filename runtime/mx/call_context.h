@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "mx.h"
+#include "mx_host.h"
 #include "scratch_blocks.h"
 
 namespace mexhost {
@@ -24,6 +25,7 @@ void give_to_call(mxArray* a);           // a (host-owned) becomes the open call
 void forget_created(mxArray* a);         // a, destroyed or made persistent, leaves the open call's list
 void note_finding(std::string finding);  // a misuse to report when the call ends
 ScratchBlocks& scratch_blocks();         // the call's, or the host's own outside a call
+Fence fence_of_new_blocks();             // the open call's fence, or the host's for the copy it makes now
 ScratchBlocks* scratch_holding(void* block);  // scratch_blocks() or the persistent ones, whichever has it; or null
 // a's data block (imaginary: its imaginary one) went to mxRealloc in the open
 // call, which must install another with the block's setter before it returns.

@@ -1,5 +1,7 @@
 #include "guard_zones.h"
 
+#include <array>
+
 #include "array.h"
 #include "mx_host.h"
 #include "storage.h"
@@ -26,16 +28,21 @@ void check_block(void* block, std::size_t bytes, What what, std::vector<std::str
 
 }  // namespace
 
+std::array<ArrayBlock, 4> blocks_of(const mxArray* a) {
+  return {{{a->real, a->real_capacity, holds_arrays(a) ? "element" : "data"},
+           {a->imag, a->imag_capacity, "imaginary data"},
+           {a->ir, a->ir_capacity, "row index"},
+           {a->jc, a->jc_capacity, "column start"}}};
+}
+
+std::string block_name(const mxArray* a, const ArrayBlock& b, const std::string& name) {
+  return "the " + std::to_string(b.bytes) + "-byte " + b.kind + " block of " + name + ", " + described_array(a);
+}
+
 void check_own_guards(const mxArray* a, const std::string& name, std::vector<std::string>& findings) {
-  auto named = [&](const char* block, std::size_t bytes) {
-    return [=, &name] {
-      return "the " + std::to_string(bytes) + "-byte " + block + " block of " + name + ", " + described_array(a);
-    };
-  };
-  check_block(a->real, a->real_capacity, named(holds_arrays(a) ? "element" : "data", a->real_capacity), findings);
-  check_block(a->imag, a->imag_capacity, named("imaginary data", a->imag_capacity), findings);
-  check_block(a->ir, a->ir_capacity, named("row index", a->ir_capacity), findings);
-  check_block(a->jc, a->jc_capacity, named("column start", a->jc_capacity), findings);
+  for (const ArrayBlock& b : blocks_of(a))
+    check_block(
+        b.block, b.bytes, [&] { return block_name(a, b, name); }, findings);
 }
 
 void note_guard_writes(void* block, std::size_t bytes, const std::string& what, std::vector<std::string>& findings) {

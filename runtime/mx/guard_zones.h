@@ -3,12 +3,24 @@
 // and the zone is filled again.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "mx.h"
 
 namespace mexhost {
+
+// One of an array's blocks: its data (a cell's or struct's element handles),
+// imaginary data, row indices or column starts; block null when it has none.
+struct ArrayBlock {
+  void* block;
+  std::size_t bytes;
+  const char* kind;  // "data", "imaginary data", "row index", ...
+};
+std::array<ArrayBlock, 4> blocks_of(const mxArray* a);
+// "the 32-byte data block of result 1, a 1x4 double array".
+std::string block_name(const mxArray* a, const ArrayBlock& b, const std::string& name);
 
 // Notes a write into the zones of a block of bytes: "wrote past the end of
 // WHAT, at bytes 32 to 39 from its start."

@@ -74,6 +74,11 @@ std::optional<std::size_t> ScratchBlocks::size_of(void* user) const {
   return it->second.size;
 }
 
+const ScratchBlock* ScratchBlocks::find(const void* user) const {
+  auto it = live_.find(const_cast<void*>(user));
+  return it == live_.end() ? nullptr : &it->second;
+}
+
 ScratchBlock ScratchBlocks::take(void* user, std::vector<std::string>& findings) {
   auto it = live_.find(user);
   const ScratchBlock block = it->second;

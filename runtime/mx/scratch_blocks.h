@@ -40,7 +40,9 @@ class ScratchBlocks {
   // Notes an overrun of any block in findings, and fills its zones again.
   void check_all(std::vector<std::string>& findings);
 
-  std::optional<std::size_t> size_of(void* user) const;  // the block's size; none when it is not one of these
+  std::optional<std::size_t> size_of(void* user) const;
+  const ScratchBlock* find(const void* user)
+      const;  // the block, or null when it is not one of these  // the block's size; none when it is not one of these
   // Hands a block of these to a new owner, which frees it with
   // release_zeroed (or gives it to another set with adopt); notes an overrun
   // in findings.

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "array_state.h"
+#include "call_context.h"
+#include "fenced_blocks.h"
 #include "mx_host.h"
 
 namespace mexhost {
@@ -53,6 +55,14 @@ Zones zones_of(void* block, std::size_t bytes) {
   const std::size_t front = is_large(bytes) ? page_size() : kGuardBytes;
   const std::size_t end = is_large(bytes) ? mapped_size(bytes) + page_size() : rounded_size(bytes) + kGuardBytes;
   return {start - front, front, start + bytes, end - bytes};
+}
+
+// A fenced block's zones are the slack of its pages, before it or past it.
+Zones fenced_zones(const FencedBlock& f) {
+  auto* block = static_cast<unsigned char*>(f.block);
+  auto* pages = reinterpret_cast<unsigned char*>(f.pages);
+  return {pages, static_cast<std::size_t>(block - pages), block + f.bytes,
+          static_cast<std::size_t>(pages + f.pages_length - (block + f.bytes))};
 }
 
 void fill_zones(const Zones& z) {
@@ -129,6 +139,7 @@ void keep(void* block, std::size_t mapped) {
 
 void* allocate_zeroed(std::size_t bytes) {
   if (bytes > std::numeric_limits<std::size_t>::max() / 2) return nullptr;  // no room, guard zones and all
+  if (const Fence fence = fence_of_new_blocks(); fence != Fence::none) return allocate_fenced(bytes, fence);
   expire_kept_blocks();
   if (is_large(bytes)) {
     const std::size_t mapped = mapped_size(bytes);
@@ -173,6 +184,7 @@ bool forget_lent(const void* block) {
 void release_zeroed(void* block, std::size_t bytes) {
   expire_kept_blocks();
   if (block == nullptr || forget_lent(block)) return;
+  if (!array_state().fenced.by_start.empty() && release_fenced(block)) return;
   if (is_large(bytes)) {
     keep(block, mapped_size(bytes));
   } else {
@@ -180,12 +192,17 @@ void release_zeroed(void* block, std::size_t bytes) {
   }
 }
 
-void* allocation_of(void* block, std::size_t bytes) { return zones_of(block, bytes).before; }
+void* allocation_of(void* block, std::size_t bytes) {
+  if (!array_state().fenced.by_start.empty() && live_fenced_block(block) != nullptr) return block;  // not the heap's
+  return zones_of(block, bytes).before;
+}
 
 GuardWrites check_guard_zones(void* block, std::size_t bytes) {
   const std::unordered_multiset<const void*>& lent = array_state().lent_blocks;
   if (!lent.empty() && lent.count(block) != 0) return {};
-  const Zones z = zones_of(block, bytes);
+  Zones z = zones_of(block, bytes);
+  if (!array_state().fenced.by_start.empty())
+    if (const FencedBlock* f = live_fenced_block(block)) z = fenced_zones(*f);
   const auto* origin = static_cast<const unsigned char*>(block);
   return {written_in(z.before, z.before_bytes, origin), written_in(z.past, z.past_bytes, origin)};
 }

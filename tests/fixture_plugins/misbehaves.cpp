@@ -180,6 +180,21 @@ void keep_data(int, mxArray* plhs[], int, const mxArray*[]) {
 
 void write_kept_data(int, mxArray*[], int, const mxArray*[]) { kept_data[0] = 99.0; }
 
+// Keeps a pointer into its argument's data, which a plug-in may only read, and only during the call.
+void keep_arg_data(int, mxArray*[], int, const mxArray* prhs[]) { kept_data = mxGetPr(prhs[1]); }
+
+// Writes through the read-only view of the caller's variable x.
+void write_variable(int, mxArray*[], int, const mxArray*[]) {
+  const_cast<double*>(mxGetPr(mexGetVariablePtr("caller", "x")))[0] = -12345;
+}
+
+// Reads the byte at the offset the second argument gives from the start of a 1x4 result's data.
+void read_near(int, mxArray* plhs[], int, const mxArray* prhs[]) {
+  plhs[0] = mxCreateDoubleMatrix_730(1, 4, mxREAL);
+  const volatile unsigned char* start = reinterpret_cast<unsigned char*>(mxGetPr(plhs[0]));
+  mxGetPr(plhs[0])[0] = start[static_cast<ptrdiff_t>(mxGetScalar(prhs[1]))];
+}
+
 void return_arg(int, mxArray* plhs[], int, const mxArray* prhs[]) { plhs[0] = const_cast<mxArray*>(prhs[1]); }
 
 void share_element(int, mxArray* plhs[], int, const mxArray* prhs[]) {
@@ -275,6 +290,9 @@ const NamedProbe kProbes[] = {
     {"change_arg_element", change_arg_element},
     {"keep_data", keep_data},
     {"write_kept_data", write_kept_data},
+    {"keep_arg_data", keep_arg_data},
+    {"write_variable", write_variable},
+    {"read_near", read_near},
     {"return_arg", return_arg},
     {"share_element", share_element},
     {"cycle0", cycle<0>},

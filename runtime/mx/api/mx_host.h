@@ -48,11 +48,21 @@ class MEXHOST_API CallError {
 // watched: the call's arguments, whose reads as a class they are not, or as
 // full when sparse, are noted for argument_misreads (strict mode watches
 // them; empty: none).
-MEXHOST_API void begin_call(std::span<const mxArray* const> watched = {});
+// fence: the fenced strict mode, where every block the call makes (data,
+// indices, scratch) lies against pages no access may reach, past it or
+// before it, so that a stray access faults where it happens.
+enum class Fence { none, past, before };
+MEXHOST_API void begin_call(std::span<const mxArray* const> watched = {}, Fence fence = Fence::none);
 MEXHOST_API std::vector<std::string> end_call(std::span<mxArray*> results,
                                               std::vector<std::string>* warnings = nullptr);
 MEXHOST_API std::vector<std::string> abort_call();
 MEXHOST_API bool call_open();
+// The host's array a (may be null) as the open call is handed it read-only
+// (mexGetVariablePtr): a itself, copied so that the call's end puts back
+// what the plug-in wrote into it and reports it; in a fenced call a fenced
+// read-only copy instead, whose pages lose all access when the call ends.
+// Outside a call, a.
+MEXHOST_API const mxArray* hand_out_read_only(const mxArray* a);
 // Frames on the call stack now: open calls and the host at work inside them.
 MEXHOST_API std::size_t call_depth();
 // Ends a call whose plug-in crashed, and every frame begun inside it: depth
@@ -158,6 +168,22 @@ MEXHOST_API std::string sparse_fault(const mxArray* a);
 // one phrase each naming the block as of name ("result 1"); the zones are
 // filled again, so that each write is reported once.
 MEXHOST_API std::vector<std::string> guard_zone_writes(const mxArray* a, const std::string& name);
+
+// The fenced strict mode's arrays. A copy of a (and all it holds), owned by
+// the host, whose blocks lie against fences on that side and can be read but
+// not written: what a fenced call is handed for an argument.
+MEXHOST_API ArrayPtr fenced_copy(const mxArray* a, Fence fence);
+// Destroys such a copy; its pages lose all access, and a later access
+// through a pointer kept into them is reported as one into the blocks of
+// name ("argument 2 of an earlier call").
+MEXHOST_API void retire_fenced_copy(ArrayPtr copy, const std::string& name);
+// What an access at address, which faulted, reached when it lies at the
+// fence of a block (or in a retired one): "wrote past the end of the 32-byte
+// data block of result 1, a 1x4 double array, at byte 32 from its start",
+// naming the call's results and arguments as such; empty when it is no
+// fenced block's.
+MEXHOST_API std::string fenced_access(std::uintptr_t address, bool write, std::span<mxArray* const> results,
+                                      std::span<const mxArray* const> arguments);
 
 MEXHOST_API const char* class_name(mxClassID class_id);   // "double", "char", "cell", ...
 MEXHOST_API const char* class_name_of(const mxArray* a);  // the name of a's class
