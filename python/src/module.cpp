@@ -220,7 +220,7 @@ PYBIND11_MODULE(_mexhost, m) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
         fcntl(ends[1], F_SETFL, O_NONBLOCK);  // a full pipe drops a notice rather than stall a signal handler
-        mexhost::set_interrupt_notice_descriptor(ends[1]);
+        mexhost::set_notice_descriptor(ends[1]);
         return ends[0];
       },
       "The reading end of the pipe that the host's notices are written to, for the package to copy to sys.stderr.");

@@ -72,15 +72,21 @@ def test_a_timeout_is_a_number_of_seconds(waits, timeout, error):
         waits.sleeps(timeout=timeout)
 
 
-def test_the_hosts_notice_of_a_pending_interrupt_reaches_sys_stderr(host, capsys):
-    with pytest.raises(KeyboardInterrupt):
-        host.crashes("interrupt_then_print", nargout=0)
+def notices(capsys, expected):
     shown = ""
     deadline = time.monotonic() + 10
-    while "Interrupt pending" not in shown and time.monotonic() < deadline:
-        time.sleep(0.01)  # the package's thread copies it from the host's pipe
+    while expected not in shown and time.monotonic() < deadline:
+        time.sleep(0.01)  # the package's thread copies them from the host's pipe
         shown += capsys.readouterr().err
-    assert "Interrupt pending: the plug-in stops at its next call into the host" in shown
+    return shown
+
+
+def test_the_hosts_notices_reach_sys_stderr(host, capsys):
+    with pytest.raises(KeyboardInterrupt):
+        host.crashes("interrupt_then_print", nargout=0)
+    assert "Interrupt pending: the plug-in stops at its next call into the host" in notices(capsys, "Interrupt")
+    assert host.changes_process("fork") == 1.0  # its child came back into the host, and ended there
+    assert "forked, and its child process" in notices(capsys, "forked")
 
 
 def test_a_fork_made_while_a_thread_is_in_the_host_refuses_the_host_in_the_child(waits):

@@ -98,7 +98,7 @@ std::string sanitizer_message(const Plugin& plugin, const std::string& report) {
   const std::string message = "The plug-in \"" + plugin.name() + "\" forked, and its child process (" +
                               std::to_string(getpid()) +
                               ") returned into the host; the child ends here, so that the session goes on once.\n";
-  ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+  ssize_t ignored = write(notice_descriptor(), message.data(), message.size());
   (void)ignored;
   _exit(1);
 }

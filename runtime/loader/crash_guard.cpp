@@ -40,7 +40,7 @@ struct Guard {
 };
 
 Guard guard;
-volatile sig_atomic_t notice_descriptor = STDERR_FILENO;
+volatile sig_atomic_t notices_to = STDERR_FILENO;
 struct sigaction previous_actions[NSIG];
 std::uintptr_t stack_reach = 0;  // how far below the guard a stack may grow
 alignas(16) char alternate_stack[64 * 1024];
@@ -92,7 +92,7 @@ void on_interrupt(int) {
     if (guard.jump != nullptr) {
       guard.interrupts = guard.interrupts + 1;
       if (guard.interrupts >= 2) jump_back(SIGINT, false);
-      ssize_t ignored = write(notice_descriptor, kInterruptPending, sizeof kInterruptPending - 1);
+      ssize_t ignored = write(notices_to, kInterruptPending, sizeof kInterruptPending - 1);
       (void)ignored;
     }
     request_interrupt();
@@ -137,7 +137,8 @@ void install_crash_handlers() {
   for (int s : kFaultSignals) sigaction(s, &action, &previous_actions[s]);
 }
 
-void set_interrupt_notice_descriptor(int descriptor) { notice_descriptor = descriptor; }
+void set_notice_descriptor(int descriptor) { notices_to = descriptor; }
+int notice_descriptor() { return notices_to; }
 
 void install_interrupt_handler() {
   take_interrupt();  // makes the host's state, so the handler only stores a flag

@@ -19,9 +19,12 @@ void install_crash_handlers();
 // SIGINT asks the host to stop (request_interrupt); during a guarded body it
 // also says that the request is pending, and a second one abandons the body.
 void install_interrupt_handler();
-// Where that notice of a pending request is written: standard error, unless
-// another descriptor is named (the Python module's pipe to sys.stderr).
-void set_interrupt_notice_descriptor(int descriptor);
+// Where the host's notices while it goes on are written (a pending
+// interrupt, a plug-in's thread that ended itself, a plug-in's fork child
+// that came back): standard error, unless another descriptor is named (the
+// Python module's pipe to sys.stderr). Safe in a signal handler.
+void set_notice_descriptor(int descriptor);
+int notice_descriptor();
 
 // The signal that ended a guarded body, or the C library function it called
 // to end the process (exit, _exit, _Exit, quick_exit), which ended only the

@@ -32,7 +32,7 @@ void end_call_instead(const char* function, int status) {
   if (ProcessWatch* watch = process_watch()) {
     const std::string message = "A thread of the plug-in \"" + watch->plugin() + "\" called " + function + "(" +
                                 std::to_string(status) + ") to end the process; only that thread ended.\n";
-    ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    ssize_t ignored = write(notice_descriptor(), message.data(), message.size());
     (void)ignored;
     pthread_exit(nullptr);
   }
