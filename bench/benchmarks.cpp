@@ -149,6 +149,18 @@ void move_through_host(benchmark::State& state, PageShape s, std::string folder,
   state.counters["faults"] = double(page_faults() - faults) / double(state.iterations());
 }
 
+// pageflip as a statement of the host language, as mexhost runs it at the
+// prompt or in a script: y = pageflip(x), each call's result replacing the
+// last one's.
+void move_in_language(benchmark::State& state, PageShape s, std::string plugin_dir) {
+  mexhost::lang::Interpreter interpreter(loader(plugin_dir, false));
+  std::string dims;
+  for (std::size_t d : s.dims) dims += (dims.empty() ? "" : ", ") + std::to_string(d);
+  interpreter.run("x = rand(" + dims + "); y = pageflip(x);");
+  for (auto _ : state) interpreter.run("y = pageflip(x);");
+  set_work(state, double(bytes_of(s.dims)));
+}
+
 // A result written once before the loop and kept: no iteration pays page
 // faults. Mapped with huge pages where the kernel allows them, as the host's
 // large data blocks are: the fewest TLB misses a result can have.
@@ -401,6 +413,7 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
     for (const PageShape& s : kPageShapes) {
       add(std::string("pageflip/host/") + s.name, move_through_host, s, plugin_dir, "pageflip")
           ->Unit(benchmark::kMillisecond);
+      add(std::string("pageflip/mexhost/") + s.name, move_in_language, s, plugin_dir)->Unit(benchmark::kMillisecond);
       add(std::string("copy/stream/") + s.name, move_through_host, s, bench_plugin_dir, "bench_stream_copy")
           ->Unit(benchmark::kMillisecond);
       add(std::string("copy/memcpy/") + s.name, move_through_host, s, bench_plugin_dir, "bench_memcpy")

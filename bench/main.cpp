@@ -268,11 +268,17 @@ int main(int argc, char** argv) {
       add_ratio(row, "of warm streaming copy", warm, t.kernel_of_stream);
       table.add(row);
     }
-    Row row{"pageflip/host/" + shape, rate("pageflip/host/" + shape), "GB/s", {}};
-    add_ratio(row, "of warm zeroing + streaming copy", warm_zeroed, t.host_of_warm);
-    add_ratio(row, "of streaming copy through the host", rate("copy/stream/" + shape));
-    add_ratio(row, "of memcpy through the host", rate("copy/memcpy/" + shape));
-    table.add(row);
+    for (const char* way : {"host", "mexhost"}) {
+      const std::string name = std::string("pageflip/") + way + "/" + shape;
+      Row call{name, rate(name), "GB/s", {}};
+      add_ratio(call, "of warm streaming copy", warm, t.kernel_of_stream);
+      add_ratio(call, "of warm zeroing + streaming copy", warm_zeroed, t.host_of_warm);
+      if (std::string(way) == "host") {
+        add_ratio(call, "of streaming copy through the host", rate("copy/stream/" + shape));
+        add_ratio(call, "of memcpy through the host", rate("copy/memcpy/" + shape));
+      }
+      table.add(call);
+    }
     for (const char* kind : {"stream", "memcpy"}) {
       const std::string name = std::string("copy/") + kind + "/" + shape;
       Row copy{name, rate(name), "GB/s", {}};
