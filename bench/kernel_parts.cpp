@@ -21,8 +21,8 @@ void pack(const double* a, const double* b, std::size_t m, std::size_t k, std::s
 void tiles(const double* packed_a, const double* packed_b, double* c, std::size_t m, std::size_t k, std::size_t n) {
   for (std::size_t j = 0; j + Product::columns <= n; j += Product::columns)
     for (std::size_t i = 0; i + Product::rows <= m; i += Product::rows)
-      Product::tile<Product::columns, false>(k, packed_a + i * k, Product::rows, packed_b + j * k, c + i + j * m, m,
-                                             true);
+      Product::tile<Product::columns, false>(k, packed_a + i * k, Product::rows, packed_b + j * k, Product::columns,
+                                             c + i + j * m, m, true);
 }
 
 void edge_tile(const double* packed_a, const double* packed_b, double* c, std::size_t ldc, std::size_t k) {

@@ -67,12 +67,12 @@ struct BlockedProduct {
   static constexpr std::size_t columns = Kernel::columns;
 
   // One tile of C: rows x `used` columns at c (column stride ldc), depth
-  // terms from a packed panel of B and from A: a packed panel, or with
-  // in_place, A itself (column stride lda). When first is set the sums
+  // terms from a packed panel of A and one of B, or with in_place from A and
+  // B themselves (column strides lda and ldb). When first is set the sums
   // start from +0.0, otherwise from what c holds.
   template <std::size_t used, bool in_place>
-  static void tile(std::size_t depth, const double* packed_a, std::size_t lda, const double* packed_b, double* c,
-                   std::size_t ldc, bool first) {
+  static void tile(std::size_t depth, const double* packed_a, std::size_t lda, const double* packed_b, std::size_t ldb,
+                   double* c, std::size_t ldc, bool first) {
     using Vector = typename Kernel::Vector;
     constexpr std::size_t lanes = Kernel::lanes;
     Vector sums[used][height];
@@ -88,12 +88,12 @@ struct BlockedProduct {
         a[v] = in_place ? Kernel::load_unaligned(packed_a + v * lanes) : Kernel::load(packed_a + v * lanes);
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < used; ++j) {
-        const Vector b = Kernel::broadcast(packed_b + j);
+        const Vector b = Kernel::broadcast(in_place ? packed_b + j * ldb : packed_b + j);
 #pragma GCC unroll 16
         for (std::size_t v = 0; v < height; ++v) sums[j][v] = Kernel::add(sums[j][v], Kernel::multiply(a[v], b));
       }
       packed_a += in_place ? lda : rows;
-      packed_b += columns;
+      packed_b += in_place ? 1 : columns;
     }
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < used; ++j)
@@ -105,11 +105,11 @@ struct BlockedProduct {
   // edge panel costs no more than its own columns.
   template <bool in_place, std::size_t used = columns>
   static void tile_of_width(std::size_t n, std::size_t depth, const double* packed_a, std::size_t lda,
-                            const double* packed_b, double* c, std::size_t ldc, bool first) {
+                            const double* packed_b, std::size_t ldb, double* c, std::size_t ldc, bool first) {
     if constexpr (used > 1) {
-      if (n < used) return tile_of_width<in_place, used - 1>(n, depth, packed_a, lda, packed_b, c, ldc, first);
+      if (n < used) return tile_of_width<in_place, used - 1>(n, depth, packed_a, lda, packed_b, ldb, c, ldc, first);
     }
-    tile<used, in_place>(depth, packed_a, lda, packed_b, c, ldc, first);
+    tile<used, in_place>(depth, packed_a, lda, packed_b, ldb, c, ldc, first);
   }
 
   // A tile of m < rows rows: computed in a local tile, of which only the
@@ -120,7 +120,7 @@ struct BlockedProduct {
     if (!first)
       for (std::size_t j = 0; j < n; ++j)
         for (std::size_t i = 0; i < m; ++i) local[i + j * rows] = c[i + j * ldc];
-    tile_of_width<false>(n, depth, packed_a, rows, packed_b, local, rows, first);
+    tile_of_width<false>(n, depth, packed_a, rows, packed_b, columns, local, rows, first);
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t i = 0; i < m; ++i) c[i + j * ldc] = local[i + j * rows];
   }
@@ -180,6 +180,19 @@ struct BlockedProduct {
     Lease& operator=(const Lease&) = delete;
   };
 
+  // The tiles straight from A and B: depth blocks in ascending order, each
+  // continuing the sums of the last.
+  static void run_in_place(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n,
+                           std::size_t depth_block) {
+    for (std::size_t pc = 0; pc < k; pc += depth_block) {
+      const std::size_t kc = smaller(depth_block, k - pc);
+      for (std::size_t j = 0; j < n; j += columns)
+        for (std::size_t i = 0; i < m; i += rows)
+          tile_of_width<true>(smaller(columns, n - j), kc, a + i + pc * m, m, b + pc + j * k, k, c + i + j * m, m,
+                              pc == 0);
+    }
+  }
+
   static void run(const double* a, const double* b, double* c, std::size_t m, std::size_t k, std::size_t n) {
     if (m == 0 || n == 0) return;
     if (k == 0) {
@@ -187,6 +200,10 @@ struct BlockedProduct {
       return;
     }
     const std::size_t depth_block = smaller(Kernel::depth_block, k);
+    // A small A that whole tiles cover is read where it is, and B with it:
+    // packing them would cost more than it saves (a fifth of the product
+    // at 64).
+    if (m % rows == 0 && m * depth_block <= kInPlaceADoubles) return run_in_place(a, b, c, m, k, n, depth_block);
     // As many rows as fill the A block's share of L2 at this depth.
     const std::size_t row_block =
         smaller(rounded_up(m, rows), larger(rows, Kernel::a_block_doubles / depth_block / rows * rows));
@@ -209,9 +226,6 @@ struct BlockedProduct {
     }
     double* packed_a = space.data;
     double* packed_b = space.data + a_count;
-    // A small A that whole tiles cover is read where it is: packing it
-    // would cost more than it saves (a sixth of the product at 64).
-    const bool a_in_place = m % rows == 0 && m * depth_block <= kInPlaceADoubles;
     for (std::size_t jc = 0; jc < n; jc += column_block) {
       const std::size_t nc = smaller(column_block, n - jc);
       for (std::size_t pc = 0; pc < k; pc += depth_block) {
@@ -226,14 +240,10 @@ struct BlockedProduct {
               const std::size_t mr = smaller(rows, mc - ir);
               const double* panel_b = packed_b + jr * kc;
               double* target = c + (ic + ir) + (jc + jr) * m;
-              if (a_in_place) {
-                tile_of_width<true>(nr, kc, a + (ic + ir) + pc * m, m, panel_b, target, m, first);
-                continue;
-              }
               if (jr == 0) pack_a(a + (ic + ir) + pc * m, m, mr, kc, packed_a + ir * kc);
               const double* panel_a = packed_a + ir * kc;
               if (mr == rows)
-                tile_of_width<false>(nr, kc, panel_a, rows, panel_b, target, m, first);
+                tile_of_width<false>(nr, kc, panel_a, rows, panel_b, columns, target, m, first);
               else
                 short_tile(kc, panel_a, panel_b, target, m, first, mr, nr);
             }

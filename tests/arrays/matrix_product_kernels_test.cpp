@@ -78,10 +78,10 @@ TEST_P(EveryKernel, MatchesTheReferenceBitForBitOnRandomShapes) {
   // Shapes around every tile and block size in use (tiles of 4, 8 and 16
   // rows by 6 or 8 columns and their edges; depth blocks of 256; row blocks
   // of 96 and 144 at that depth, of 408 and more at a depth of 60; column
-  // blocks evened out from 510 or 512; A read in place, unpacked, when whole
-  // tiles cover its rows and a depth block of it is at most 8192 doubles,
-  // also over several depth blocks and with edge columns), plus random ones
-  // up to a few hundred.
+  // blocks evened out from 510 or 512; A and B read in place, unpacked, when
+  // whole tiles cover A's rows and a depth block of A is at most 8192
+  // doubles, also over several depth blocks and with edge columns), plus
+  // random ones up to a few hundred.
   std::vector<Shape> shapes = {{1, 1, 1},     {3, 5, 7},     {8, 1, 6},     {16, 8, 8},     {17, 9, 13},   {95, 255, 5},
                                {96, 256, 6},  {97, 257, 7},  {143, 300, 9}, {145, 513, 17}, {290, 100, 3}, {1, 600, 1},
                                {2, 3, 400},   {300, 2, 301}, {500, 60, 10}, {5, 300, 1100}, {7, 20, 1030}, {64, 64, 64},
