@@ -420,12 +420,10 @@ void start_again_with_sanitizer_runtimes(char** argv, const mexhost::PluginPath&
   execv("/proc/self/exe", argv);
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  Options options;
-  if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
-  start_again_with_sanitizer_runtimes(argv, plugin_path(options));
+// What the whole process keeps to: the heap, the font caches, crashes and
+// Ctrl-C, the ending signals and closed pipes, standard output's buffering.
+void set_process_policy() {
   keep_heap_pages();
   std::atexit(release_font_caches);
   // A plug-in's crash ends its call, not the session; Ctrl-C asks the host
@@ -437,6 +435,55 @@ int main(int argc, char** argv) {
   // Output to a file or a pipe reaches it line by line, so that a crash loses
   // nothing printed before it (a terminal is written line by line already).
   if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+}
+
+// The interactive prompt, with the figures in windows; its outcome is that
+// of the statement that ended it (exit), if any.
+Outcome run_prompt(mexhost::lang::Interpreter& interpreter, const Options& options) {
+  Outcome outcome;
+  std::unique_ptr<mexhost::graphics::FigureWindows> windows = open_windows(options);
+  std::function<void()> show_figures;
+  // Windows that fail are closed; the session goes on without them.
+  if (windows)
+    show_figures = [&] {
+      if (!windows) return;
+      try {
+        windows->refresh();
+      } catch (const std::exception& error) {
+        report(std::string("mexhost: the figure windows failed (") + error.what() +
+               "); figures are no longer shown.\n");
+        windows.reset();
+      }
+    };
+  mexhost::interactive_session(
+      interpreter,
+      [&](const std::string& statement) {
+        interpreter.workspace().format.width = terminal_width();
+        outcome.exit_status = run_reported(interpreter, statement).exit_status;
+        return !outcome.exit_status;
+      },
+      show_figures);
+  return outcome;
+}
+
+// --figures DIR: every open figure written at the end; false when that failed, as said.
+bool write_figures_at_end(const std::filesystem::path& dir) {
+  try {
+    mexhost::graphics::write_figures(dir);
+    return true;
+  } catch (const std::exception& error) {
+    report(std::string("Error writing figures: ") + error.what() + "\n");
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (std::optional<int> stop = parse_options(argc, argv, options)) return *stop;
+  start_again_with_sanitizer_runtimes(argv, plugin_path(options));
+  set_process_policy();
 
   std::optional<std::string> script_source;
   if (options.script) {
@@ -458,28 +505,7 @@ int main(int argc, char** argv) {
   } else if (options.script) {
     outcome = run_reported(interpreter, *script_source, options.script->string());
   } else if (isatty(STDIN_FILENO)) {
-    std::unique_ptr<mexhost::graphics::FigureWindows> windows = open_windows(options);
-    std::function<void()> show_figures;
-    // Windows that fail are closed; the session goes on without them.
-    if (windows)
-      show_figures = [&] {
-        if (!windows) return;
-        try {
-          windows->refresh();
-        } catch (const std::exception& error) {
-          report(std::string("mexhost: the figure windows failed (") + error.what() +
-                 "); figures are no longer shown.\n");
-          windows.reset();
-        }
-      };
-    mexhost::interactive_session(
-        interpreter,
-        [&](const std::string& statement) {
-          interpreter.workspace().format.width = terminal_width();
-          outcome.exit_status = run_reported(interpreter, statement).exit_status;
-          return !outcome.exit_status;
-        },
-        show_figures);
+    outcome = run_prompt(interpreter, options);
   } else {
     // Piped statements run as a script does, their errors naming the line.
     std::ostringstream text;
@@ -487,14 +513,7 @@ int main(int argc, char** argv) {
     outcome = run_reported(interpreter, text.str(), "standard input");
   }
 
-  if (options.figures) {
-    try {
-      mexhost::graphics::write_figures(*options.figures);
-    } catch (const std::exception& error) {
-      report(std::string("Error writing figures: ") + error.what() + "\n");
-      outcome.ok = false;
-    }
-  }
+  if (options.figures && !write_figures_at_end(*options.figures)) outcome.ok = false;
   // Every plug-in's exit handler, locked or not, while the session still exists.
   for (const std::string& failure : loader.end_session()) report("Warning: " + failure + "\n");
   const bool lost = output_lost();
