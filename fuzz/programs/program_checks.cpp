@@ -7,7 +7,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -71,45 +70,6 @@ void start_watchdog() {
       }
     }).detach();
   });
-}
-
-// Class, shape, field names and contents, recursively; two arrays of equal
-// value give the same hash wherever they are held (no handle goes in).
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-  h *= 0xFF51AFD7ED558CCDULL;
-  return h ^ (h >> 33);
-}
-
-std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t k = 0; k < bytes; ++k) h = mix(h, p[k]);
-  return mix(h, bytes);
-}
-
-std::uint64_t value_hash(const mxArray* a) {
-  // An empty cell element, which shows and reads as [].
-  if (a == nullptr) {
-    const std::size_t dims[] = {0, 0};
-    return mix_bytes(mix_bytes(mix(static_cast<std::uint64_t>(mxDOUBLE_CLASS), 0), dims, sizeof dims), nullptr, 0);
-  }
-  std::uint64_t h = mix(static_cast<std::uint64_t>(mxGetClassID(a)), mxIsComplex(a) ? 1 : 0);
-  h = mix_bytes(h, mxGetDimensions_730(a), mxGetNumberOfDimensions_730(a) * sizeof(std::size_t));
-  const std::size_t n = mxGetNumberOfElements(a);
-  if (mxIsCell(a)) {
-    for (std::size_t k = 0; k < n; ++k) h = mix(h, value_hash(mxGetCell_730(a, k)));
-  } else if (mxIsStruct(a)) {
-    const int fields = mxGetNumberOfFields(a);
-    for (int f = 0; f < fields; ++f) {
-      const char* name = mxGetFieldNameByNumber(a, f);
-      h = mix_bytes(h, name, std::strlen(name));
-      for (std::size_t k = 0; k < n; ++k) h = mix(h, value_hash(mxGetFieldByNumber_730(a, k, f)));
-    }
-  } else if (!mxIsSparse(a)) {
-    h = mix_bytes(h, mxGetData(a), n * mxGetElementSize(a));
-    if (mxIsComplex(a)) h = mix_bytes(h, mxGetImagData(a), n * mxGetElementSize(a));
-  }
-  return h;
 }
 
 using Hashes = std::map<std::string, std::uint64_t>;

@@ -23,7 +23,7 @@ std::uint64_t hash_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
     h = mix(h, word);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, p + i, bytes - i);
+  if (i < bytes) std::memcpy(&tail, p + i, bytes - i);
   return mix(h, tail ^ bytes);
 }
 
@@ -48,6 +48,32 @@ std::uint64_t fingerprint(const mxArray* a) {
     h = hash_bytes(h, a->ir, a->nzmax * sizeof(std::size_t));
     h = hash_bytes(h, a->jc, (a->dims[1] + 1) * sizeof(std::size_t));
   }
+  return h;
+}
+
+std::uint64_t value_hash(const mxArray* a) {
+  if (a == nullptr) {  // an empty element: as the 0x0 double array it shows and reads as
+    const std::size_t dims[] = {0, 0};
+    const std::uint64_t h = hash_bytes(mix(static_cast<std::uint64_t>(mxDOUBLE_CLASS), 0), dims, sizeof dims);
+    return hash_bytes(mix(h, 0), nullptr, 0);
+  }
+  std::uint64_t h = mix(static_cast<std::uint64_t>(a->class_id), a->complex ? 1 : 0);
+  h = hash_bytes(h, a->dims.data(), a->dims.size() * sizeof(std::size_t));
+  for (const std::string& field : a->fields) h = hash_bytes(h, field.data(), field.size());
+  if (holds_arrays(a)) {
+    for (mxArray* e : element_slots(a)) h = mix(h, value_hash(e));
+    return h;
+  }
+  h = mix(h, reinterpret_cast<std::uintptr_t>(a->payload.get()));  // copies of a handle share what it calls
+  std::size_t bytes = a->bytes;
+  if (a->sparse) {  // the nonzeros in use, not the room beyond them
+    const std::size_t used = static_cast<const std::size_t*>(a->jc)[a->dims[1]];
+    bytes = used * element_size(a->class_id);
+    h = hash_bytes(h, a->ir, used * sizeof(std::size_t));
+    h = hash_bytes(h, a->jc, (a->dims[1] + 1) * sizeof(std::size_t));
+  }
+  h = hash_bytes(h, a->real, bytes);
+  if (a->complex) h = hash_bytes(h, a->imag, bytes);
   return h;
 }
 

@@ -154,6 +154,10 @@ class MEXHOST_API ArraySnapshots {
 // A hash of class, shape, data and (recursively) cell contents; equal arrays
 // give equal values, and any change to an array almost surely changes it.
 MEXHOST_API std::uint64_t fingerprint(const mxArray* a);
+// A hash of the value alone: class, shape, field names and (recursively)
+// contents, so that equal values give equal hashes wherever they are held
+// (no element's address goes in; a null element hashes as []).
+MEXHOST_API std::uint64_t value_hash(const mxArray* a);
 
 MEXHOST_API std::vector<std::size_t> dims_of(const mxArray* a);  // its dimension values, first first
 MEXHOST_API std::string shape_text(const mxArray* a, std::string_view separator = "x");  // "2x3x4"
