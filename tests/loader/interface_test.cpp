@@ -18,45 +18,23 @@ std::string field_text(const mxArray* s, std::size_t i, const char* name) {
   return v == nullptr ? "<none>" : utf8_from_codes(mxGetChars(v), mxGetNumberOfElements(v));
 }
 
-struct ProbeCase {
-  const char* mode;
-  std::function<std::vector<ArrayPtr>()> extra_args;
-  const char* strict_error;                               // null: succeeds in strict mode
-  const char* lenient_error;                              // null: succeeds in lenient mode
-  std::function<void(const mxArray* result)> check = {};  // on a success with a result
-};
-std::ostream& operator<<(std::ostream& out, const ProbeCase& c) { return out << c.mode; }
-
 class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
-TEST_P(ProbeTest, StrictAndLenient) {
-  const ProbeCase& c = GetParam();
-  for (bool strict : {true, false}) {
-    std::vector<ArrayPtr> args = arg_list(text(c.mode));
-    if (c.extra_args)
-      for (ArrayPtr& a : c.extra_args()) args.push_back(std::move(a));
-    std::vector<std::uint64_t> before;
-    for (const ArrayPtr& a : args) before.push_back(fingerprint(a.get()));
-    CallOutcome out = call_plugin("interface_probe", 0, handles(args), strict);
-    const char* expected = strict ? c.strict_error : c.lenient_error;
-    if (expected != nullptr) {
-      EXPECT_TRUE(failed_with(out, expected)) << (strict ? "strict" : "lenient");
-    } else {
-      ASSERT_TRUE(succeeded(out)) << (strict ? "strict" : "lenient");
-      if (c.check && !out.results.empty()) c.check(out.results[0].get());
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(fingerprint(args[i].get()), before[i]) << "argument " << i;
-  }
-}
+TEST_P(ProbeTest, StrictAndLenient) { run_probe_case("interface_probe", 0, GetParam(), ArgumentsKept::always); }
 
-// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Interface, ProbeTest,
     ::testing::Values(
-        ProbeCase{"colsums", [] { return arg_list(matrix({{1, 2}, {3, 4}})); }, nullptr, nullptr,
-                  [](const mxArray* r) { EXPECT_EQ(real_of(r), (std::vector<double>{4, 6})); }},
-        ProbeCase{"colsums", [] { return arg_list(text("no")); },
-                  "Input must be a real double matrix, not char!", "Input must be a real double matrix, not char!"},
+        ProbeCase{"colsums",
+                  [] {
+                    return arg_list(matrix({{1, 2}, {3, 4}}));
+                  },
+                  nullptr, nullptr,
+                  [](const mxArray* r) {
+                    EXPECT_EQ(real_of(r), (std::vector<double>{4, 6}));
+                  }},
+        ProbeCase{"colsums", [] { return arg_list(text("no")); }, "Input must be a real double matrix, not char!",
+                  "Input must be a real double matrix, not char!"},
         ProbeCase{"struct", nullptr, nullptr, nullptr,
                   [](const mxArray* s) {
                     ASSERT_TRUE(mxIsStruct(s));
@@ -84,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(mxGetPi(r)[2], -1);
                     EXPECT_EQ(mxGetPi(r)[0], 0);
                   }},
-        ProbeCase{"set_foreign_data", nullptr, "mxSetPr was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.",
+        ProbeCase{"set_foreign_data", nullptr,
+                  "mxSetPr was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out.",
                   "mxSetPr was given memory that mxMalloc, mxCalloc or mxRealloc did not hand out."},
         ProbeCase{"set_small_data", nullptr, "mxSetPr was given a 8-byte block for data of 32 bytes.",
                   "mxSetPr was given a 8-byte block for data of 32 bytes."},

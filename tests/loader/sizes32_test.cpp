@@ -41,40 +41,13 @@ void expect_grown_sparse(const mxArray* s) {
   EXPECT_EQ(std::vector<double>(mxGetPr(s), mxGetPr(s) + 4), (std::vector<double>{1, 2, 3, 4}));
 }
 
-struct Sizes32Case {
-  const char* mode;
-  std::function<std::vector<ArrayPtr>()> extra_args;
-  const char* strict_error;   // null: succeeds in strict mode
-  const char* lenient_error;  // null: succeeds in lenient mode
-  std::function<void(const mxArray* result)> check = {};
-};
-std::ostream& operator<<(std::ostream& out, const Sizes32Case& c) { return out << c.mode; }
-
-class Sizes32Probe : public ::testing::TestWithParam<Sizes32Case> {};
+class Sizes32Probe : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(Sizes32Probe, StrictAndLenient) {
-  const Sizes32Case& c = GetParam();
-  for (bool strict : {true, false}) {
-    std::vector<ArrayPtr> args = arg_list(text(c.mode));
-    if (c.extra_args)
-      for (ArrayPtr& a : c.extra_args()) args.push_back(std::move(a));
-    std::vector<std::uint64_t> before;
-    for (const ArrayPtr& a : args) before.push_back(fingerprint(a.get()));
-    CallOutcome out = call_plugin("sizes32_probe", 1, handles(args), strict);
-    const char* expected = strict ? c.strict_error : c.lenient_error;
-    if (expected != nullptr) {
-      EXPECT_TRUE(failed_with(out, expected)) << (strict ? "strict" : "lenient");
-    } else {
-      ASSERT_TRUE(succeeded(out)) << (strict ? "strict" : "lenient");
-      if (c.check) c.check(out.results.at(0).get());
-    }
-    if (strict) {  // the lenient host lets a plug-in change its arguments
-      for (std::size_t i = 0; i < args.size(); ++i)
-        EXPECT_EQ(fingerprint(args[i].get()), before[i]) << "argument " << i;
-    }
+  run_probe_case("sizes32_probe", 1, GetParam(), ArgumentsKept::when_strict, [](bool strict) {
     // The host serves the next call of the same plug-in.
     EXPECT_TRUE(succeeded(call_plugin("sizes32_probe", 1, {text("create").get()}, strict)));
-  }
+  });
 }
 
 std::vector<double> row(std::initializer_list<double> values) { return values; }
@@ -83,68 +56,68 @@ std::vector<double> row(std::initializer_list<double> values) { return values; }
 INSTANTIATE_TEST_SUITE_P(
     Sizes32, Sizes32Probe,
     ::testing::Values(
-        Sizes32Case{"dims", [] { return arg_list(numeric(mxDOUBLE_CLASS, {2, 3, 4})); }, nullptr, nullptr,
+        ProbeCase{"dims", [] { return arg_list(numeric(mxDOUBLE_CLASS, {2, 3, 4})); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({2, 3, 4})); }},
-        Sizes32Case{"dims", [] { return arg_list(numeric(mxUINT8_CLASS, {0, 7})); }, nullptr, nullptr,
+        ProbeCase{"dims", [] { return arg_list(numeric(mxUINT8_CLASS, {0, 7})); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({0, 7})); }},
-        Sizes32Case{"dims", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
+        ProbeCase{"dims", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({3, 2})); }},
-        Sizes32Case{"dims", [] { return arg_list(numeric(mxDOUBLE_CLASS, {0, 3000000000u})); },
+        ProbeCase{"dims", [] { return arg_list(numeric(mxDOUBLE_CLASS, {0, 3000000000u})); },
                     "mxGetDimensions: dimension 2 of the array is 3000000000, beyond what a 32-bit size holds.",
                     "mxGetDimensions: dimension 2 of the array is 3000000000, beyond what a 32-bit size holds."},
-        Sizes32Case{"create", nullptr, nullptr, nullptr,
+        ProbeCase{"create", nullptr, nullptr, nullptr,
                     [](const mxArray* r) {
                       ASSERT_TRUE(mxIsInt32(r));
                       EXPECT_EQ(dims_of(r), (Dims{2, 3, 4}));
                       EXPECT_EQ(static_cast<const int*>(mxGetData(r))[1 + 2 * 2 + 3 * 6], 7);
                     }},
-        Sizes32Case{"reshape", nullptr, nullptr, nullptr,
+        ProbeCase{"reshape", nullptr, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(dims_of(r), (Dims{3, 4})); }},
-        Sizes32Case{"cells", [] { return arg_list(numeric(mxDOUBLE_CLASS, {2, 5})); }, nullptr, nullptr,
+        ProbeCase{"cells", [] { return arg_list(numeric(mxDOUBLE_CLASS, {2, 5})); }, nullptr, nullptr,
                     [](const mxArray* c) {
                       EXPECT_EQ(mxGetScalar(mxGetField_730(mxGetCell_730(c, 0), 0, "size")), 10);
                       EXPECT_EQ(codes_of(mxGetCell_730(c, 1)), u"abc");
                     }},
-        Sizes32Case{"sparse_sums", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
+        ProbeCase{"sparse_sums", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({5 * 1 + 2 * 3, 4 * 2})); }},
-        Sizes32Case{"sparse_grown", nullptr, nullptr, nullptr, expect_grown_sparse},
-        Sizes32Case{"sparse_copy", nullptr, nullptr, nullptr, expect_grown_sparse},
-        Sizes32Case{"sparse_widen", nullptr, nullptr, nullptr,
+        ProbeCase{"sparse_grown", nullptr, nullptr, nullptr, expect_grown_sparse},
+        ProbeCase{"sparse_copy", nullptr, nullptr, nullptr, expect_grown_sparse},
+        ProbeCase{"sparse_widen", nullptr, nullptr, nullptr,
                     [](const mxArray* s) {
                       EXPECT_EQ(dims_of(s), (Dims{2, 3}));
                       EXPECT_EQ(jc_of(s), (std::vector<std::size_t>{0, 1, 1, 2}));
                       EXPECT_EQ(ir_of(s), (std::vector<std::size_t>{0, 1}));
                     }},
-        Sizes32Case{"sparse_set_then_fill", nullptr, nullptr, nullptr,
+        ProbeCase{"sparse_set_then_fill", nullptr, nullptr, nullptr,
                     [](const mxArray* s) {
                       ASSERT_TRUE(mxIsSparse(s) && mxIsLogical(s));
                       EXPECT_EQ(jc_of(s), (std::vector<std::size_t>{0, 1, 2}));
                       EXPECT_EQ(ir_of(s), (std::vector<std::size_t>{2, 0}));
                     }},
-        Sizes32Case{"sparse_ill_formed", nullptr,
+        ProbeCase{"sparse_ill_formed", nullptr,
                     "Result 1 is an ill-formed sparse array: row index -1 in column 1 is negative.",
                     "Result 1 is an ill-formed sparse array: row index -1 in column 1 is negative."},
-        Sizes32Case{"same_pointer", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
+        ProbeCase{"same_pointer", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_TRUE(mxIsLogicalScalarTrue(r)); }},
-        Sizes32Case{"write_arg_ir", [] { return arg_list(small_sparse()); },
+        ProbeCase{"write_arg_ir", [] { return arg_list(small_sparse()); },
                     "Strict check: the plug-in changed argument 2, which is read-only; the host put its value back.",
                     nullptr},
-        Sizes32Case{"nzmax", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
+        ProbeCase{"nzmax", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(mxGetScalar(r), 3); }},
-        Sizes32Case{"ir", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
+        ProbeCase{"ir", [] { return arg_list(small_sparse()); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_EQ(real_of(r), row({0, 2, 1})); }},
-        Sizes32Case{"ir", [] { return arg_list(sparse(3000000000u, 1, {0, 1}, {2999999999u}, {1})); },
+        ProbeCase{"ir", [] { return arg_list(sparse(3000000000u, 1, {0, 1}, {2999999999u}, {1})); },
                     "mxGetIr: row index 2999999999 of the array is beyond what a 32-bit index holds.",
                     "mxGetIr: row index 2999999999 of the array is beyond what a 32-bit index holds."},
-        Sizes32Case{"ir", [] { return arg_list(numeric(mxDOUBLE_CLASS, {1, 2})); }, nullptr, nullptr,
+        ProbeCase{"ir", [] { return arg_list(numeric(mxDOUBLE_CLASS, {1, 2})); }, nullptr, nullptr,
                     [](const mxArray* r) { EXPECT_TRUE(mxIsEmpty(r)); }},
-        Sizes32Case{"negative_size", nullptr, "mxCreateDoubleMatrix was given a negative size (-1).",
+        ProbeCase{"negative_size", nullptr, "mxCreateDoubleMatrix was given a negative size (-1).",
                     "mxCreateDoubleMatrix was given a negative size (-1)."},
-        Sizes32Case{"negative_dim", nullptr, "mxCreateNumericArray was given a negative dimension (-3).",
+        ProbeCase{"negative_dim", nullptr, "mxCreateNumericArray was given a negative dimension (-3).",
                     "mxCreateNumericArray was given a negative dimension (-3)."},
-        Sizes32Case{"negative_index", [] { return arg_list(cell({1, 1}, arg_list(matrix({{1}})))); },
+        ProbeCase{"negative_index", [] { return arg_list(cell({1, 1}, arg_list(matrix({{1}})))); },
                     "mxGetCell was given a negative index (-1).", "mxGetCell was given a negative index (-1)."},
-        Sizes32Case{"small_ir_block", nullptr, "mxSetIr was given a 12-byte block for row indices of 16 bytes.",
+        ProbeCase{"small_ir_block", nullptr, "mxSetIr was given a 12-byte block for row indices of 16 bytes.",
                     "mxSetIr was given a 12-byte block for row indices of 16 bytes."}),
     [](const auto& info) { return std::string(info.param.mode) + "_" + std::to_string(info.index); });
 // clang-format on
