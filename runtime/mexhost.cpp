@@ -420,7 +420,6 @@ void start_again_with_sanitizer_runtimes(char** argv, const mexhost::PluginPath&
   execv("/proc/self/exe", argv);
 }
 
-
 // What the whole process keeps to: the heap, the font caches, crashes and
 // Ctrl-C, the ending signals and closed pipes, standard output's buffering.
 void set_process_policy() {
