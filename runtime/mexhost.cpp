@@ -72,8 +72,9 @@ their AVX2 ones too.
 // printed from any folder (a test runs them).
 constexpr const char* kClosing = R"(
 Exit status: 0 on success, 1 when a statement fails (with -e, a script or
-standard input), 2 for bad usage (a script that is a folder or unreadable, a
---path that is not a folder, too).
+standard input) or standard output cannot be written (a full disk, a closed
+pipe: the run stops there, saying so on standard error), 2 for bad usage (a
+script that is a folder or unreadable, a --path that is not a folder, too).
 
 Examples:
   mexhost -e 'C = matmul([1 2; 3 4], [5; 6])'
