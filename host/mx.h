@@ -156,6 +156,77 @@ void mxSetPi(mxArray *a, double *pi);     /* a double; a becomes complex */
 void mxSetData(mxArray *a, void *data);   /* a numeric, logical or char */
 void mxSetImagData(mxArray *a, void *data); /* a numeric; a becomes complex */
 
+/* The interleaved complex layout, for plug-ins written for it (built with
+ * MEXHOST_INTERLEAVED_COMPLEX defined: mexhost-build -interleaved): a complex
+ * array's parts side by side in one block, real then imaginary for each
+ * element, read and written through the typed complex accessors. The host
+ * keeps its arrays in the separate layout and converts at the boundary: an
+ * array the plug-in made becomes interleaved when it asks for its complex
+ * data and is separate again when the call ends; an argument is read through
+ * an interleaved copy of the call; an array handed to mexCallMATLAB goes as a
+ * copy in the host's layout. */
+#ifdef MEXHOST_INTERLEAVED_COMPLEX
+#define MX_HAS_INTERLEAVED_COMPLEX 1
+#else
+#define MX_HAS_INTERLEAVED_COMPLEX 0
+#endif
+typedef struct { mxDouble real, imag; } mxComplexDouble;
+typedef struct { mxSingle real, imag; } mxComplexSingle;
+typedef struct { mxInt8 real, imag; } mxComplexInt8;
+typedef struct { mxUint8 real, imag; } mxComplexUint8;
+typedef struct { mxInt16 real, imag; } mxComplexInt16;
+typedef struct { mxUint16 real, imag; } mxComplexUint16;
+typedef struct { mxInt32 real, imag; } mxComplexInt32;
+typedef struct { mxUint32 real, imag; } mxComplexUint32;
+typedef struct { mxInt64 real, imag; } mxComplexInt64;
+typedef struct { mxUint64 real, imag; } mxComplexUint64;
+/* Null (setters: 0, nothing changed) unless a is complex, full and of the
+ * class named; a setter's block comes from mxMalloc/mxCalloc/mxRealloc, two
+ * parts per element, as mxSetData's does. */
+mxComplexDouble *mxGetComplexDoubles(const mxArray *a);
+mxComplexSingle *mxGetComplexSingles(const mxArray *a);
+mxComplexInt8 *mxGetComplexInt8s(const mxArray *a);
+mxComplexUint8 *mxGetComplexUint8s(const mxArray *a);
+mxComplexInt16 *mxGetComplexInt16s(const mxArray *a);
+mxComplexUint16 *mxGetComplexUint16s(const mxArray *a);
+mxComplexInt32 *mxGetComplexInt32s(const mxArray *a);
+mxComplexUint32 *mxGetComplexUint32s(const mxArray *a);
+mxComplexInt64 *mxGetComplexInt64s(const mxArray *a);
+mxComplexUint64 *mxGetComplexUint64s(const mxArray *a);
+int mxSetComplexDoubles(mxArray *a, mxComplexDouble *data);
+int mxSetComplexSingles(mxArray *a, mxComplexSingle *data);
+int mxSetComplexInt8s(mxArray *a, mxComplexInt8 *data);
+int mxSetComplexUint8s(mxArray *a, mxComplexUint8 *data);
+int mxSetComplexInt16s(mxArray *a, mxComplexInt16 *data);
+int mxSetComplexUint16s(mxArray *a, mxComplexUint16 *data);
+int mxSetComplexInt32s(mxArray *a, mxComplexInt32 *data);
+int mxSetComplexUint32s(mxArray *a, mxComplexUint32 *data);
+int mxSetComplexInt64s(mxArray *a, mxComplexInt64 *data);
+int mxSetComplexUint64s(mxArray *a, mxComplexUint64 *data);
+int mxMakeArrayComplex(mxArray *a); /* a numeric array the call may change, complex with zero imaginary parts
+                                       (1; 0 for another class); a complex one stays as it is */
+int mxMakeArrayReal(mxArray *a);    /* the same, real: the imaginary parts dropped */
+/* mxGetPr and mxGetData as the interleaved layout has them: a complex
+ * array's data is its parts side by side (mxGetData), and mxGetPr of a
+ * complex array raises. */
+double *mxGetInterleavedPr(const mxArray *a);
+void *mxGetInterleavedData(const mxArray *a);
+#ifdef MEXHOST_INTERLEAVED_COMPLEX
+#define mxGetPr mxGetInterleavedPr
+#define mxGetData mxGetInterleavedData
+/* The separate imaginary part has no place in this layout. */
+#define MEXHOST_NOT_INTERLEAVED(what) \
+  __attribute__((error(what " is not part of the interleaved complex layout: use mxGetComplexDoubles and the like")))
+double *interleaved_layout_has_no_mxGetPi(const mxArray *a) MEXHOST_NOT_INTERLEAVED("mxGetPi");
+void *interleaved_layout_has_no_mxGetImagData(const mxArray *a) MEXHOST_NOT_INTERLEAVED("mxGetImagData");
+void interleaved_layout_has_no_mxSetPi(mxArray *a, double *pi) MEXHOST_NOT_INTERLEAVED("mxSetPi");
+void interleaved_layout_has_no_mxSetImagData(mxArray *a, void *data) MEXHOST_NOT_INTERLEAVED("mxSetImagData");
+#define mxGetPi interleaved_layout_has_no_mxGetPi
+#define mxGetImagData interleaved_layout_has_no_mxGetImagData
+#define mxSetPi interleaved_layout_has_no_mxSetPi
+#define mxSetImagData interleaved_layout_has_no_mxSetImagData
+#endif
+
 /* Typed real data: null (setters: 0, nothing changed) unless a is real and of
  * the class named; the setters otherwise act as mxSetData and return 1. */
 mxDouble *mxGetDoubles(const mxArray *a);

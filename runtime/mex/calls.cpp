@@ -92,6 +92,12 @@ void call_by_name(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   }
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
   check_call_guards();
+  // An array a plug-in of the interleaved layout holds so goes as a copy in
+  // the host's layout (the call's, destroyed with it on a failure).
+  std::vector<mxArray*> copies, given(prhs, prhs + nrhs);
+  for (mxArray*& a : given)
+    if (is_interleaved(a)) copies.push_back(a = mxDuplicateArray(a));
+  prhs = given.data();
   // With a language, its resolver says what the name is (a host function
   // among the rest); without one, only host functions answer.
   if (bridge().call) {
@@ -101,6 +107,7 @@ void call_by_name(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   } else {
     raise("mexCallMATLAB: there is no host function named \"" + std::string(name) + "\".");
   }
+  for (mxArray* copy : copies) mxDestroyArray(copy);
   for (int i = 0; i < nlhs; ++i)
     if (plhs[i] == nullptr)
       raise(std::string("\"") + name + "\" gave fewer results than the " + std::to_string(nlhs) + " requested.");

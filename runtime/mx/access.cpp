@@ -75,16 +75,19 @@ bool mxIsClass(const mxArray* a, const char* name) {
 // Strict mode notes an argument of another class read through them.
 double* mxGetPr(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPr");
+  mexhost::make_separate(x);  // read in the separate layout
   return as_doubles(x, x->real, "mxGetPr");
 }
 
 double* mxGetPi(const mxArray* a) {
   mxArray* x = checked(a, "mxGetPi");
+  mexhost::make_separate(x);
   return as_doubles(x, x->imag, "mxGetPi");
 }
 
 void* mxGetData(const mxArray* a) {
   mxArray* x = checked(a, "mxGetData");
+  mexhost::make_separate(x);
   if (has_no_data(x)) return nullptr;
   mexhost::note_values_read(x, "mxGetData");
   return x->real;
@@ -92,6 +95,7 @@ void* mxGetData(const mxArray* a) {
 
 void* mxGetImagData(const mxArray* a) {
   mxArray* x = checked(a, "mxGetImagData");
+  mexhost::make_separate(x);
   if (x->imag != nullptr) mexhost::note_values_read(x, "mxGetImagData");
   return x->imag;
 }

@@ -24,6 +24,9 @@ struct mxArray_tag {
   void* real = nullptr;            // column-major; for a cell or struct, mxArray* slots
   void* imag = nullptr;            // only for complex numeric arrays
   bool real_from_scratch = false;  // the block came from mxMalloc/mxCalloc through a setter
+  // Complex data in one block, each element's parts side by side, for a
+  // plug-in of the interleaved layout until its call ends (interleaved.cpp).
+  bool interleaved = false;
   bool imag_from_scratch = false;
   std::vector<std::string> fields;              // a struct's field names, in order
   const mexhost::CallContext* owner = nullptr;  // the plug-in call that made it and still owns it; null: the host

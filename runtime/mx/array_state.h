@@ -50,6 +50,13 @@ struct PendingPart {
   std::string missing;
 };
 
+// An interleaved copy of an array's complex data that the call reads it through.
+struct InterleavedCopy {
+  const mxArray* array = nullptr;
+  void* block = nullptr;
+  std::size_t bytes = 0;
+};
+
 // A block a setter took out of an array, released when the call ends.
 struct DisplacedBlock {
   void* block = nullptr;
@@ -69,6 +76,8 @@ struct CallContext {
   std::vector<std::pair<const mxArray*, bool>> reallocated;
   std::vector<PendingPart> pending_parts;
   std::vector<DisplacedBlock> displaced;
+  std::vector<mxArray*> interleaved;  // arrays the call turned interleaved, separate again when it ends
+  std::vector<InterleavedCopy> interleaved_copies;
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
   std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched

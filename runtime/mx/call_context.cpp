@@ -87,6 +87,7 @@ std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std
     c.reallocated.clear();
   }
   if (!c.pending_parts.empty() || !c.displaced.empty()) settle_replacements(c, report_leak);
+  if (!c.interleaved.empty() || !c.interleaved_copies.empty()) settle_interleaved(c);
   if (!c.viewed.empty()) {
     release_views(c.viewed);
     c.viewed.clear();
@@ -216,6 +217,8 @@ void abandon_call(std::size_t depth) {
     c.pending_parts.clear();
     c.displaced.clear();  // left as they are, as the call's scratch blocks are
     settle_handed_out(c);
+    c.interleaved.clear();
+    c.interleaved_copies.clear();
     c.findings.clear();
     c.open = false;
   }

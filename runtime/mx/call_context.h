@@ -51,6 +51,15 @@ void displace_block(void* block, std::size_t capacity);
 // At the call's end: reports each part still awaited (when report), releases the displaced blocks.
 void settle_replacements(CallContext& c, bool report);
 
+// The interleaved complex layout (interleaved.cpp): x's complex data side by
+// side for the open call; x separate again; a copy's separate data from an
+// interleaved array; at the call's end, every array the call turned
+// interleaved separate again and its copies released.
+void* interleaved_data(mxArray* x);
+void make_separate(mxArray* a);
+void copy_separated(const mxArray* from, mxArray* to);
+void settle_interleaved(CallContext& c);
+
 // The open call was handed a's 32-bit index copies (size_views.h): true when
 // it had not been before; false too when no call is open.
 bool hold_views(const mxArray* a);

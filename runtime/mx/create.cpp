@@ -3,6 +3,7 @@
 #include <string>
 
 #include "array.h"
+#include "call_context.h"
 #include "checked.h"
 #include "mx.h"
 #include "mx_host.h"
@@ -111,7 +112,9 @@ mxArray* mxDuplicateArray(const mxArray* a) {
     }
     return copy;
   }
-  if (a->bytes != 0) {
+  if (a->interleaved) {
+    mexhost::copy_separated(a, copy);  // copies are in the host's layout
+  } else if (a->bytes != 0) {
     std::memcpy(copy->real, a->real, a->bytes);
     if (a->complex) std::memcpy(copy->imag, a->imag, a->bytes);
   }

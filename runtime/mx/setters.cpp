@@ -37,6 +37,7 @@ void check_installed_block(const mxArray* x, bool imaginary, size_t bytes, const
 
 void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
   if (x->sparse) return mexhost::set_sparse_shape(x, dims, function);
+  mexhost::make_separate(x);  // the shape changes in the host's layout; pointers are taken again after it
   dims = mexhost::normalized_dims(dims);
   if (x->class_id == mxFUNCTION_CLASS && dims != std::vector<size_t>{1, 1})
     raise(std::string(function) + " was given a function handle, which is 1-by-1.");
@@ -59,6 +60,7 @@ void set_shape(mxArray* x, std::vector<size_t> dims, const char* function) {
 
 // Puts a scratch block in place of one of x's data blocks; the array owns it from now on.
 void install_block(mxArray* x, bool imaginary, void* block, const char* function) {
+  mexhost::make_separate(x);
   void*& slot = imaginary ? x->imag : x->real;
   size_t& capacity = imaginary ? x->imag_capacity : x->real_capacity;
   bool& from_scratch = imaginary ? x->imag_from_scratch : x->real_from_scratch;

@@ -8,7 +8,8 @@
 # the host, text between cells and char matrices, a C++ object behind a
 # handle; LAPACK and BLAS linked as -lmwlapack -lmwblas, Ctrl-C polled through
 # -lut, a C++ tile counter of 32-bit sizes, the header conventions, a sparse
-# result completed in the packages' order), each built with the installed
+# result completed in the packages' order, complex data in the interleaved
+# layout and in the separate one), each built with the installed
 # mexhost-build, give their known answers under mexhost --strict
 # (minmaxmean with strict mode's warning of the results it wrote past the
 # requested one).
@@ -43,7 +44,9 @@ done
 line=$(grep -n 'mxGetDimensions' "$here/tilecount.cpp" | cut -d: -f1)
 grep -qx "mexhost-build: $here/tilecount.cpp:$line passes int sizes where the interface takes size_t: built for 32-bit sizes, as with -sizes32 (-largeArrayDims insists on 64-bit sizes)." tilecount.log ||
   { cat tilecount.log >&2; fail "tilecount's build did not say it took 32-bit sizes"; }
-for name in conventions sparsebuild; do
+# Both complex layouts: one plug-in interleaved, the other separate.
+"$build" -interleaved "$here/cscale.c" -Wall -Werror || fail "cscale did not build"
+for name in conventions sparsebuild csplit; do
   "$build" "$here/$name.c" -Wall -Werror || fail "$name did not build"
 done
 cp "$here/train.data" .
@@ -60,4 +63,4 @@ if "$work/host/bin/mexhost" --strict -e 'steps(1e12, 1000); disp(after)' >out 2>
   fail "steps ran on through the interrupt"
 fi
 grep -qx 'Operation interrupted' out || { cat out >&2; fail "the interrupt did not end the statement"; }
-echo "acceptance: sixteen plug-ins in the manner of existing packages build and give their answers under --strict"
+echo "acceptance: eighteen plug-ins in the manner of existing packages build and give their answers under --strict"

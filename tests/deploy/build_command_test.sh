@@ -128,6 +128,22 @@ try_option() {
     "-sizes32")
       builds -sizes32 old_sizes.c -Werror && old_sizes_read old_sizes 304
       builds -compatibleArrayDims old_sizes.c -Werror -o compatible && old_sizes_read compatible 304 ;;
+    "-interleaved")
+      printf '%s\n' '#include "mex.h"' \
+        'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {' \
+        '  mxComplexDouble *z;' \
+        '  (void)nlhs, (void)nrhs;' \
+        '  plhs[0] = mxDuplicateArray(prhs[0]);' \
+        '  z = mxGetComplexDoubles(plhs[0]);' \
+        '  z[0].imag = MX_HAS_INTERLEAVED_COMPLEX * 10;' \
+        '}' >pairs.c
+      builds -interleaved pairs.c -Werror
+      out=$("$prefix/bin/mexhost" --strict --path . -e 'disp(pairs([1+2i 3]))' 2>&1) || fail "-interleaved: $out"
+      [ "$out" = "   1.0000 + 10.0000i   3.0000 + 0.0000i" ] || fail "-interleaved: pairs([1+2i 3]) gives $out"
+      sed 's/mxGetComplexDoubles(plhs\[0\])/(mxComplexDouble *)mxGetPi(plhs[0])/' pairs.c >separate_part.c
+      refuses -interleaved separate_part.c
+      grep -q "mxGetPi is not part of the interleaved complex layout" "$work/log" || fail "-interleaved: $(cat "$work/log")"
+      builds separate_part.c -o separate_part ;;
     "-cxx")
       builds -v -cxx probe.c helper.c -DPROBE=1 -o cxx_linked && answer_is cxx_linked 4
       [[ $(link_command) == "$CXX "* ]] || fail "-cxx: linked by $(link_command)" ;;

@@ -121,6 +121,9 @@ using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 // True while a is an array of this host that has not been destroyed.
 MEXHOST_API bool is_live_array(const mxArray* a);
+// a holds its complex data in the interleaved layout, as a plug-in of that layout
+// asked in its open call; mexCallMATLAB hands on a copy (mxDuplicateArray) in the host's.
+MEXHOST_API bool is_interleaved(const mxArray* a);
 
 // Copies of arrays the host owns, taken before a plug-in call so that what
 // the call writes into them is seen and undone: each array's header, its
