@@ -52,17 +52,18 @@ std::size_t write_to_file(Workspace& ws, const Value& fid, std::string_view byte
 std::size_t dimension_argument(const Value& v);
 
 // The groups of built-ins, each a table in its own file.
-std::span<const BuiltinEntry> class_builtins();        // double, single, int8..uint64, logical, char, cell, ...
-std::span<const BuiltinEntry> array_builtins();        // zeros, ones, eye, rand, rng, linspace, reshape, repmat
-std::span<const BuiltinEntry> query_builtins();        // size, numel, class, isequal, is* tests, exist
-std::span<const BuiltinEntry> elementary_builtins();   // abs, sqrt, exp, log, sin, cos, rounding, real, imag, mod, rem
-std::span<const BuiltinEntry> reduction_builtins();    // sum, prod, cumsum, max, min, any, all, find
-std::span<const BuiltinEntry> statistics_builtins();   // mean, median, std, var, diff
-std::span<const BuiltinEntry> ordering_builtins();     // sort, unique, fliplr, flipud, circshift
-std::span<const BuiltinEntry> layout_builtins();       // diag, triu, tril, cat, permute, squeeze, meshgrid, ...
-std::span<const BuiltinEntry> set_builtins();          // ismember, setdiff, intersect, union
-std::span<const BuiltinEntry> matrix_builtins();       // magic, kron, trace, dot, cross, norm, det, inv, rank
-std::span<const BuiltinEntry> text_builtins();         // num2str, mat2str, sprintf, fprintf
+std::span<const BuiltinEntry> class_builtins();       // double, single, int8..uint64, logical, char, cell, ...
+std::span<const BuiltinEntry> array_builtins();       // zeros, ones, eye, rand, rng, linspace, reshape, repmat
+std::span<const BuiltinEntry> query_builtins();       // size, numel, class, isequal, is* tests, exist
+std::span<const BuiltinEntry> elementary_builtins();  // abs, sqrt, exp, log, sin, cos, rounding, real, imag, mod, rem
+std::span<const BuiltinEntry> reduction_builtins();   // sum, prod, cumsum, max, min, any, all, find
+std::span<const BuiltinEntry> statistics_builtins();  // mean, median, std, var, diff
+std::span<const BuiltinEntry> ordering_builtins();    // sort, unique, fliplr, flipud, circshift
+std::span<const BuiltinEntry> layout_builtins();      // diag, triu, tril, cat, permute, squeeze, meshgrid, ...
+std::span<const BuiltinEntry> set_builtins();         // ismember, setdiff, intersect, union
+std::span<const BuiltinEntry> decomposition_builtins();  // eig, svd, chol, lu, qr, pinv, null (LAPACK)
+std::span<const BuiltinEntry> matrix_builtins();         // magic, kron, trace, dot, cross, norm, det, inv, rank
+std::span<const BuiltinEntry> text_builtins();           // num2str, mat2str, sprintf, fprintf
 std::span<const BuiltinEntry> string_builtins();       // strcmp and kin, upper, lower, strtrim, strsplit, strjoin, ...
 std::span<const BuiltinEntry> text_search_builtins();  // findstr, strmatch, contains, deblank, cellstr, fullfile, ...
 std::span<const BuiltinEntry> regexp_builtins();       // regexp, regexpi, regexprep
