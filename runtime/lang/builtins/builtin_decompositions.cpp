@@ -1,5 +1,7 @@
 // Matrix decompositions through LAPACK: eig, svd, chol, lu, qr, pinv, null.
 // Real double matrices of two dimensions; each result is LAPACK's own.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,25 +11,54 @@
 #include "builtins.h"
 #include "errors.h"
 
-extern "C" {
-// LAPACK's Fortran interface, 32-bit integers.
-void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
-            const int* lwork, int* info);
-void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
-            double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info);
-void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a, const int* lda, double* s,
-             double* u, const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* info);
-void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, const int* lwork,
-             int* info);
-void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau, double* work,
-             const int* lwork, int* info);
-}
-
 namespace mexhost::lang {
 
 namespace {
+
+// LAPACK's Fortran interface, of 32-bit integers. The library is opened
+// privately (RTLD_LOCAL) on first use rather than linked: a plug-in linking
+// a LAPACK of its own, of 64-bit integers under the same names, must find
+// its own functions, not these.
+struct Lapack {
+  void (*dsyev)(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
+                const int* lwork, int* info);
+  void (*dgeev)(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
+                double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info);
+  void (*dgesvd)(const char* jobu, const char* jobvt, const int* m, const int* n, double* a, const int* lda, double* s,
+                 double* u, const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* info);
+  void (*dpotrf)(const char* uplo, const int* n, double* a, const int* lda, int* info);
+  void (*dgetrf)(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+  void (*dgeqrf)(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, const int* lwork,
+                 int* info);
+  void (*dorgqr)(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau, double* work,
+                 const int* lwork, int* info);
+};
+
+constexpr const char* kLapackLibrary = "liblapack.so.3";
+
+// The functions, or a RunError saying why the library could not be used.
+const Lapack& lapack() {
+  static const Lapack functions = [] {
+    void* library = dlopen(kLapackLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+      throw RunError(std::string("The decompositions need LAPACK, which could not be loaded: ") + dlerror());
+    auto symbol = [library](const char* name) {
+      void* f = dlsym(library, name);
+      if (f == nullptr) throw RunError(std::string(kLapackLibrary) + " has no " + name + ".");
+      return f;
+    };
+    Lapack l{};
+    l.dsyev = reinterpret_cast<decltype(l.dsyev)>(symbol("dsyev_"));
+    l.dgeev = reinterpret_cast<decltype(l.dgeev)>(symbol("dgeev_"));
+    l.dgesvd = reinterpret_cast<decltype(l.dgesvd)>(symbol("dgesvd_"));
+    l.dpotrf = reinterpret_cast<decltype(l.dpotrf)>(symbol("dpotrf_"));
+    l.dgetrf = reinterpret_cast<decltype(l.dgetrf)>(symbol("dgetrf_"));
+    l.dgeqrf = reinterpret_cast<decltype(l.dgeqrf)>(symbol("dgeqrf_"));
+    l.dorgqr = reinterpret_cast<decltype(l.dorgqr)>(symbol("dorgqr_"));
+    return l;
+  }();
+  return functions;
+}
 
 // A matrix as LAPACK takes it: column-major doubles, with its sizes.
 struct Matrix {
@@ -101,10 +132,10 @@ std::vector<Value> eig(Workspace&, std::span<const Value> args, int nlhs) {
     std::vector<double> w(a.n);
     double query = 0;
     int lwork = -1, info = 0;
-    dsyev_(vectors ? "V" : "N", "L", &n, a.data.data(), &lda, w.data(), &query, &lwork, &info);
+    lapack().dsyev(vectors ? "V" : "N", "L", &n, a.data.data(), &lda, w.data(), &query, &lwork, &info);
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-    dsyev_(vectors ? "V" : "N", "L", &n, a.data.data(), &lda, w.data(), work.data(), &lwork, &info);
+    lapack().dsyev(vectors ? "V" : "N", "L", &n, a.data.data(), &lda, w.data(), work.data(), &lwork, &info);
     check_info(info, "eig");
     Matrix d{a.n, a.n, std::vector<double>(a.n * a.n)};
     for (std::size_t k = 0; k < a.n; ++k) d.at(k, k) = w[k];
@@ -115,12 +146,12 @@ std::vector<Value> eig(Workspace&, std::span<const Value> args, int nlhs) {
   double query = 0;
   int lwork = -1, info = 0;
   const int ldvr = vectors ? lda : 1, one = 1;
-  dgeev_("N", vectors ? "V" : "N", &n, a.data.data(), &lda, wr.data(), wi.data(), nullptr, &one, vr.data(), &ldvr,
-         &query, &lwork, &info);
+  lapack().dgeev("N", vectors ? "V" : "N", &n, a.data.data(), &lda, wr.data(), wi.data(), nullptr, &one, vr.data(),
+                 &ldvr, &query, &lwork, &info);
   lwork = static_cast<int>(query);
   std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-  dgeev_("N", vectors ? "V" : "N", &n, a.data.data(), &lda, wr.data(), wi.data(), nullptr, &one, vr.data(), &ldvr,
-         work.data(), &lwork, &info);
+  lapack().dgeev("N", vectors ? "V" : "N", &n, a.data.data(), &lda, wr.data(), wi.data(), nullptr, &one, vr.data(),
+                 &ldvr, work.data(), &lwork, &info);
   check_info(info, "eig");
   if (!vectors) return {complex_value(a.n, 1, wr, wi)};
   // A complex pair's vectors are stored as the real part in column k and
@@ -163,12 +194,12 @@ Singular decompose(Matrix a, bool vectors, bool economy) {
   const int ldu = lapack_size(a.m), ldvt = lapack_size(r.vt.m);
   double query = 0;
   int lwork = -1, info = 0;
-  dgesvd_(job, job, &m, &n, a.data.data(), &lda, r.s.data(), r.u.data.data(), &ldu, r.vt.data.data(), &ldvt, &query,
-          &lwork, &info);
+  lapack().dgesvd(job, job, &m, &n, a.data.data(), &lda, r.s.data(), r.u.data.data(), &ldu, r.vt.data.data(), &ldvt,
+                  &query, &lwork, &info);
   lwork = static_cast<int>(query);
   std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-  dgesvd_(job, job, &m, &n, a.data.data(), &lda, r.s.data(), r.u.data.data(), &ldu, r.vt.data.data(), &ldvt,
-          work.data(), &lwork, &info);
+  lapack().dgesvd(job, job, &m, &n, a.data.data(), &lda, r.s.data(), r.u.data.data(), &ldu, r.vt.data.data(), &ldvt,
+                  work.data(), &lwork, &info);
   check_info(info, "svd");
   return r;
 }
@@ -213,7 +244,7 @@ std::vector<Value> chol(Workspace&, std::span<const Value> args, int nlhs) {
   }
   const int n = static_cast<int>(a.n), lda = lapack_size(a.n);
   int info = 0;
-  if (a.n != 0) dpotrf_("U", &n, a.data.data(), &lda, &info);
+  if (a.n != 0) lapack().dpotrf("U", &n, a.data.data(), &lda, &info);
   if (info < 0) check_info(info, "chol");
   if (info > 0 && nlhs < 2) throw RunError("chol needs a symmetric positive definite matrix.");
   const std::size_t kept = info > 0 ? static_cast<std::size_t>(info - 1) : a.n;
@@ -233,7 +264,7 @@ std::vector<Value> lu(Workspace&, std::span<const Value> args, int nlhs) {
   const std::size_t k = std::min(a.m, a.n);
   std::vector<int> pivots(std::max<std::size_t>(k, 1));
   int info = 0;
-  if (k != 0) dgetrf_(&m, &n, a.data.data(), &lda, pivots.data(), &info);
+  if (k != 0) lapack().dgetrf(&m, &n, a.data.data(), &lda, pivots.data(), &info);
   if (info < 0) check_info(info, "lu");
   if (nlhs <= 1) return {value_of(a)};
   Matrix l{a.m, k, std::vector<double>(a.m * k)}, u{k, a.n, std::vector<double>(k * a.n)};
@@ -276,10 +307,10 @@ std::vector<Value> qr(Workspace&, std::span<const Value> args, int nlhs) {
   int info = 0, lwork = -1;
   double query = 0;
   if (k != 0) {
-    dgeqrf_(&m, &n, a.data.data(), &lda, tau.data(), &query, &lwork, &info);
+    lapack().dgeqrf(&m, &n, a.data.data(), &lda, tau.data(), &query, &lwork, &info);
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-    dgeqrf_(&m, &n, a.data.data(), &lda, tau.data(), work.data(), &lwork, &info);
+    lapack().dgeqrf(&m, &n, a.data.data(), &lda, tau.data(), work.data(), &lwork, &info);
     check_info(info, "qr");
   }
   Matrix r{economy ? k : a.m, a.n, std::vector<double>((economy ? k : a.m) * a.n)};
@@ -292,10 +323,10 @@ std::vector<Value> qr(Workspace&, std::span<const Value> args, int nlhs) {
   if (k != 0) {
     const int columns = static_cast<int>(q_columns), reflectors = static_cast<int>(k);
     lwork = -1;
-    dorgqr_(&m, &columns, &reflectors, q.data.data(), &lda, tau.data(), &query, &lwork, &info);
+    lapack().dorgqr(&m, &columns, &reflectors, q.data.data(), &lda, tau.data(), &query, &lwork, &info);
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-    dorgqr_(&m, &columns, &reflectors, q.data.data(), &lda, tau.data(), work.data(), &lwork, &info);
+    lapack().dorgqr(&m, &columns, &reflectors, q.data.data(), &lda, tau.data(), work.data(), &lwork, &info);
     check_info(info, "qr");
   } else {
     for (std::size_t i = 0; i < std::min(q.m, q.n); ++i) q.at(i, i) = 1;
