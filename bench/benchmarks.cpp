@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "interpreter.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using mexhost::ArrayPtr;
+using mexhost::Fence;
 using mexhost::Loader;
 using mexhost::PluginPath;
 
@@ -45,10 +47,10 @@ ArrayPtr random_array(std::vector<std::size_t> dims) {
 
 // One loader per folder and mode for the whole run, so that every call after
 // the first finds its plug-in cached.
-Loader& loader(const std::string& folder, bool strict) {
-  static std::map<std::pair<std::string, bool>, std::unique_ptr<Loader>> loaders;
-  std::unique_ptr<Loader>& entry = loaders[{folder, strict}];
-  if (!entry) entry = std::make_unique<Loader>(PluginPath({folder}), strict);
+Loader& loader(const std::string& folder, bool strict, Fence fence = Fence::none) {
+  static std::map<std::tuple<std::string, bool, Fence>, std::unique_ptr<Loader>> loaders;
+  std::unique_ptr<Loader>& entry = loaders[{folder, strict, fence}];
+  if (!entry) entry = std::make_unique<Loader>(PluginPath({folder}), strict, false, fence);
   return *entry;
 }
 
@@ -278,8 +280,8 @@ void streaming_copy_warm(benchmark::State& state, PageShape s, bool zero_first) 
 
 // The idle plug-in given one argument of elements doubles: strict mode's
 // copy and comparison of it is what grows with its size.
-void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements) {
-  Loader& host = loader(bench_plugin_dir, strict);
+void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements, Fence fence) {
+  Loader& host = loader(bench_plugin_dir, strict, fence);
   ArrayPtr x = random_array({elements, 1});
   const mxArray* args[] = {x.get()};
   for (auto _ : state) benchmark::DoNotOptimize(host.call("bench_idle", 0, args));
@@ -288,8 +290,9 @@ void idle_call(benchmark::State& state, bool strict, std::string bench_plugin_di
 
 // A call that makes one result of elements doubles (a copy of its argument):
 // what the guard zones of a result's block cost a call, made and checked.
-void result_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements) {
-  Loader& host = loader(bench_plugin_dir, strict);
+void result_call(benchmark::State& state, bool strict, std::string bench_plugin_dir, std::size_t elements,
+                 Fence fence) {
+  Loader& host = loader(bench_plugin_dir, strict, fence);
   ArrayPtr x = random_array({elements, 1});
   const mxArray* args[] = {x.get()};
   for (auto _ : state) benchmark::DoNotOptimize(host.call("bench_memcpy", 1, args));
@@ -437,12 +440,16 @@ void register_benchmarks(const std::string& plugin_dir, const std::string& bench
       add("lang/growth/cell/" + size, language_growth, bench_plugin_dir, elements, "c{k} = k");
       add("lang/growth/struct/" + size, language_growth, bench_plugin_dir, elements, "s(k).a = k");
     }
-    add("call/non_strict", idle_call, false, bench_plugin_dir, 1);
-    add("call/strict", idle_call, true, bench_plugin_dir, 1);
-    add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17);
-    add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17);
-    add("call/non_strict/4_element_result", result_call, false, bench_plugin_dir, 4);
-    add("call/strict/4_element_result", result_call, true, bench_plugin_dir, 4);
+    add("call/non_strict", idle_call, false, bench_plugin_dir, 1, Fence::none);
+    add("call/strict", idle_call, true, bench_plugin_dir, 1, Fence::none);
+    add("call/non_strict/1MiB_argument", idle_call, false, bench_plugin_dir, std::size_t{1} << 17, Fence::none);
+    add("call/strict/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17, Fence::none);
+    add("call/non_strict/4_element_result", result_call, false, bench_plugin_dir, 4, Fence::none);
+    add("call/strict/4_element_result", result_call, true, bench_plugin_dir, 4, Fence::none);
+    // The fenced strict mode: a copy of each argument in fenced pages, and a mapping per block made.
+    add("call/fenced", idle_call, true, bench_plugin_dir, 1, Fence::past);
+    add("call/fenced/1MiB_argument", idle_call, true, bench_plugin_dir, std::size_t{1} << 17, Fence::past);
+    add("call/fenced/4_element_result", result_call, true, bench_plugin_dir, 4, Fence::past);
   }
   // Last: the second sets the heap limits of the whole process.
   for (bool fixed : {false, true})

@@ -334,6 +334,15 @@ int main(int argc, char** argv) {
     add_ratio(row, "of the 1x1 argument's", idle > 0 ? 1e6 / idle : 0.0);
     table.add(row);
   }
+  // The fenced strict mode beside the strict one.
+  for (const char* shape : {"", "/1MiB_argument", "/4_element_result"}) {
+    const std::string name = std::string("call/fenced") + shape;
+    const double calls = found(figures, name);
+    Row row{name, calls > 0 ? 1e6 / calls : 0.0, "us/call", {}};
+    const double strict = found(figures, std::string("call/strict") + shape);
+    add_ratio(row, "of the strict call's", strict > 0 ? 1e6 / strict : 0.0);
+    table.add(row);
+  }
   for (const char* mode : {"non_strict", "strict"}) {
     const std::string name = std::string("call/") + mode + "/4_element_result";
     const double calls = found(figures, name);

@@ -1,9 +1,11 @@
 // fuzz_misuse(actions, argument): a plug-in that takes whatever sequence of
 // host calls the bytes of actions (uint8) spell: creating, storing, freeing,
 // writing at offsets, handing blocks to arrays, reshaping, moving an array's
-// data with mxRealloc, returning, raising. Its writes stay inside memory the
-// host handed out or its guard zones, and it never touches what it has freed
-// or destroyed, so whatever goes wrong is the host's to catch.
+// data with mxRealloc, returning into any result slot the host gives,
+// raising. Its writes stay inside memory the host handed out (a scratch
+// block, any block of an array, its argument's data) or its guard zones, and
+// it never touches what it has freed or destroyed, so whatever goes wrong is
+// the host's to catch.
 #include <cstdint>
 #include <cstring>
 
@@ -11,9 +13,9 @@
 
 namespace {
 
-constexpr int kSlots = 8;   // arrays and blocks it keeps track of
-constexpr int kGuard = 64;  // how far before or past a scratch block the host sees a write
-constexpr int kSpareResults = 8;
+constexpr int kSlots = 8;               // arrays and blocks it keeps track of
+constexpr int kGuard = 128;             // how far before or past any block the host sees a write
+constexpr int kSpareResults = 64 + 16;  // the spare result slots, and the guard slots past them
 
 struct Block {
   unsigned char* data = nullptr;
@@ -42,7 +44,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const int fillable = nlhs > 0 ? nlhs : 1;
 
   while (in.more()) {
-    const unsigned op = in.byte() % 15;
+    const unsigned op = in.byte() % 17;
     const int i = static_cast<int>(in.byte() % kSlots);
     const int j = static_cast<int>(in.byte() % kSlots);
     const unsigned a = in.byte(), b = in.byte();
@@ -71,11 +73,13 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         k.data[static_cast<long>(a * 256 + b) % span - kGuard] = static_cast<unsigned char>(b);
         break;
       }
-      case 7:  // a byte of an array's data, its own or an argument's
+      case 7:  // a byte of an array's data or its guard zones, its own or an argument's; a cell's handles stay
         if (const mxArray* x = (a & 1) ? (nrhs > 1 ? prhs[1] : nullptr) : arrays[i]) {
-          void* data = mxGetData(x);
-          const std::size_t bytes = mxGetNumberOfElements(x) * mxGetElementSize(x);
-          if (data != nullptr && bytes != 0 && !mxIsCell(x)) static_cast<unsigned char*>(data)[b % bytes] ^= 0x5A;
+          auto* data = static_cast<unsigned char*>((a & 2) && mxIsComplex(x) ? mxGetImagData(x) : mxGetData(x));
+          const long bytes = static_cast<long>(mxIsSparse(x) ? mxGetNzmax(x) * mxGetElementSize(x)
+                                                             : mxGetNumberOfElements(x) * mxGetElementSize(x));
+          const long at = static_cast<long>(a / 4 * 256 + b) % (bytes + 2 * kGuard) - kGuard;
+          if (data != nullptr && (!mxIsCell(x) || at < 0 || at >= bytes)) data[at] ^= 0x5A;
         }
         break;
       case 8:  // a result slot, past the ones it may fill too
@@ -106,6 +110,17 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         if (arrays[i] != nullptr && mxIsDouble(arrays[i]) && mxGetPr(arrays[i]) != nullptr) {
           blocks[j].size = a % 64;
           blocks[j].data = static_cast<unsigned char*>(mxRealloc(mxGetPr(arrays[i]), blocks[j].size));
+        }
+        break;
+      case 15: arrays[i] = mxCreateSparse(a % 4 + 1, b % 4 + 1, a % 5 + 1, (b & 0x80) ? mxCOMPLEX : mxREAL); break;
+      case 16:  // a byte of a sparse array's row indices or column starts, or their guard zones
+        if (arrays[i] != nullptr && mxIsSparse(arrays[i])) {
+          const bool starts = (a & 1) != 0;
+          auto* block = reinterpret_cast<unsigned char*>(starts ? static_cast<void*>(mxGetJc(arrays[i]))
+                                                                : static_cast<void*>(mxGetIr(arrays[i])));
+          const long bytes =
+              static_cast<long>(sizeof(mwIndex) * (starts ? mxGetN(arrays[i]) + 1 : mxGetNzmax(arrays[i])));
+          block[static_cast<long>(a / 2 * 256 + b) % (bytes + 2 * kGuard) - kGuard] ^= 0x5A;
         }
         break;
       default:
