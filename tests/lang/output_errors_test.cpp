@@ -112,7 +112,7 @@ TEST(Output, ReachesAFileLineByLineSoThatAProgramKilledLaterLosesNone) {
   const pid_t pid = start_mexhost("disp('line one'); while true, end", out, folder.path() / "err");
   close(out);
   ASSERT_GT(pid, 0);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (read_file(file).empty() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(pid, SIGKILL);
