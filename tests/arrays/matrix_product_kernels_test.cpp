@@ -94,7 +94,8 @@ TEST_P(EveryKernel, MatchesTheReferenceBitForBitOnRandomShapes) {
 
 TEST_P(EveryKernel, MatchesTheReferenceWithSignedZerosInfinitiesNansAndSubnormals) {
   std::mt19937_64 random(11);
-  for (const Shape& s : {Shape{13, 37, 11}, Shape{40, 260, 14}})
+  // The last shape is read in place, unpacked, by every set.
+  for (const Shape& s : {Shape{13, 37, 11}, Shape{40, 260, 14}, Shape{16, 40, 9}})
     expect_matches_reference(random_values(s.m * s.k, random, true), random_values(s.k * s.n, random, true), s);
 }
 
