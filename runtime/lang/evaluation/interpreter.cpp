@@ -40,6 +40,7 @@ Interpreter::Interpreter(Loader& loader) : workspace_(loader) {
     return call(text_of(function.get()), args, nlhs);
   };
   workspace_.run_file = [this](const std::filesystem::path& path) { call_file(path, path.stem().string(), {}, 0); };
+  workspace_.evaluate_text = [this](const std::string& code, int nlhs) { return evaluate_text(code, nlhs); };
 }
 
 void Interpreter::run(std::string_view source) {

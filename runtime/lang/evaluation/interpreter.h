@@ -27,6 +27,10 @@ class Interpreter {
  public:
   explicit Interpreter(Loader& loader);
 
+  // Runs code given as text in the frame running (nlhs 0: as statements,
+  // shown as typed), or evaluates it as one expression giving nlhs values.
+  std::vector<Value> evaluate_text(const std::string& code, int nlhs);
+
   // Reads all of source, defines its functions, then runs its statements in
   // order. Throws SyntaxError before running any, or RunError from the
   // first that fails (the ones before it have run; its line is set).

@@ -80,6 +80,7 @@ std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
 std::span<const BuiltinEntry> workspace_builtins();      // clear, who, whos, global, persistent
 std::span<const BuiltinEntry> help_builtins();           // help, which
 std::span<const BuiltinEntry> session_builtins();        // exit, quit
+std::span<const BuiltinEntry> eval_builtins();           // eval, evalin, assignin, mfilename, narginchk, nargchk
 std::span<const BuiltinEntry> run_builtins();            // run
 std::span<const BuiltinEntry> timer_builtins();          // tic, toc
 std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout

@@ -64,6 +64,9 @@ struct Workspace {
   std::function<std::vector<Value>(const Value&, const std::vector<Value>&, int)> call_value;
   // Runs a code file by its path as its name alone would: a script in the caller's workspace.
   std::function<void(const std::filesystem::path&)> run_file;
+  // Runs code given as text in the frame running, as eval does (nlhs 0:
+  // statements; else one expression's nlhs values).
+  std::function<std::vector<Value>(const std::string&, int)> evaluate_text;
 
   // A code file as it is now (code_files.h); one read anew starts its
   // functions' persistent variables anew.
