@@ -219,6 +219,22 @@ TEST_P(UsersDamage, IsRefusedInItsOwnWordsAndLoadsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsersDamage, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// A struct of no fields holds nothing, so a file may give it any size; it
+// loads at once (a fuzzer's input once spent minutes on its elements).
+TEST(UsersDamage, AStructOfNoFieldsLoadsAtAnySize) {
+  TempFolder folder("users-damage-fieldless");
+  const std::filesystem::path file = folder.path() / "d.mat";
+  ASSERT_EQ(run_mexhost({"-e", "cd('" + folder.path().string() + "'); s = struct(); save d.mat s -v6"}).status, 0);
+  std::vector<char> bytes = bytes_of(file);
+  const std::uint32_t columns = 2000000000;
+  std::memcpy(bytes.data() + 164, &columns, sizeof columns);
+  write_bytes(file, bytes.data(), bytes.size());
+  ProgramRun run = run_mexhost({"-e", "cd('" + folder.path().string() + "'); load d.mat; size(s), numel(fieldnames(s))"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "ans =\n            1   2000000000\nans = 0\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 // 150 flips of one byte each in a file of several variables: each is
 // refused or loads, and none crashes or hangs the program.
 TEST(UsersDamage, RandomFlipsOfAnUncompressedFileNeverCrash) {

@@ -485,7 +485,8 @@ ArrayPtr read_struct(const Context& cx, std::span<const std::uint8_t> bytes, std
   std::vector<const char*> pointers;
   for (const std::string& name : field_names) pointers.push_back(name.c_str());
   ArrayPtr out(mxCreateStructArray_730(h.dims.size(), h.dims.data(), static_cast<int>(fields), pointers.data()));
-  for (std::size_t i = 0; i < h.count; ++i)
+  // Without fields, any number of elements holds nothing to read.
+  for (std::size_t i = 0; fields != 0 && i < h.count; ++i)
     for (std::size_t f = 0; f < fields; ++f) {
       const std::string where = path + (h.count == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." + field_names[f];
       const Element e = next_element(cx, bytes, pos, where, "its array");

@@ -162,7 +162,7 @@ void check_shape(matvar_t* v, const std::string& path) {
   } else if (v->class_type == MAT_C_STRUCT && v->data != nullptr) {
     const unsigned fields = Mat_VarGetNumberOfFields(v);
     char* const* names = Mat_VarGetStructFieldnames(v);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; fields != 0 && i < count; ++i)
       for (unsigned f = 0; f < fields; ++f)
         if (matvar_t* e = Mat_VarGetStructFieldByIndex(v, f, i))
           check_shape(e, path + (count == 1 ? "" : "(" + std::to_string(i + 1) + ")") + "." +
