@@ -229,7 +229,8 @@ TEST(UsersDamage, AStructOfNoFieldsLoadsAtAnySize) {
   const std::uint32_t columns = 2000000000;
   std::memcpy(bytes.data() + 164, &columns, sizeof columns);
   write_bytes(file, bytes.data(), bytes.size());
-  ProgramRun run = run_mexhost({"-e", "cd('" + folder.path().string() + "'); load d.mat; size(s), numel(fieldnames(s))"});
+  ProgramRun run =
+      run_mexhost({"-e", "cd('" + folder.path().string() + "'); load d.mat; size(s), numel(fieldnames(s))"});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "ans =\n            1   2000000000\nans = 0\n");
   EXPECT_EQ(run.status, 0);
