@@ -260,12 +260,17 @@ void PluginCall::protect() {
     snapshots_.add(copied ? a : nullptr, true);
     prints.push_back(copied ? 0 : fingerprint(a));
   }
-  for (const mxArray* r : memory_.recent_results)
-    if (r != nullptr && is_live_array(r)) snapshots_.add(r, false);
+  // An array destroyed since leaves the lists, so that no later call looks it up again.
+  for (const mxArray*& r : memory_.recent_results) {
+    if (r != nullptr && !is_live_array(r)) r = nullptr;
+    if (r != nullptr) snapshots_.add(r, false);
+  }
   first_recent_argument_ = snapshots_.size();
-  for (const mxArray* r : memory_.recent_arguments)
-    if (r != nullptr && std::find(args_.begin(), args_.end(), r) == args_.end() && is_live_array(r))
-      snapshots_.add(r, false);
+  for (const mxArray*& r : memory_.recent_arguments) {
+    if (r == nullptr || std::find(args_.begin(), args_.end(), r) != args_.end()) continue;
+    if (!is_live_array(r)) r = nullptr;
+    if (r != nullptr) snapshots_.add(r, false);
+  }
   for (const mxArray* a : args_) watch_argument(a);
 }
 
