@@ -160,6 +160,18 @@ TEST(Saving, TwoProgramsSavingOneFileEachReplaceItWholeWhileAThirdLoadsIt) {
   EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"f.mat"});
 }
 
+// A name that is not a plain file (a device, a pipe) is refused as it is:
+// renaming over it would replace the device or the pipe with a file.
+TEST(Saving, RefusesANameThatIsNotAPlainFileAndLeavesItAsItIs) {
+  TempFolder folder("not-a-plain-file");
+  ASSERT_EQ(mkfifo((folder.path() / "p.mat").c_str(), 0600), 0);
+  ProgramRun run = run_mexhost({"-e", "x = 1; save p x"}, "", {}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error using save\nCannot write p.mat: it is not a plain file.\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "p.mat"));
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"p.mat"});
+}
+
 // A read-only file is replaced all the same (the folder allows it), and
 // stays read-only; a symbolic link saved through stays, its file replaced.
 // Root writes into read-only files: when root, the program runs without that
