@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "mx_host.h"
+
 namespace mexhost::python {
 
 namespace {
@@ -65,6 +67,7 @@ HostLock::HostLock() {
     host_mutex().lock();
   }
   ++holds;
+  host_works_on_this_thread();
   release_pending();
 }
 
@@ -79,6 +82,7 @@ HostLock::~HostLock() {
 void release_host_block(std::unique_ptr<TakenData> block) {
   if (forked_while_held) return;
   if (host_mutex().try_lock()) {
+    host_works_on_this_thread();
     release_taken_data(*block);
     release_pending();
     host_mutex().unlock();

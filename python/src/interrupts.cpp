@@ -24,7 +24,11 @@ std::atomic<bool> timed_out{false};
 void on_interrupt(int signal, siginfo_t* info, void* context) {
   if (running_session.load(std::memory_order_relaxed) != nullptr) {
     interrupts = interrupts + 1;
-    host_action.sa_handler(signal);
+    if ((host_action.sa_flags & SA_SIGINFO) != 0) {
+      host_action.sa_sigaction(signal, info, context);
+    } else {
+      host_action.sa_handler(signal);
+    }
   } else if ((python_action.sa_flags & SA_SIGINFO) != 0) {
     python_action.sa_sigaction(signal, info, context);
   } else if (python_action.sa_handler != SIG_IGN && python_action.sa_handler != SIG_DFL) {

@@ -162,8 +162,14 @@ void PluginCall::run() {
   };
   {
     struct Running {
-      explicit Running(const std::string& name) { enter_plugin(name); }
-      ~Running() { leave_plugin(); }
+      explicit Running(const std::string& name) {
+        enter_plugin(name);
+        plugin_code_runs(true);
+      }
+      ~Running() {
+        plugin_code_runs(false);
+        leave_plugin();
+      }
     } running(plugin_.name());
     // What was printed reaches its file or pipe first, so that a plug-in
     // that ends the process loses none of it.

@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -45,6 +47,51 @@ struct sigaction previous_actions[NSIG];
 std::uintptr_t stack_reach = 0;  // how far below the guard a stack may grow
 alignas(16) char alternate_stack[64 * 1024];
 
+// The code of plug-ins and of the libraries their loading brought in. A
+// second interrupt abandons a body at once only while it runs there: in the
+// C library or the host (inside malloc, holding a lock) the jump would leave
+// them half done. Entries are only added, or emptied when a plug-in goes.
+struct CodeRange {
+  std::uintptr_t begin = 0, end = 0, base = 0;
+};
+constexpr std::size_t kMaxCodeRanges = 256;
+CodeRange code_ranges[kMaxCodeRanges];
+volatile sig_atomic_t code_range_count = 0;
+
+bool in_plugin_code(std::uintptr_t address) {
+  for (sig_atomic_t i = 0; i < code_range_count; ++i)
+    if (address >= code_ranges[i].begin && address < code_ranges[i].end) return true;
+  return false;
+}
+
+constexpr char kAbandonWaits[] =
+    "The plug-in is abandoned as soon as it runs its own code again (now it is in the C library or the host); "
+    "press Ctrl-C a third time to abandon it at once.\n";
+
+// While an abandonment waits for the body to be in its own code, a thread
+// of the host's signals it every few milliseconds to look again.
+sem_t ticker_wake;
+volatile sig_atomic_t abandon_waits = 0;
+volatile sig_atomic_t tick = 0;  // the interrupt now handled is the ticker's look, not a Ctrl-C
+
+void* tick_while_abandon_waits(void*) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) {
+    while (sem_wait(&ticker_wake) != 0) {
+    }
+    while (abandon_waits != 0 && guard.jump != nullptr) {
+      const timespec pause{0, 2 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+      if (abandon_waits == 0 || guard.jump == nullptr) break;
+      tick = 1;
+      pthread_kill(guard.thread, SIGINT);
+    }
+  }
+  return nullptr;
+}
+
 [[noreturn]] void jump_back(int signal, bool stack_overflow) {
   guard.signal = signal;
   guard.stack_overflow = stack_overflow ? 1 : 0;
@@ -84,18 +131,29 @@ void on_fault(int signal, siginfo_t* info, void* context) {
   if (info->si_code <= 0) ::raise(signal);
 }
 
-void on_interrupt(int) {
+void on_interrupt(int, siginfo_t*, void* context) {
   const int saved_errno = errno;
+  const bool looking = tick != 0;
+  tick = 0;
   if (guard.jump != nullptr && !pthread_equal(pthread_self(), guard.thread)) {
     pthread_kill(guard.thread, SIGINT);  // only the guarded thread can abandon its body
+  } else if (guard.jump == nullptr) {
+    if (!looking) request_interrupt();
   } else {
-    if (guard.jump != nullptr) {
-      guard.interrupts = guard.interrupts + 1;
-      if (guard.interrupts >= 2) jump_back(SIGINT, false);
-      ssize_t ignored = write(notices_to, kInterruptPending, sizeof kInterruptPending - 1);
+    if (!looking) guard.interrupts = guard.interrupts + 1;
+    const auto address = static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    if (guard.interrupts >= 3 || (guard.interrupts == 2 && in_plugin_code(address))) jump_back(SIGINT, false);
+    if (!looking) {
+      const bool waits = guard.interrupts == 2;
+      const char* notice = waits ? kAbandonWaits : kInterruptPending;
+      ssize_t ignored = write(notices_to, notice, std::strlen(notice));
       (void)ignored;
+      if (waits) {
+        abandon_waits = 1;
+        sem_post(&ticker_wake);
+      }
+      request_interrupt();
     }
-    request_interrupt();
   }
   errno = saved_errno;
 }
@@ -140,11 +198,29 @@ void install_crash_handlers() {
 void set_notice_descriptor(int descriptor) { notices_to = descriptor; }
 int notice_descriptor() { return notices_to; }
 
+void add_plugin_code(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t base) {
+  if (static_cast<std::size_t>(code_range_count) == kMaxCodeRanges) return;
+  code_ranges[code_range_count] = {begin, end, base};
+  code_range_count = code_range_count + 1;
+}
+
+void forget_plugin_code(std::uintptr_t base) {
+  for (sig_atomic_t i = 0; i < code_range_count; ++i)
+    if (code_ranges[i].base == base) code_ranges[i].begin = code_ranges[i].end = 0;
+}
+
 void install_interrupt_handler() {
   take_interrupt();  // makes the host's state, so the handler only stores a flag
+  static const bool ticker_started = [] {
+    sem_init(&ticker_wake, 0, 0);
+    pthread_t ticker;
+    if (pthread_create(&ticker, nullptr, tick_while_abandon_waits, nullptr) == 0) pthread_detach(ticker);
+    return true;
+  }();
+  (void)ticker_started;
   struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  action.sa_flags = SA_ONSTACK;  // no restart: a read at the prompt returns, to see the request
+  action.sa_sigaction = on_interrupt;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;  // no restart: a read at the prompt returns, to see the request
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previous_actions[SIGINT]);
 }
@@ -184,6 +260,7 @@ std::optional<Crash> run_guarded(void (*body)(void*), void* context) {
     Crash crash{guard.signal, guard.stack_overflow != 0, guard.exit_function, guard.exit_status, guard.address,
                 guard.write,  guard.instruction};
     guard.exit_function = nullptr;
+    abandon_waits = 0;
     restore_outer();
     unblock_handled_signals();
     std::fesetenv(FE_DFL_ENV);  // a plug-in that trapped may have unmasked the traps
@@ -194,6 +271,7 @@ std::optional<Crash> run_guarded(void (*body)(void*), void* context) {
   guard.interrupts = 0;
   guard.jump = &jump;
   body(context);
+  abandon_waits = 0;
   restore_outer();
   return std::nullopt;
 }

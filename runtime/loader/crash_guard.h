@@ -26,6 +26,14 @@ void install_interrupt_handler();
 void set_notice_descriptor(int descriptor);
 int notice_descriptor();
 
+// The code that is a plug-in's own (the executable segments of a plug-in and
+// of the libraries its loading brought in, base their load address): a
+// second interrupt abandons a guarded body at once only while it runs there;
+// elsewhere (the C library, the host) as soon as it is back, and a third
+// interrupt at once.
+void add_plugin_code(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t base);
+void forget_plugin_code(std::uintptr_t base);  // the plug-in was unloaded
+
 // The signal that ended a guarded body, or the C library function it called
 // to end the process (exit, _exit, _Exit, quick_exit), which ended only the
 // body: then signal is 0.

@@ -175,7 +175,10 @@ Plugin::Plugin(std::string name, const std::filesystem::path& file) : name_(std:
 }
 
 Plugin::~Plugin() {
-  if (library_ != nullptr) dlclose(library_);
+  if (library_ == nullptr) return;
+  link_map* map = nullptr;
+  if (dlinfo(library_, RTLD_DI_LINKMAP, &map) == 0) forget_plugin_code(map->l_addr);
+  dlclose(library_);
 }
 
 }  // namespace mexhost

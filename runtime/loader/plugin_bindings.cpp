@@ -307,7 +307,14 @@ void bind_host_versions(void* library, const std::set<std::string>& before) {
         return 0;
       },
       &search);
-  for (const LoadedObject& object : search.found) bind_object(object);
+  for (const LoadedObject& object : search.found) {
+    bind_object(object);
+    for (ElfW(Half) i = 0; i < object.header_count; ++i) {
+      const ElfW(Phdr)& h = object.headers[i];
+      if (h.p_type == PT_LOAD && (h.p_flags & PF_X) != 0)
+        add_plugin_code(object.base + h.p_vaddr, object.base + h.p_vaddr + h.p_memsz, object.base);
+    }
+  }
   if (auto data = reinterpret_cast<ReportData>(dlsym(library, "__ubsan_get_current_report_data"))) report_data = data;
 }
 

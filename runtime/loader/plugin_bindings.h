@@ -19,7 +19,8 @@
 namespace mexhost {
 
 // Binds the plug-in (its dlopen handle) and the libraries it brought, those
-// loaded now that were not among before (names as dl_iterate_phdr gives them).
+// loaded now that were not among before (names as dl_iterate_phdr gives them),
+// and tells the crash guard that their code is the plug-in's (crash_guard.h).
 void bind_host_versions(void* library, const std::set<std::string>& before);
 
 }  // namespace mexhost

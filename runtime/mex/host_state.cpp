@@ -5,7 +5,7 @@ namespace mexhost {
 namespace {
 
 void reset(HostState& state) {
-  state.interrupt = false;
+  take_interrupt();
   state.console = {};
   state.console_error = 0;
   state.last_warning = {};
@@ -39,12 +39,6 @@ void reset_host_state() {
   reset(host_state());
 }
 
-void request_interrupt() { host_state().interrupt.store(true, std::memory_order_relaxed); }
-bool interrupt_requested() { return host_state().interrupt.load(std::memory_order_relaxed); }
-bool take_interrupt() { return host_state().interrupt.exchange(false, std::memory_order_relaxed); }
-
-void stop_if_interrupted() {
-  if (interrupt_requested() && call_open() && take_interrupt()) raise("Operation interrupted");
-}
+void stop_if_interrupted() { enter_interface(nullptr); }
 
 }  // namespace mexhost

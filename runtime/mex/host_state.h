@@ -26,9 +26,8 @@ struct PluginRecord {
 };
 
 struct HostState {
-  std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
-  ConsoleSink console;                 // empty: standard output
-  int console_error = 0;               // errno of the first write to standard output that failed
+  ConsoleSink console;    // empty: standard output
+  int console_error = 0;  // errno of the first write to standard output that failed
   Warning last_warning;
   WarningSink warning_sink;  // empty: warnings go to the console
   bool warnings_on = true;   // for the identifiers not in warnings_by_identifier

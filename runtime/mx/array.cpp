@@ -88,6 +88,7 @@ const char* class_name(mxClassID class_id) {
 
 mxArray* new_array(mxClassID class_id, bool complex, std::span<const std::size_t> dims,
                    std::vector<std::string> fields) {
+  enter_interface(nullptr);
   std::vector<std::size_t> shape = normalized_dims(dims);
   const std::size_t bytes = data_bytes(class_id, shape, fields.size());
   std::size_t count = 1;

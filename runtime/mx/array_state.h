@@ -4,7 +4,10 @@
 // libmex keeps the rest of the host's state (host_state.h there).
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,6 +83,8 @@ struct CallContext {
   std::vector<InterleavedCopy> interleaved_copies;
   // Arrays whose 32-bit index copies the call handed out (size_views.h).
   std::vector<const mxArray*> viewed;
+  bool code_runs = false;  // its plug-in's code runs on thread (plugin_code_runs)
+  pthread_t thread{};
   std::vector<ArgumentRead> arguments;  // the watched arguments; empty: none watched
   // Arrays of the host handed to it read-only (mexGetVariablePtr): copied,
   // so that a write into them is seen and undone; in a fenced call, fenced
@@ -104,6 +109,8 @@ struct SizeViews {
 };
 
 struct ArrayState {
+  std::atomic<bool> interrupt{false};  // set from a signal handler: lock-free
+  pthread_t host_thread = pthread_self();
   // Every array that exists, so that a stale or made-up handle is refused
   // instead of being read.
   std::unordered_set<const mxArray*> live_arrays;

@@ -29,6 +29,8 @@ CallContext* current() {
 
 CallContext& push_frame(bool open) {
   ArrayState& state = array_state();
+  // Reserved whole, so that a frame never moves while another thread reads it (interface_entry.cpp).
+  if (state.frames.capacity() < kMaxDepth) state.frames.reserve(kMaxDepth);
   if (state.depth == kMaxDepth)
     raise("Plug-in calls nest more than " + std::to_string(kMaxDepth) + " deep; is a plug-in calling itself?");
   if (state.depth == state.frames.size()) state.frames.push_back(std::make_unique<CallContext>());
@@ -117,6 +119,8 @@ void begin_call(std::span<const mxArray* const> watched, Fence fence) {
   CallContext& c = push_frame(true);
   c.fence = fence;
   c.handed_out.clear();
+  c.code_runs = false;
+  host_works_on_this_thread();
   c.arguments.clear();
   for (const mxArray* a : watched) c.arguments.emplace_back().array = a;
 }

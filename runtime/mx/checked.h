@@ -11,6 +11,7 @@
 namespace mexhost {
 
 inline mxArray* checked(const mxArray* a, const char* function) {
+  enter_interface(function);
   if (a == nullptr) raise(std::string(function) + " was given a null array handle.");
   if (!is_live_array(a))
     raise(std::string(function) +

@@ -53,11 +53,18 @@ void release(void* ptr) {
 
 extern "C" {
 
-void* mxMalloc(size_t n) { return mexhost::scratch_blocks().allocate(n, 1, "mxMalloc"); }
+void* mxMalloc(size_t n) {
+  mexhost::enter_interface("mxMalloc");
+  return mexhost::scratch_blocks().allocate(n, 1, "mxMalloc");
+}
 
-void* mxCalloc(size_t n, size_t size) { return mexhost::scratch_blocks().allocate(n, size, "mxCalloc"); }
+void* mxCalloc(size_t n, size_t size) {
+  mexhost::enter_interface("mxCalloc");
+  return mexhost::scratch_blocks().allocate(n, size, "mxCalloc");
+}
 
 void* mxRealloc(void* ptr, size_t n) {
+  mexhost::enter_interface("mxRealloc");
   if (ptr == nullptr) return mxMalloc(n);
   mexhost::ScratchBlocks* holder = mexhost::scratch_holding(ptr);
   if (holder == nullptr) return mexhost::reallocate_array_data(ptr, n);
@@ -69,6 +76,7 @@ void* mxRealloc(void* ptr, size_t n) {
 }
 
 void mxFree(void* ptr) {
+  mexhost::enter_interface("mxFree");
   if (ptr != nullptr) release(ptr);
 }
 

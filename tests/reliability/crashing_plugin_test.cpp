@@ -2,9 +2,16 @@
 // the signal; what the call made is abandoned, and the calls that follow run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "crash_guard.h"
 #include "errors.h"
@@ -82,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Ctrl-C during a call (the plug-in raises SIGINT itself): the plug-in is
-// stopped at its next call into the host, or abandoned at a second one; a
-// call that makes no host call finishes and leaves the request pending.
+// stopped at its next call of any host function, or abandoned at a second one.
 struct Interrupt {
   const char* name;
   const char* mode;
@@ -114,18 +120,70 @@ TEST_P(InterruptedPlugin, StopsAtTheNextHostCallAndTheNextCallsRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, InterruptedPlugin,
-    ::testing::Combine(::testing::Values(Interrupt{"ThenPrinting", "interrupt_then_print", "Operation interrupted",
-                                                   false},
-                                         Interrupt{"Twice", "interrupt_twice",
-                                                   "The call of plug-in \"crashes\" was ended by a second interrupt "
-                                                   "(SIGINT). What the call made is abandoned, not freed, and the "
-                                                   "host's state may be damaged: save your work and restart.",
-                                                   false},
-                                         Interrupt{"ThenReturning", "interrupt_then_return", nullptr, true}),
-                       ::testing::Bool()),
+    ::testing::Combine(
+        ::testing::Values(Interrupt{"ThenPrinting", "interrupt_then_print", "Operation interrupted", false},
+                          Interrupt{"Twice", "interrupt_twice",
+                                    "The call of plug-in \"crashes\" was ended by a second interrupt "
+                                    "(SIGINT). What the call made is abandoned, not freed, and the "
+                                    "host's state may be damaged: save your work and restart.",
+                                    false},
+                          Interrupt{"ThenMakingItsResult", "interrupt_then_return", "Operation interrupted", false},
+                          Interrupt{"ThenAskingOnlyArraySizes", "interrupt_then_count", "Operation interrupted",
+                                    false}),
+        ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Strict" : "Lenient");
     });
+
+// A second Ctrl-C while the plug-in allocates in the C library and the C++
+// runtime abandons the call only once it runs its own code again, so the
+// heap is whole: round after round, with the interrupt at any moment of its
+// loop, the calls that follow run.
+TEST(InterruptedPlugin, ASecondInterruptWhileItAllocatesLeavesTheHeapSound) {
+  install_interrupt_handler();
+  reset_host_state();
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const int delay_us = std::uniform_int_distribution<int>(0, 3000)(random);
+    std::thread second([delay_us] {
+      while (!interrupt_requested()) std::this_thread::yield();  // the plug-in's own first interrupt
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      kill(getpid(), SIGINT);
+    });
+    ArrayPtr mode = text("interrupt_then_allocate");
+    CallOutcome outcome = call_plugin("crashes", 1, {mode.get()}, round % 2 == 0);
+    second.join();
+    ASSERT_TRUE(failed_with(outcome,
+                            "The call of plug-in \"crashes\" was ended by a second interrupt (SIGINT). What the call "
+                            "made is abandoned, not freed, and the host's state may be damaged: save your work and "
+                            "restart."))
+        << "round " << round;
+    EXPECT_FALSE(take_interrupt());
+    std::vector<std::vector<double>> blocks;
+    for (int k = 0; k < 100; ++k) blocks.emplace_back(static_cast<std::size_t>(k * 37 + 1), 2.0);
+    expect_the_host_serves_on(round % 2 == 0);
+  }
+}
+
+// A thread the plug-in started that calls the host after the call returned
+// is refused and ends there: the host function never returns to it.
+TEST(PluginThread, CallingTheHostOutsideAnyCallIsRefused) {
+  int go[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  ArrayPtr mode = text("thread_calls_later");
+  ArrayPtr fds = matrix({{static_cast<double>(go[0]), static_cast<double>(done[1])}});
+  ASSERT_TRUE(succeeded(call_plugin("crashes", 0, {mode.get(), fds.get()})));
+  char byte = 1;
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+  ASSERT_EQ(read(done[0], &byte, 1), 1);  // the thread ended
+  ArrayPtr outcome = text("thread_outcome");
+  CallOutcome got = call_plugin("crashes", 1, {outcome.get()});
+  ASSERT_TRUE(succeeded(got));
+  EXPECT_EQ(mxGetScalar(got.results.at(0).get()), 0.0);
+  expect_the_host_serves_on(true);
+  for (int fd : {go[0], go[1], done[0], done[1]}) close(fd);
+}
 
 // The language sees the crash as the statement's error; its workspace stays.
 TEST(CrashingPluginInTheLanguage, LeavesTheWorkspaceAsItWas) {

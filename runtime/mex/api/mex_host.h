@@ -102,15 +102,10 @@ MEXHOST_API bool plugin_locked(const std::string& name);   // by mexLock, not ye
 using ExitHandler = void (*)(void);
 MEXHOST_API ExitHandler take_exit_handler(const std::string& name);
 
-// Interrupts (Ctrl-C). The program's SIGINT handler calls request_interrupt,
-// which is async-signal-safe once the host's state exists (any host call
-// makes it); the language and the host's services look at
-// the request at their safe points and take it, so that it is acted on once.
-// Inside a plug-in call, mexPrintf, mexCallMATLAB and mexEvalString are such
-// points: they end the call with the error "Operation interrupted".
-MEXHOST_API void request_interrupt();
-MEXHOST_API bool interrupt_requested();
-MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one was pending
+// Interrupts (request_interrupt and the rest, mx_host.h): inside a plug-in
+// call every host function the plug-in calls is a safe point, mexPrintf,
+// mexCallMATLAB and mexEvalString among them: it ends the call with the error
+// "Operation interrupted".
 
 // Puts the whole host back as a new process has it: no call open, the console
 // on standard output, the host-function table emptied, no interrupt pending,

@@ -80,6 +80,28 @@ MEXHOST_API void abandon_call(std::size_t depth);
 // mxGetIr, mxGetJc, mxGetNzmax): one phrase each, in order.
 MEXHOST_API std::vector<std::string> argument_misreads(std::size_t depth);
 
+// Interrupts (Ctrl-C). The program's SIGINT handler calls request_interrupt,
+// which is async-signal-safe once the host's state exists (any host call
+// makes it); the language and the host's services look at the request at
+// their safe points and take it, so that it is acted on once.
+MEXHOST_API void request_interrupt();
+MEXHOST_API bool interrupt_requested();
+MEXHOST_API bool take_interrupt();  // true, and the request cleared, when one was pending
+
+// The open call's plug-in code starts to run on this thread (true), or has
+// returned (false). While it runs, every host function it calls on that
+// thread (mx* and mex*) first stops it when an interrupt is pending: takes
+// the request and raises "Operation interrupted".
+MEXHOST_API void plugin_code_runs(bool runs);
+// The thread the host works on now (the one a Python session entered it
+// on); the thread that makes a call is it too. Another thread that calls a
+// host function from a plug-in's code while no call is open is refused: it
+// ends there, with a message naming the plug-in, and nothing of the host is
+// touched.
+MEXHOST_API void host_works_on_this_thread();
+// Where every interface function begins: the two checks above.
+MEXHOST_API void enter_interface(const char* function);
+
 // The host at work inside a plug-in call (the language running a statement
 // for it): between suspend_call and resume_call no call is open, so what is
 // made belongs to the host, and a plug-in call may begin and end.
