@@ -44,7 +44,8 @@ std::string calling_plugin() {
 void refuse_plugin_thread(const char* function) {
   const std::string plugin = calling_plugin();
   if (plugin.empty()) return;
-  const std::string message = "The plug-in \"" + plugin + "\" called " + (function != nullptr ? function : "a host function") +
+  const std::string message = "The plug-in \"" + plugin + "\" called " +
+                              (function != nullptr ? function : "a host function") +
                               " from a thread of its own while none of its calls was running; the host refused it "
                               "and ended that thread.\n";
   ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
