@@ -1,4 +1,4 @@
-# mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32])
+# mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32] [INTERLEAVED])
 # Builds NAME.mexa64 from C and C++ sources: position-independent, hidden
 # visibility, exactly mexFunction and mexfilerequiredapiversion exported, every
 # host function left undefined for libmx.so and libmex.so to provide at load
@@ -7,7 +7,8 @@
 # mexfilerequiredapiversion comes from the version library unless a source
 # defines its own. LIBS are further libraries of the plug-in's own. SIZES32
 # builds a plug-in written for 32-bit sizes (MEXHOST_SIZES32, as
-# mexhost-build -sizes32).
+# mexhost-build -sizes32), INTERLEAVED one written for the interleaved
+# complex layout (MEXHOST_INTERLEAVED_COMPLEX, as mexhost-build -interleaved).
 #
 # One function for this project's modules and for outside authors, who get it
 # from the installed CMake package. It reads what the including file sets:
@@ -18,9 +19,10 @@
 #   MEXHOST_LIBRARY_TARGETS   the targets that build those files, if this project builds them
 #   MEXHOST_PLUGIN_OUTPUT_DIR the default output folder (none: the target's usual folder)
 function(mexhost_add_plugin name)
-  cmake_parse_arguments(PLUGIN "SIZES32" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PLUGIN "SIZES32;INTERLEAVED" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(PLUGIN_UNPARSED_ARGUMENTS OR NOT PLUGIN_SOURCES)
-    message(FATAL_ERROR "usage: mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32])")
+    message(FATAL_ERROR
+            "usage: mexhost_add_plugin(NAME SOURCES file... [LIBS lib...] [OUTPUT_DIR dir] [SIZES32] [INTERLEAVED])")
   endif()
   if(NOT PLUGIN_OUTPUT_DIR)
     set(PLUGIN_OUTPUT_DIR ${MEXHOST_PLUGIN_OUTPUT_DIR})
@@ -46,6 +48,9 @@ function(mexhost_add_plugin name)
   endif()
   if(PLUGIN_SIZES32)
     target_compile_definitions(${name} PRIVATE MEXHOST_SIZES32)
+  endif()
+  if(PLUGIN_INTERLEAVED)
+    target_compile_definitions(${name} PRIVATE MEXHOST_INTERLEAVED_COMPLEX)
   endif()
   target_compile_options(${name} PRIVATE
     # The host's error call unwinds through every plug-in frame, C ones included.

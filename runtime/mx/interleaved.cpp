@@ -113,7 +113,20 @@ void settle_interleaved(CallContext& c) {
   for (mxArray* a : c.interleaved)
     if (is_live_array(a) && !a->persistent) make_separate(a);
   c.interleaved.clear();
-  for (const InterleavedCopy& copy : c.interleaved_copies) release_zeroed(copy.block, copy.bytes);
+  for (const InterleavedCopy& copy : c.interleaved_copies) {
+    // A write into a copy would have changed the array itself on a host of that layout.
+    const mxArray* a = copy.array;
+    if (is_live_array(a) && a->complex && !a->interleaved && 2 * a->bytes == copy.bytes) {
+      void* now = allocate_or_raise(copy.bytes, "the host");
+      interleave(a->real, a->imag, now, a->count, element_size(a->class_id));
+      if (std::memcmp(now, copy.block, copy.bytes) != 0)
+        c.findings.push_back(
+            "wrote into the complex data of an array it may only read (an argument, or one the host holds), "
+            "through the interleaved copy the host handed out; the array keeps its values.");
+      release_zeroed(now, copy.bytes);
+    }
+    release_zeroed(copy.block, copy.bytes);
+  }
   c.interleaved_copies.clear();
 }
 
