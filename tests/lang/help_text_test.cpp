@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "builtins.h"
+#include "mex_host.h"
 #include "program_run.h"
 
 namespace mexhost::testing {
@@ -238,6 +240,44 @@ TEST(CodeFileHelp, ShowsTheLeadingCommentsAndWhereTheFileIs) {
                            (std::filesystem::canonical(scratch.path) / "probe.mh").string() + "\n")
         << c.text << run.err;
   }
+}
+
+// The README's list of the language's functions names every built-in and
+// every host function of their tables, as `name`, `name(...)` or `name ...`.
+TEST(Readme, NamesEveryBuiltinAndHostFunction) {
+  const std::string readme = read_file(kSource / "README.md");
+  std::vector<std::string> names = host_function_names();
+  for (std::string_view name : lang::builtin_names()) names.emplace_back(name);
+  for (const std::string& name : names)
+    EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos ||
+                readme.find("`" + name + "(") != std::string::npos ||
+                readme.find("`" + name + " ") != std::string::npos)
+        << name << " is not in the README";
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The README's session at the prompt shows what mexhost --path build/plugins
+// prints for its statements, run from the folder it names /home/me/mexhost.
+TEST(Readme, SessionShowsWhatTheStatementsPrint) {
+  const std::string readme = read_file(kSource / "README.md");
+  const std::size_t start = readme.find("```\n>> ");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```", start + 4);
+  std::string statements, shown;
+  for (const std::string& line : lines_of(readme.substr(start + 4, end - start - 4)))
+    (line.rfind(">> ", 0) == 0 ? statements : shown) += (line.rfind(">> ", 0) == 0 ? line.substr(3) : line) + "\n";
+  ScratchFolder scratch;
+  const std::string plugins = MEXHOST_PLUGIN_DIR;
+  replace_all(shown, "/home/me/mexhost/build/plugins", "\x01");  // the test's folders hold these words too
+  replace_all(shown, "/home/me/mexhost", std::filesystem::canonical(scratch.path).string());
+  replace_all(shown, "build/plugins", "\x01");
+  replace_all(shown, "\x01", plugins);
+  const ProgramRun run = run_mexhost({"--path", plugins, "-e", statements}, "", {}, scratch.path);
+  EXPECT_EQ(run.out + run.err, shown);
 }
 
 // ./run: its help lists exactly the commands its dispatcher runs, the
