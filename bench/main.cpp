@@ -236,6 +236,8 @@ int main(int argc, char** argv) {
     table.add(row);
   }
   // Where the product's time goes, each set's parts beside its own peak.
+  // (At 64 the kernel reads A and B in place: the packing row says what
+  // packing them would cost.)
   for (InstructionSet part_set : available_instruction_sets()) {
     const std::string name = instruction_set_name(part_set);
     const double set_peak = rate("peak/no_fma/" + name);
@@ -244,7 +246,7 @@ int main(int argc, char** argv) {
       const double kernel = rate("matmul/kernel/" + name + "/" + shape), tiles = rate(prefix + "micro_kernel");
       Row packing{prefix + "packing", rate(prefix + "packing"), "GFLOP/s", {}};
       if (packing.value > 0 && kernel > 0)
-        packing.ratios.push_back({"share of the kernel's time", kernel / packing.value, 0});
+        packing.ratios.push_back({"of the kernel's time, were it to pack", kernel / packing.value, 0});
       table.add(packing);
       Row micro{prefix + "micro_kernel", tiles, "GFLOP/s", {}};
       add_ratio(micro, "of no-FMA peak " + name, set_peak);
