@@ -1,6 +1,7 @@
 """Calls run with Python's lock released: other threads run meanwhile;
 Host.interrupt() and timeout= stop a call or statements that hang."""
 import os
+import signal
 import threading
 import time
 
@@ -11,14 +12,17 @@ import mexhost
 from conftest import build_plugin
 
 SLEEPS = "struct timespec t = {0, 500000000}; nanosleep(&t, 0); plhs[0] = mxCreateDoubleScalar(1);"
-# Hangs until interrupted: its next call into the host ends it.
+# Hang until interrupted: the next call into the host ends them, of the
+# console or of the array library alike.
 HANGS = "for (;;) mexPrintf(\"%s\", \"\");"
+HANGS_IN_ARRAYS = "for (;;) mxDestroyArray(mxCreateDoubleMatrix(2, 2, mxREAL));"
 
 
 @pytest.fixture
 def waits(tmp_path):
     build_plugin(tmp_path, "sleeps", SLEEPS, headers="#include <time.h>")
     build_plugin(tmp_path, "hangs", HANGS)
+    build_plugin(tmp_path, "hangs_in_arrays", HANGS_IN_ARRAYS)
     return mexhost.Host(path=tmp_path)
 
 
@@ -42,13 +46,14 @@ def test_another_thread_runs_python_during_a_call(waits):
     assert end - start >= 0.5 and len(during) > 100, f"{len(during)} counts in the middle of a {end - start:.2f} s call"
 
 
-def test_interrupt_from_another_thread_stops_a_hung_call(waits):
+@pytest.mark.parametrize("hung", ["hangs", "hangs_in_arrays"])
+def test_interrupt_from_another_thread_stops_a_hung_call(waits, hung):
     assert waits.interrupt() is False  # nothing runs
     timer = threading.Timer(0.2, waits.interrupt)
     timer.start()
     start = time.monotonic()
     with pytest.raises(mexhost.Interrupted, match="interrupted"):
-        waits.hangs()
+        waits.call(hung)
     assert time.monotonic() - start < 10
     timer.join()
     assert waits.sleeps()[0, 0] == 1  # serves the next call, with no request left over
@@ -56,6 +61,7 @@ def test_interrupt_from_another_thread_stops_a_hung_call(waits):
 
 
 @pytest.mark.parametrize("run", [lambda h: h.hangs(timeout=0.2), lambda h: h.call("hangs", timeout=0.2),
+                                 lambda h: h.hangs_in_arrays(timeout=0.2),
                                  lambda h: h.eval("while true, end", timeout=0.2)])
 def test_a_timeout_stops_a_hung_call_or_statements(waits, run):
     start = time.monotonic()
@@ -118,3 +124,13 @@ def test_a_fork_copies_the_kept_path_lookups_but_sees_later_changes_itself(tmp_p
         os._exit(0 if host.later()[0, 0] == 8 else 1)
     assert os.waitpid(child, 0)[1] == 0
     assert host.later()[0, 0] == 8  # the child's reading of the shared queue took nothing from the parent
+
+
+@pytest.mark.parametrize("hung", ["hangs", "hangs_in_arrays"])
+def test_ctrl_c_stops_a_hung_call_at_any_call_into_the_host(waits, hung):
+    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        waits.call(hung)
+    timer.join()
+    assert waits.sleeps()[0, 0] == 1
