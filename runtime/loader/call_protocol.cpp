@@ -160,6 +160,7 @@ void PluginCall::run() {
       failure_ = Failure{"The plug-in let an unknown C++ exception escape.", ""};
     }
   };
+  const HostStacks stacks = host_stacks();
   {
     struct Running {
       explicit Running(const std::string& name) {
@@ -186,6 +187,7 @@ void PluginCall::run() {
     if (!crash_ && !watch.sanitizer_report().empty())
       failure_ = Failure{sanitizer_message(plugin_, watch.sanitizer_report()), ""};
   }
+  if (memory_.depth != depth_) drop_skipped_calls(stacks);
   if (!crash_) settle_index_views();  // what a plug-in built for 32-bit sizes wrote, before anything reads it
   // What the call wrote where it may not is put right before anything reads it.
   if (policy_.strict) {
@@ -255,6 +257,19 @@ void PluginCall::throw_failure(Failure failure) {
   std::vector<std::string> reported = reported_findings(true);
   if (!reported.empty()) failure.message += "\n" + joined(reported);
   throw PluginError::with_findings(plugin_.name(), failure.message, std::move(reported), false, failure.identifier);
+}
+
+// The plug-in jumped (longjmp) out of a call nested in its own, through the
+// host: that call's frames, the host's and the language's, never ended. They
+// go now, what they own passing to this call, so the session's stacks are as
+// they were before it.
+void PluginCall::drop_skipped_calls(const HostStacks& stacks) {
+  fold_skipped_frames(frames_before_ + 1);
+  plugin_code_runs(false);  // the end of its run was noted in the skipped call's frame
+  drop_host_stacks_to(stacks);
+  memory_.depth = depth_;
+  findings_.errors.push_back(
+      "jumped (longjmp) out of a call it made through the host; the host ended what that call left open.");
 }
 
 void PluginCall::protect() {

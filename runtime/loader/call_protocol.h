@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "crash_guard.h"
+#include "mex_host.h"
 #include "mx_host.h"
 #include "plugin.h"
 
@@ -89,6 +90,7 @@ class PluginCall {
   };
 
   void protect();
+  void drop_skipped_calls(const HostStacks& stacks);
   void undo_misuse();
   std::string unreturnable_result() const;
   // The one place findings are assembled: what the call's error lists, in

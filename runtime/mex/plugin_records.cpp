@@ -32,6 +32,17 @@ void enter_plugin(const std::string& name) { host_state().running.push_back(name
 
 void leave_plugin() { host_state().running.pop_back(); }
 
+HostStacks host_stacks() {
+  const HostState& state = host_state();
+  return {state.language.frames ? state.language.frames() : 0, state.running.size()};
+}
+
+void drop_host_stacks_to(const HostStacks& mark) {
+  HostState& state = host_state();
+  if (state.language.drop_frames) state.language.drop_frames(mark.language_frames);
+  if (state.running.size() > mark.plugins_running) state.running.resize(mark.plugins_running);
+}
+
 bool plugin_running(const std::string& name) {
   const auto& running = host_state().running;
   return std::find(running.begin(), running.end(), name) != running.end();

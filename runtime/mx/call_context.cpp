@@ -228,6 +228,27 @@ void abandon_call(std::size_t depth) {
   }
 }
 
+void fold_skipped_frames(std::size_t depth) {
+  ArrayState& state = array_state();
+  if (depth == 0 || depth > state.depth) return;
+  CallContext& into = *state.frames[depth - 1];
+  while (state.depth > depth) {
+    CallContext& c = *state.frames[--state.depth];
+    for (mxArray* a : c.created) {
+      if (a->owner != &c) continue;
+      set_owner(a, &into);
+      into.created.push_back(a);
+    }
+    c.created.clear();
+    c.scratch.give_all_to(into.scratch);
+    release_views(c.viewed);
+    c.viewed.clear();
+    c.reallocated.clear();
+    c.findings.clear();
+    c.open = false;
+  }
+}
+
 void suspend_call() {
   settle_index_views();  // the host may read what the plug-in wrote into 32-bit index copies
   check_call_guards();

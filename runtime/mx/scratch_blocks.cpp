@@ -123,4 +123,12 @@ void ScratchBlocks::abandon_all(std::vector<void*>& kept) {
   retired_.clear();
 }
 
+void ScratchBlocks::give_all_to(ScratchBlocks& other) {
+  other.live_.merge(live_);
+  other.retired_.insert(other.retired_.end(), retired_.begin(), retired_.end());
+  live_.clear();
+  freed_.clear();
+  retired_.clear();
+}
+
 }  // namespace mexhost

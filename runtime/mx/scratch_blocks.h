@@ -36,6 +36,8 @@ class ScratchBlocks {
   void release_all(std::vector<std::string>& findings, std::vector<std::string>* leaks);
   // Forgets every block without reading or freeing it; adds each to kept.
   void abandon_all(std::vector<void*>& kept);
+  // Every block, as it is, becomes other's.
+  void give_all_to(ScratchBlocks& other);
 
   // Notes an overrun of any block in findings, and fills its zones again.
   void check_all(std::vector<std::string>& findings);

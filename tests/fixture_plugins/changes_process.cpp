@@ -1,7 +1,8 @@
 // changes_process(mode): changes what of the process the host relies on, or
 // ends the process, in the way mode names, then returns 1/3 as it computes
 // it then (a changed rounding mode shows in its last digit). "fork" returns
-// the status its child process ended with, as the parent sees it.
+// the status its child process ended with, as the parent sees it;
+// "jump_out_of_nested" returns 2.
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <xmmintrin.h>
 
 #include <cfenv>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,20 @@ void fork_and_return(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxCreateDoubleScalar(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+// jump_out_of_nested calls the plug-in itself through the host, and that
+// call (jump_back) jumps back out of it, past the host's frames.
+jmp_buf nested_return;
+
+void jump_out_of_nested(int, mxArray* plhs[], int, const mxArray*[]) {
+  if (setjmp(nested_return) == 0) {
+    mxArray* mode = mxCreateString("jump_back");
+    mexCallMATLAB(0, nullptr, 1, &mode, "changes_process");
+  }
+  plhs[0] = mxCreateDoubleScalar(2.0);
+}
+
+void jump_back(int, mxArray*[], int, const mxArray*[]) { longjmp(nested_return, 1); }
+
 const NamedProbe kProbes[] = {
     {"round_upward", round_upward},
     {"trap_division", trap_division},
@@ -108,6 +124,8 @@ const NamedProbe kProbes[] = {
     {"exit_in_library", exit_in_library},
     {"exit_in_thread", exit_in_thread},
     {"fork", fork_and_return},
+    {"jump_out_of_nested", jump_out_of_nested},
+    {"jump_back", jump_back},
 };
 
 }  // namespace

@@ -207,6 +207,26 @@ TEST(ForkedPlugin, ItsChildEndsWhenItReturnsIntoTheHost) {
   std::filesystem::remove(log);
 }
 
+// A longjmp out of a call the plug-in made through the host leaves the
+// session's frames and call depth as they were: its variables are the
+// user's, and more such calls than calls may nest all run.
+TEST(JumpOutOfANestedCall, LeavesTheSessionsFramesAndDepthAsTheyWere) {
+  for (bool strict : {true, false}) {
+    lang::Interpreter interpreter(test_loader(strict));
+    ConsoleCapture console;
+    interpreter.run("x = 7;");
+    if (strict) {
+      EXPECT_THROW(interpreter.run("y = changes_process('jump_out_of_nested');"), lang::RunError);
+      interpreter.run("disp(x)");
+      EXPECT_EQ(console.bytes(), "7\n");
+    } else {
+      interpreter.run("for k = 1:70, y = changes_process('jump_out_of_nested'); end, disp(x), disp(y)");
+      EXPECT_EQ(console.bytes(), "7\n2\n");
+    }
+    interpreter.run("z = echotext('next');");
+  }
+}
+
 // The session's variables and its next statements after an exit.
 TEST(EndingTheProcess, LeavesTheWorkspaceAsItWas) {
   lang::Interpreter interpreter(test_loader());

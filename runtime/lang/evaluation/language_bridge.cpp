@@ -78,6 +78,10 @@ LanguageBridge Interpreter::language_bridge() {
     table[name] = share(ArrayPtr(mxDuplicateArray(value)));
     return true;
   };
+  bridge.frames = [&in] { return in.workspace_.frames.size(); };
+  bridge.drop_frames = [&in](std::size_t count) {
+    if (in.workspace_.frames.size() > count) in.workspace_.frames.resize(count);
+  };
   return bridge;
 }
 

@@ -87,6 +87,9 @@ struct LanguageBridge {
   std::function<SharedArray(WorkspaceKind where, const std::string& name)> get_variable;  // null when none
   // Stores a copy of value; false when name is not a valid variable name.
   std::function<bool(WorkspaceKind where, const std::string& name, const mxArray* value)> put_variable;
+  // The language's call frames now, and the dropping of those past a count.
+  std::function<std::size_t()> frames;
+  std::function<void(std::size_t count)> drop_frames;
 };
 // Installs the bridge (an empty one: no language to reach); gives the one it replaced.
 MEXHOST_API LanguageBridge set_language_bridge(LanguageBridge bridge);
@@ -101,6 +104,17 @@ MEXHOST_API bool plugin_locked(const std::string& name);   // by mexLock, not ye
 // none), for the loader to run before it unloads the plug-in.
 using ExitHandler = void (*)(void);
 MEXHOST_API ExitHandler take_exit_handler(const std::string& name);
+
+// How deep the host's stacks are (the language's frames, the plug-ins
+// running): taken when a plug-in call begins, so that what a longjmp of its
+// plug-in out of a nested call left behind (the skipped call's frames) is
+// dropped when it returns.
+struct HostStacks {
+  std::size_t language_frames = 0;
+  std::size_t plugins_running = 0;
+};
+MEXHOST_API HostStacks host_stacks();
+MEXHOST_API void drop_host_stacks_to(const HostStacks& mark);
 
 // Interrupts (request_interrupt and the rest, mx_host.h): inside a plug-in
 // call every host function the plug-in calls is a safe point, mexPrintf,

@@ -71,6 +71,11 @@ MEXHOST_API std::size_t call_depth();
 // every check (a handle to one is refused) and their scratch blocks are
 // never handed back.
 MEXHOST_API void abandon_call(std::size_t depth);
+// Ends the frames above depth (call_depth() once a call has begun) that its
+// plug-in left open by jumping (longjmp) out of a call nested in its own:
+// what they own passes to the call at depth, whose plug-in went on making
+// arrays in them after the jump.
+MEXHOST_API void fold_skipped_frames(std::size_t depth);
 // The watched arguments of the call begun at depth (call_depth() before it
 // began) that its plug-in read as a class they are not (mxGetPr or mxGetPi
 // of one that is not double, a typed accessor that gives null for it) and
