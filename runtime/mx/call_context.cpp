@@ -91,6 +91,7 @@ std::vector<std::string> close(CallContext& c, bool report_leak, std::vector<std
   if (!c.pending_parts.empty() || !c.displaced.empty()) settle_replacements(c, report_leak);
   if (!c.interleaved.empty() || !c.interleaved_copies.empty()) settle_interleaved(c);
   if (!c.viewed.empty()) {
+    check_view_guards(c.viewed, c.findings);
     release_views(c.viewed);
     c.viewed.clear();
   }

@@ -9,6 +9,7 @@
 #include "array.h"
 #include "array_state.h"
 #include "call_context.h"
+#include "guard_zones.h"
 #include "mx_host.h"
 #include "sparse.h"
 #include "storage.h"
@@ -147,6 +148,20 @@ void release_views(std::span<const mxArray* const> viewed) {
   for (const mxArray* a : viewed) {
     auto it = state.size_views.find(a);
     if (it != state.size_views.end() && it->second.holders > 0) --it->second.holders;
+  }
+}
+
+void check_view_guards(std::span<const mxArray* const> viewed, std::vector<std::string>& findings) {
+  ArrayState& state = array_state();
+  for (const mxArray* a : viewed) {
+    auto it = state.size_views.find(a);
+    if (it == state.size_views.end() || !is_live_array(a)) continue;
+    for (const auto& [copy, kind] : {std::pair{&it->second.ir, "row index"}, std::pair{&it->second.jc, "column start"}})
+      if (copy->block != nullptr)
+        note_guard_writes(
+            copy->block, copy->capacity,
+            "the " + std::to_string(copy->capacity) + "-byte 32-bit " + kind + " copy of " + described_array(a),
+            findings);
   }
 }
 

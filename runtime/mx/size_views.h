@@ -25,6 +25,8 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "mx.h"
 
@@ -52,6 +54,8 @@ void refresh_views(const mxArray* a, const char* function);
 // since); then it lets go of them all.
 void settle_changeable(std::span<const mxArray* const> viewed);
 void release_views(std::span<const mxArray* const> viewed);
+// Notes a write into the guard zones of the 32-bit copies of the viewed arrays.
+void check_view_guards(std::span<const mxArray* const> viewed, std::vector<std::string>& findings);
 // For mxRealloc: the array whose index copy starts at block, with the copy's
 // bytes in capacity; null when none.
 const mxArray* array_viewing(const void* block, std::size_t& capacity);

@@ -1,7 +1,7 @@
 /* sparse_results(kind): a 3-by-3 sparse double result, well-formed (kind 0,
  * grown the documented way: mxSetNzmax, then mxRealloc of each block and
  * its setter) or ill-formed in one way (kinds 1 to 3), alone or (kind 4)
- * inside a cell. */
+ * inside a cell; kind 5 writes one past its column starts. */
 #include "mex.h"
 
 static mxArray *grown_sparse(void) {
@@ -43,6 +43,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
       mxGetJc(s)[1] = 3;
       mxGetJc(s)[2] = 1;
       break;
+    case 5: mxGetJc(s)[4] = 3; break; /* one past the n + 1 column starts */
     default: break;
   }
   if (kind == 4) {

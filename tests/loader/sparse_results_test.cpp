@@ -61,5 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "Result 1 is an ill-formed sparse array: the row indices of column 1 do not increase (2 "
                       "then 1)."}));
 
+// One past the column starts lands in a guard zone, of the array's own block
+// or of the 32-bit copy the plug-in was handed: reported in strict mode,
+// absorbed out of it.
+TEST(SparseResults, AWritePastTheColumnStartsIsReportedNamingTheBlock) {
+  ArrayPtr kind = matrix({{5}});
+  EXPECT_TRUE(failed_with(call_plugin("sparse_results", 1, {kind.get()}),
+                          "Strict check: the plug-in wrote past the end of the 32-byte column start block of result 1, "
+                          "a 3x3 sparse double array, at bytes 32 to 39 from its start."));
+  EXPECT_TRUE(failed_with(call_plugin("sparse_results32", 1, {kind.get()}),
+                          "Strict check: the plug-in wrote past the end of the 16-byte 32-bit column start copy of a "
+                          "3x3 sparse double array, at bytes 16 to 19 from its start."));
+  for (const char* plugin : kPlugins) {
+    CallOutcome lenient = call_plugin(plugin, 1, {kind.get()}, false);
+    ASSERT_TRUE(succeeded(lenient)) << plugin;
+    EXPECT_EQ(mxGetJc_730(lenient.results.at(0).get())[3], 3u) << plugin;
+  }
+}
+
 }  // namespace
 }  // namespace mexhost::testing
