@@ -5,6 +5,7 @@
 #include <matio.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,10 +219,23 @@ void convert_to_version5(const std::string& file, std::size_t file_bytes, const 
   }
 }
 
+// Long enough for a large file to be read; a damaged one that sends the
+// library round in circles is stopped.
+std::chrono::milliseconds time_to_read(std::size_t file_bytes) {
+  return std::chrono::milliseconds(5000 + file_bytes / 10000);
+}
+
 // In the child: the conversion, its refusal written to messages. Ends the
 // process as the fault signals would, had the libraries crashed.
 [[noreturn]] void convert_in_child(const std::string& file, std::size_t file_bytes,
-                                   const std::vector<std::string>& names, int image, int messages) {
+                                   const std::vector<std::string>& names, int image, int messages, pid_t parent) {
+  // A child the parent cannot wait for any more (it died, or its time ran
+  // out while the library loops) ends, and never outlives its time.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+  const rlim_t seconds = static_cast<rlim_t>(time_to_read(file_bytes).count() / 1000) + 1;
+  const rlimit cpu{seconds, seconds + 1};
+  setrlimit(RLIMIT_CPU, &cpu);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, SIG_DFL);
   // Nothing the libraries (or a sanitizer watching them) say reaches the user: the refusal says it.
   const int quiet = open("/dev/null", O_WRONLY);
@@ -246,12 +260,6 @@ void convert_to_version5(const std::string& file, std::size_t file_bytes, const 
   _exit(refusal.empty() ? 0 : 1);
 }
 
-// Long enough for a large file to be read; a damaged one that sends the
-// library round in circles is stopped.
-std::chrono::milliseconds time_to_read(std::size_t file_bytes) {
-  return std::chrono::milliseconds(5000 + file_bytes / 10000);
-}
-
 }  // namespace
 
 NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> bytes,
@@ -269,9 +277,10 @@ NamedValues read_mat73(const std::string& file, std::span<const std::uint8_t> by
   int ends[2];
   if (image.fd < 0 || pipe2(ends, O_CLOEXEC) != 0) return refuse(std::strerror(errno));
   Descriptor from_child{ends[0]}, to_parent{ends[1]};
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) return refuse(std::strerror(errno));
-  if (child == 0) convert_in_child(file, bytes.size(), names, image.fd, to_parent.fd);
+  if (child == 0) convert_in_child(file, bytes.size(), names, image.fd, to_parent.fd, parent);
   close(to_parent.fd);
   to_parent.fd = -1;
   // The refusal, until the child ends (its end of the pipe closes) or runs out of time.
