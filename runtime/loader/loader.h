@@ -36,6 +36,7 @@ class Loader {
   ~Loader() { end_session(); }
 
   const PluginPath& path() const { return path_; }
+  PluginPath& path() { return path_; }  // for addpath and rmpath
   bool strict() const { return policy_.strict; }
   Fence fence() const { return policy_.fence; }
 

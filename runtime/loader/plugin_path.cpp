@@ -43,6 +43,18 @@ std::vector<std::filesystem::path> environment_folders() {
   return folders;
 }
 
+bool PluginPath::remove(const std::filesystem::path& folder) {
+  auto same = [](const std::filesystem::path& p) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(p, error).lexically_normal();
+    if (!absolute.has_filename() && absolute.has_parent_path()) absolute = absolute.parent_path();
+    return absolute;
+  };
+  const std::size_t before = folders_.size();
+  std::erase_if(folders_, [&](const std::filesystem::path& f) { return same(f) == same(folder); });
+  return folders_.size() != before;
+}
+
 std::vector<std::filesystem::path> PluginPath::folders() const {
   std::vector<std::filesystem::path> folders;
   std::vector<std::filesystem::path> seen;  // each folder's absolute form

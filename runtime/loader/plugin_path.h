@@ -32,6 +32,10 @@ class PluginPath {
 
   // Folders given first are searched first.
   void append(std::filesystem::path folder) { folders_.push_back(std::move(folder)); }
+  // Folders given to addpath: searched before the others (after the current one).
+  void prepend(std::filesystem::path folder) { folders_.insert(folders_.begin(), std::move(folder)); }
+  // Removes every entry naming folder (in any relative or absolute form); whether there was one.
+  bool remove(const std::filesystem::path& folder);
   // The process's current folder at each lookup, before the folders given, so
   // that after cd a session finds what the new folder holds.
   void search_current_folder_first() { current_folder_first_ = true; }
