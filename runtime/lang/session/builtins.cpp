@@ -17,7 +17,7 @@ constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
     operator_builtins,      sparse_builtins,     struct_builtins,    display_builtins,       workspace_builtins,
     help_builtins,          session_builtins,    run_builtins,       timer_builtins,         argument_builtins,
     constant_builtins,      layout_builtins,     set_builtins,       text_search_builtins,   cell_builtins,
-    decomposition_builtins, polynomial_builtins, eval_builtins,      system_builtins,
+    decomposition_builtins, polynomial_builtins, eval_builtins,      system_builtins,        number_builtins,
 };
 
 }  // namespace
