@@ -83,6 +83,8 @@ std::span<const BuiltinEntry> session_builtins();        // exit, quit
 std::span<const BuiltinEntry> eval_builtins();           // eval, evalin, assignin, mfilename, narginchk, nargchk
 std::span<const BuiltinEntry> system_builtins();         // addpath, rmpath, path, mkdir, isfile, system, clock, ...
 std::span<const BuiltinEntry> number_builtins();         // eps, realmax, intmax, xor, bitand, bitshift, idivide, ...
+std::span<const BuiltinEntry> scanning_builtins();       // sscanf, fscanf, str2num
+std::span<const BuiltinEntry> sparse_maker_builtins();   // speye, sprand, sprandn
 std::span<const BuiltinEntry> run_builtins();            // run
 std::span<const BuiltinEntry> timer_builtins();          // tic, toc
 std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout
