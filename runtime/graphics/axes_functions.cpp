@@ -46,7 +46,8 @@ PlotFrame current_frame() {
   return frame_of(current_figure());
 }
 
-// The data's extent on one axis, or the auto limits when there is no data.
+// The data's extent on one axis, or the auto limits when there is no data
+// (on a log axis, as the frame shows them).
 Limits tight_limits(bool x_axis) {
   std::vector<double> values;
   for (const Line& line : current_axes().lines) {
@@ -54,8 +55,12 @@ Limits tight_limits(bool x_axis) {
     const std::vector<double>& v = x_axis ? line.x : line.y;
     values.insert(values.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(points));
   }
+  // A log axis shows positive values only.
+  if (x_axis ? current_axes().x_log : current_axes().y_log) std::erase_if(values, [](double v) { return !(v > 0); });
   std::optional<Limits> extent = data_extent(values);
   if (extent && extent->low < extent->high) return *extent;
+  const PlotFrame frame = current_frame();
+  if (x_axis ? frame.x_log : frame.y_log) return x_axis ? frame.x_shown : frame.y_shown;
   const AxisScale scale = scale_for(values);
   return {scale.low, scale.high};
 }
@@ -65,8 +70,8 @@ void limit_function(const char* function, std::optional<Limits> Axes::*member, b
   check_counts(function, nrhs, 0, 1);
   if (nrhs == 0) {
     const PlotFrame frame = current_frame();
-    const AxisScale& scale = x_axis ? frame.x : frame.y;
-    plhs[0] = row_array({scale.low, scale.high});
+    const Limits shown = x_axis ? frame.x_shown : frame.y_shown;
+    plhs[0] = row_array({shown.low, shown.high});
     return;
   }
   if (nlhs > 0) raise(std::string(function) + " gives the limits only when called without arguments.");
@@ -76,8 +81,7 @@ void limit_function(const char* function, std::optional<Limits> Axes::*member, b
       current_axes().*member = std::nullopt;
     } else if (lower(*mode) == "manual") {
       const PlotFrame frame = current_frame();
-      const AxisScale& scale = x_axis ? frame.x : frame.y;
-      current_axes().*member = Limits{scale.low, scale.high};
+      current_axes().*member = x_axis ? frame.x_shown : frame.y_shown;
     } else {
       raise(std::string(function) + " takes [low high], 'auto' or 'manual'.");
     }
@@ -155,7 +159,8 @@ void axis(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   check_counts("axis", nrhs, 0, 1);
   if (nrhs == 0) {
     const PlotFrame frame = current_frame();
-    plhs[0] = row_array({frame.x.low, frame.x.high, frame.y.low, frame.y.high});
+    const Limits x = frame.x_shown, y = frame.y_shown;
+    plhs[0] = row_array({x.low, x.high, y.low, y.high});
     return;
   }
   if (nlhs > 0) raise("axis gives the limits only when called without arguments.");

@@ -75,7 +75,55 @@ Limits widened(double low, double high) {
   return {low, high};
 }
 
+// Ten raised to the whole power, with the exponent in superscript digits.
+std::string power_label(double exponent) {
+  static constexpr const char* kDigits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                            "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  const std::string digits = std::to_string(static_cast<long long>(std::abs(exponent)));
+  std::string label = exponent < 0 ? "10\u207b" : "10";
+  for (char d : digits) label += kDigits[d - '0'];
+  return label;
+}
+
+// A spacing of whole powers that gives at most max_intervals intervals.
+double power_spacing(double low, double high, int max_intervals) {
+  return std::max(1.0, std::ceil((high - low) / max_intervals));
+}
+
 }  // namespace
+
+AxisScale log_scale_for(std::span<const double> exponents, int max_intervals) {
+  const Limits data = data_extent(exponents).value_or(Limits{0, 1});
+  double low = std::floor(data.low), high = std::ceil(data.high);
+  if (low == high) high = low + 1;
+  const double spacing = power_spacing(low, high, max_intervals);
+  low = std::floor(low / spacing) * spacing;
+  high = std::ceil(high / spacing) * spacing;
+  AxisScale scale;
+  scale.low = low;
+  scale.high = high;
+  for (double k = low; k <= high; k += spacing) {
+    scale.ticks.push_back(k);
+    scale.labels.push_back(power_label(k));
+  }
+  return scale;
+}
+
+AxisScale log_scale_within(Limits exponents, int max_intervals) {
+  const double spacing = power_spacing(exponents.low, exponents.high, max_intervals);
+  AxisScale scale;
+  scale.low = exponents.low;
+  scale.high = exponents.high;
+  for (double k = std::ceil(exponents.low / spacing - 1e-9) * spacing; k <= exponents.high + 1e-9; k += spacing) {
+    scale.ticks.push_back(k);
+    scale.labels.push_back(power_label(k));
+  }
+  if (scale.ticks.size() >= 2) return scale;
+  // Too few powers to read the axis by: the limits themselves, as values.
+  scale.ticks = {exponents.low, exponents.high};
+  scale.labels = distinct_labels({std::pow(10.0, exponents.low), std::pow(10.0, exponents.high)});
+  return scale;
+}
 
 std::string tick_label(double value, double spacing) {
   char text[64];

@@ -30,6 +30,16 @@ AxisScale scale_for(std::span<const double> values, int max_intervals = 10);
 // given; ticks at the limits themselves where fewer than two round ones fit.
 AxisScale scale_within(Limits limits, int max_intervals = 10);
 
+// A logarithmic axis's scale, in powers of ten: its limits, ticks and the
+// values taken are exponents (log10 of the data; others than finite are
+// left out). log_scale_for rounds the limits out to whole powers, with ticks
+// at every power or at every second, fifth, ... so that at most max_intervals
+// fit; log_scale_within keeps limits given by hand, its ticks the whole
+// powers within them, or the limits themselves where fewer than two fit.
+// Labels read 10 with the exponent raised (10², 10⁻³).
+AxisScale log_scale_for(std::span<const double> exponents, int max_intervals = 10);
+AxisScale log_scale_within(Limits exponents, int max_intervals = 10);
+
 // The label of a tick with the given spacing: negative numbers take a true
 // minus sign (U+2212), and no label has more digits than the spacing needs.
 std::string tick_label(double value, double spacing);

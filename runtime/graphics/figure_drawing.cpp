@@ -154,8 +154,10 @@ void stroke_styled(cairo_t* cr, const std::string& style, double width) {
   cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-// One marker of the given size (points across) centred on (x, y).
-void draw_marker(cairo_t* cr, const std::string& marker, double x, double y, double size, double width) {
+// One marker of the given size (points across) centred on (x, y), in the
+// current colour, filled with face when there is one.
+void draw_marker(cairo_t* cr, const std::string& marker, double x, double y, double size, double width,
+                 const std::optional<Rgb>& face) {
   const double r = size / 2;
   cairo_new_path(cr);
   cairo_set_line_width(cr, width);
@@ -197,6 +199,13 @@ void draw_marker(cairo_t* cr, const std::string& marker, double x, double y, dou
     case '<': polygon({{-1, 0}, {1, -1}, {1, 1}}); break;
     case '>': polygon({{1, 0}, {-1, -1}, {-1, 1}}); break;
     default: return;
+  }
+  if (face) {
+    cairo_pattern_t* edge = cairo_pattern_reference(cairo_get_source(cr));
+    set_color(cr, *face);
+    cairo_fill_preserve(cr);
+    cairo_set_source(cr, edge);
+    cairo_pattern_destroy(edge);
   }
   cairo_stroke(cr);
 }
@@ -247,7 +256,7 @@ void draw_markers(Painter& p, const PlotFrame& frame, const Line& line) {
   for (std::size_t i = 0; i < points; ++i) {
     const double x = line.x[i], y = line.y[i];
     if (!(x >= frame.x.low && x <= frame.x.high && y >= frame.y.low && y <= frame.y.high)) continue;
-    draw_marker(cr, line.marker, frame.to_x(x), frame.to_y(y), size, std::min(width, size / 2));
+    draw_marker(cr, line.marker, frame.to_x(x), frame.to_y(y), size, std::min(width, size / 2), line.marker_face);
   }
 }
 
@@ -281,10 +290,21 @@ void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
       stroke_styled(cr, line.style, sample_width);
     }
     if (line.marker != "none")
-      draw_marker(cr, line.marker, x + kLegendSample / 2, y, std::min(line.marker_size, row * 0.8), sample_width);
+      draw_marker(cr, line.marker, x + kLegendSample / 2, y, std::min(line.marker_size, row * 0.8), sample_width,
+                  line.marker_face);
     cairo_set_source_rgb(cr, 0, 0, 0);
     p.text(names[k], kLegendText, x + kLegendSample + kLegendPad, y, 0, 0.5);
   }
+}
+
+// The line with its points in the frame's scale coordinates, as drawn.
+Line on_scale(const Line& line, const PlotFrame& frame) {
+  Line scaled = line;
+  if (frame.x_log)
+    for (double& v : scaled.x) v = frame.scaled_x(v);
+  if (frame.y_log)
+    for (double& v : scaled.y) v = frame.scaled_y(v);
+  return scaled;
 }
 
 }  // namespace
@@ -311,9 +331,11 @@ void draw_figure(cairo_t* cr, const Figure& figure, const DrawTarget& target) {
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
-  for (const Line& line : axes.lines) draw_line(p, frame, line);
+  std::vector<Line> shown;
+  for (const Line& line : axes.lines) shown.push_back(frame.x_log || frame.y_log ? on_scale(line, frame) : line);
+  for (const Line& line : shown) draw_line(p, frame, line);
   cairo_restore(cr);
-  for (const Line& line : axes.lines) draw_markers(p, frame, line);
+  for (const Line& line : shown) draw_markers(p, frame, line);
   draw_box_and_ticks(p, frame);
   draw_labels(p, frame, axes);
   draw_legend(p, frame, axes);

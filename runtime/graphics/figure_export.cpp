@@ -112,16 +112,34 @@ void write_pdf(const Figure& figure, const std::filesystem::path& file) {
   out.commit();
 }
 
-void check_options(const ExportOptions& options) {
+void check_resolution(const ExportOptions& options) {
   if (!(options.resolution >= kLeastResolution && options.resolution <= kMostResolution))
     throw std::runtime_error("The resolution must be from 1 to 2400 pixels per inch.");
-  for (const auto& [number, figure] : open_figures())
-    if (std::lround(std::max(figure.width, figure.height) * pixels_per_point(options)) > kMostPixels)
-      throw std::runtime_error("Figure " + std::to_string(number) + " would be more than " +
-                               std::to_string(kMostPixels) + " pixels across at that resolution.");
+}
+
+void check_size(const Figure& figure, const ExportOptions& options) {
+  if (std::lround(std::max(figure.width, figure.height) * pixels_per_point(options)) > kMostPixels)
+    throw std::runtime_error("Figure " + std::to_string(static_cast<int>(figure.handle)) + " would be more than " +
+                             std::to_string(kMostPixels) + " pixels across at that resolution.");
+}
+
+void check_options(const ExportOptions& options) {
+  check_resolution(options);
+  for (const auto& [number, figure] : open_figures()) check_size(figure, options);
 }
 
 }  // namespace
+
+void write_figure(const Figure& figure, const std::filesystem::path& file, FigureFormat format,
+                  const ExportOptions& options) {
+  check_resolution(options);
+  check_size(figure, options);
+  switch (format) {
+    case FigureFormat::png: return write_png(figure, options, file);
+    case FigureFormat::svg: return write_svg(figure, file);
+    case FigureFormat::pdf: return write_pdf(figure, file);
+  }
+}
 
 std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir, const ExportOptions& options) {
   check_options(options);

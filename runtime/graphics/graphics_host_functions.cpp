@@ -8,6 +8,19 @@ std::span<const HostFunctionEntry> host_functions() {
       {"plot", plot, 1,
        "plot(y), plot(x, Y), plot(x1, Y1, 'r--o', x2, Y2, ...), then 'Name', value pairs: lines in the current "
        "axes; h = plot(...) gives their handles"},
+      {"semilogx", semilogx, 1, "semilogx(...): plot(...) on a logarithmic x axis"},
+      {"semilogy", semilogy, 1, "semilogy(...): plot(...) on a logarithmic y axis"},
+      {"loglog", loglog, 1, "loglog(...): plot(...) on logarithmic x and y axes"},
+      {"line", line, 1,
+       "line(x, y, 'Name', value, ...): a line added to the current axes whatever hold says; h = line(...) gives "
+       "its handle"},
+      {"scatter", scatter, 1,
+       "scatter(x, y), scatter(x, y, area, color, 'filled', marker, 'Name', value, ...): the points as markers; "
+       "h = scatter(...) gives the handle"},
+      {"print", print, 0,
+       "print(FILE, '-dpng' | '-dsvg' | '-dpdf', '-rDPI'), print(h, ...): the current figure, or h, to FILE "
+       "(150 dpi unless -r says)"},
+      {"saveas", saveas, 0, "saveas(h, FILE), saveas(h, FILE, 'png' | 'svg' | 'pdf'): figure h to FILE"},
       {"figure", figure, 1, "figure, figure(n): opens a new figure, or makes figure n current; gives its number"},
       {"close", close, 0, "close, close(n), close('all'): closes the current figure, figure n, or every one"},
       {"clf", clf, 0, "clf: takes the current figure's axes away"},

@@ -22,6 +22,29 @@ namespace mexhost::graphics {
 // result is requested.
 void plot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// semilogx, semilogy, loglog: plot, then a logarithmic x scale, y scale or
+// both (the axes' XScale and YScale); values that are not positive are not
+// drawn on a log axis.
+void semilogx(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void semilogy(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void loglog(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// line(x, y, 'Name', value, ...), line('XData', x, 'YData', y, ...): one
+// line after those of the current axes, whatever hold says; gives its handle.
+// scatter(x, y), scatter(x, y, area), scatter(x, y, area, color), then
+// 'filled', a marker, and name and value pairs: the points as markers of that
+// area in square points (default 36), drawn as plot draws; gives the handle.
+void line(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void scatter(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// print(FILE, '-dpng' | '-dsvg' | '-dpdf', '-rDPI'), print(h, ...): the
+// current figure (or h's) to FILE, in the format its extension names when no
+// -d option does (else PNG; a name without one gets the format's), at
+// kSavedResolution unless -r says. saveas(h, FILE), saveas(h, FILE, FORMAT):
+// figure h (or the figure of object h) to FILE in FORMAT or its extension's.
+void print(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void saveas(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 // Figures: figure() opens a new one, figure(n) makes figure n current
 // (opening it); both give its number. close() closes the current figure,
 // close(n) figure n, close('all') every one. clf() takes the current

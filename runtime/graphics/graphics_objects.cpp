@@ -104,6 +104,11 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines) {
     fresh.parent = axes.parent;
     axes = std::move(fresh);
   }
+  return add_lines(std::move(lines));
+}
+
+std::vector<double> add_lines(std::vector<Line> lines) {
+  Axes& axes = current_axes();
   std::vector<double> handles;
   for (Line& line : lines) {
     line.handle = next_object_handle();

@@ -150,8 +150,8 @@ void set_switch(const Object& object, const mxArray* value) {
 template <bool x_axis>
 mxArray* get_limits(const Object& object) {
   const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
-  const AxisScale& scale = x_axis ? frame.x : frame.y;
-  return row_array({scale.low, scale.high});
+  const Limits shown = x_axis ? frame.x_shown : frame.y_shown;
+  return row_array({shown.low, shown.high});
 }
 
 template <std::optional<Limits> Axes::*member, const char* name>
@@ -172,11 +172,22 @@ void set_limit_mode(const Object& object, const mxArray* value) {
   } else if (mode == "manual") {
     // The limits shown now stay.
     const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
-    const AxisScale& scale = x_axis ? frame.x : frame.y;
-    axes_of(object).*member = Limits{scale.low, scale.high};
+    axes_of(object).*member = x_axis ? frame.x_shown : frame.y_shown;
   } else {
     refuse(name, "'auto' or 'manual'");
   }
+}
+
+template <bool Axes::*member, const char* name>
+mxArray* get_scale(const Object& object) {
+  return text_array(axes_of(object).*member ? "log" : "linear");
+}
+
+template <bool Axes::*member, const char* name>
+void set_scale(const Object& object, const mxArray* value) {
+  const std::optional<std::string> scale = text_value(value);
+  if (scale != "log" && scale != "linear") refuse(name, "'linear' or 'log'");
+  axes_of(object).*member = scale == "log";
 }
 
 mxArray* get_next_plot(const Object& object) { return text_array(axes_of(object).hold ? "add" : "replace"); }
@@ -198,18 +209,36 @@ mxArray* get_color(const Object& object) {
   return row_array({c.red, c.green, c.blue});
 }
 
-void set_color(const Object& object, const mxArray* value) {
+Rgb color_or_refuse(const mxArray* value, const char* name) {
   const std::string what = "three numbers from 0 to 1 (red, green and blue), or a colour's letter or name";
-  if (std::optional<std::string> name = text_value(value)) {
-    std::optional<Rgb> color = color_named(*name);
-    if (!color) refuse("Color", what);
-    line_of(object).color = *color;
-    return;
+  if (std::optional<std::string> text = text_value(value)) {
+    std::optional<Rgb> color = color_named(*text);
+    if (!color) refuse(name, what);
+    return *color;
   }
   std::optional<std::vector<double>> v = real_values(value);
   if (!v || v->size() != 3 || std::any_of(v->begin(), v->end(), [](double c) { return !(c >= 0 && c <= 1); }))
-    refuse("Color", what);
-  line_of(object).color = Rgb{(*v)[0], (*v)[1], (*v)[2]};
+    refuse(name, what);
+  return Rgb{(*v)[0], (*v)[1], (*v)[2]};
+}
+
+void set_color(const Object& object, const mxArray* value) { line_of(object).color = color_or_refuse(value, "Color"); }
+
+mxArray* get_marker_face(const Object& object) {
+  const std::optional<Rgb>& c = line_of(object).marker_face;
+  return c ? row_array({c->red, c->green, c->blue}) : text_array("none");
+}
+
+void set_marker_face(const Object& object, const mxArray* value) {
+  Line& line = line_of(object);
+  const std::optional<std::string> text = text_value(value);
+  if (text == "none") {
+    line.marker_face.reset();
+  } else if (text == "auto") {
+    line.marker_face = line.color;
+  } else {
+    line.marker_face = color_or_refuse(value, "MarkerFaceColor");
+  }
 }
 
 mxArray* get_line_style(const Object& object) { return text_array(line_of(object).style); }
@@ -257,7 +286,7 @@ struct Property {
 
 constexpr char kTitle[] = "Title", kXLabel[] = "XLabel", kYLabel[] = "YLabel", kXLim[] = "XLim", kYLim[] = "YLim",
                kXLimMode[] = "XLimMode", kYLimMode[] = "YLimMode", kXGrid[] = "XGrid", kYGrid[] = "YGrid",
-               kLegendVisible[] = "LegendVisible";
+               kLegendVisible[] = "LegendVisible", kXScale[] = "XScale", kYScale[] = "YScale";
 
 // Every graphics property, by the objects that have it.
 constexpr Property kProperties[] = {
@@ -277,11 +306,14 @@ constexpr Property kProperties[] = {
     {kYGrid, kAxes, get_switch<&Axes::y_grid>, set_switch<&Axes::y_grid, kYGrid>},
     {kLegendVisible, kAxes, get_switch<&Axes::legend>, set_switch<&Axes::legend, kLegendVisible>},
     {"NextPlot", kAxes, get_next_plot, set_next_plot},
+    {kXScale, kAxes, get_scale<&Axes::x_log, kXScale>, set_scale<&Axes::x_log, kXScale>},
+    {kYScale, kAxes, get_scale<&Axes::y_log, kYScale>, set_scale<&Axes::y_log, kYScale>},
     {"LineWidth", kLine, get_line_width, set_line_width},
     {"Color", kLine, get_color, set_color},
     {"LineStyle", kLine, get_line_style, set_line_style},
     {"Marker", kLine, get_marker, set_marker},
     {"MarkerSize", kLine, get_marker_size, set_marker_size},
+    {"MarkerFaceColor", kLine, get_marker_face, set_marker_face},
     {"XData", kLine, get_x_data, set_x_data},
     {"YData", kLine, get_y_data, set_y_data},
     {"DisplayName", kLine, get_display_name, set_display_name},

@@ -7,10 +7,13 @@
 //                  increasing finite numbers; setting one makes its mode
 //                  manual), "XLimMode", "YLimMode" ('auto' or 'manual'),
 //                  "XGrid", "YGrid", "LegendVisible" ('on' or 'off'),
-//                  "NextPlot" ('replace' or 'add', as hold sets it)
+//                  "NextPlot" ('replace' or 'add', as hold sets it),
+//                  "XScale", "YScale" ('linear' or 'log')
 //   line:          "LineWidth" (one positive finite number, in points),
 //                  "Color" (red, green, blue from 0 to 1, or a colour's
 //                  letter or name), "LineStyle", "Marker", "MarkerSize",
+//                  "MarkerFaceColor" ('none', 'auto' for the line's colour,
+//                  or a colour as "Color" takes),
 //                  "XData", "YData" (real vectors), "DisplayName" (text)
 #pragma once
 

@@ -30,6 +30,9 @@ std::size_t lines_kept_by_next_plot();
 // current axes as plot does: after the lines there when hold is on, else in
 // place of them, with the axes reset. Returns the new lines' handles.
 std::vector<double> add_plotted_lines(std::vector<Line> lines);
+// Draws the lines after those of the current axes, whatever hold says, as
+// line does. Returns the new lines' handles.
+std::vector<double> add_lines(std::vector<Line> lines);
 // Counts every change of the figures, so that what shows them knows when to
 // draw anew. Whatever changes an object calls mark_changed.
 std::uint64_t figures_revision();

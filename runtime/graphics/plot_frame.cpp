@@ -15,7 +15,19 @@ constexpr double kLeastLabelSpace = 0.6 * kTickText.size;  // between neighbouri
 
 using ScaleMaker = std::function<AxisScale(int max_intervals)>;
 
-ScaleMaker scale_maker(const std::optional<Limits>& limits, std::vector<double> values) {
+// On a log axis the values and limits are taken as exponents; limits set
+// by hand that are not both positive are left to the data there.
+bool kept_on_scale(const std::optional<Limits>& limits, bool log) { return limits && (!log || limits->low > 0); }
+
+ScaleMaker scale_maker(const std::optional<Limits>& limits, std::vector<double> values, bool log) {
+  if (log) {
+    for (double& v : values) v = to_exponent(v);
+    if (kept_on_scale(limits, log))
+      return [exponents = Limits{std::log10(limits->low), std::log10(limits->high)}](int n) {
+        return log_scale_within(exponents, n);
+      };
+    return [values = std::move(values)](int n) { return log_scale_for(values, n); };
+  }
   if (limits) return [limits = *limits](int n) { return scale_within(limits, n); };
   return [values = std::move(values)](int n) { return scale_for(values, n); };
 }
@@ -82,8 +94,10 @@ PlotFrame frame_of(const Figure& figure) {
     xs.insert(xs.end(), line.x.begin(), line.x.begin() + static_cast<std::ptrdiff_t>(points));
     ys.insert(ys.end(), line.y.begin(), line.y.begin() + static_cast<std::ptrdiff_t>(points));
   }
-  const ScaleMaker x_scale = scale_maker(axes.x_limits, std::move(xs));
-  const ScaleMaker y_scale = scale_maker(axes.y_limits, std::move(ys));
+  frame.x_log = axes.x_log;
+  frame.y_log = axes.y_log;
+  const ScaleMaker x_scale = scale_maker(axes.x_limits, std::move(xs), axes.x_log);
+  const ScaleMaker y_scale = scale_maker(axes.y_limits, std::move(ys), axes.y_log);
 
   // The least margins keep the box off the edges by the same share on each side.
   const double least_side = 0.08 * figure.width, least_end = 0.07 * figure.height;
@@ -110,6 +124,12 @@ PlotFrame frame_of(const Figure& figure) {
       right = std::max(right, kOuterPad + half - (frame.width - at));
     }
   }
+  frame.x_shown = kept_on_scale(axes.x_limits, axes.x_log)
+                      ? *axes.x_limits
+                      : Limits{frame.data_x(frame.x.low), frame.data_x(frame.x.high)};
+  frame.y_shown = kept_on_scale(axes.y_limits, axes.y_log)
+                      ? *axes.y_limits
+                      : Limits{frame.data_y(frame.y.low), frame.data_y(frame.y.high)};
   return frame;
 }
 

@@ -14,14 +14,28 @@ inline constexpr double kTickLabelGap = 4;  // between the box and a tick label
 inline constexpr double kLabelGap = 6;      // between tick labels and an axis label, or the box and the title
 inline constexpr double kOuterPad = 10;     // the least room around everything drawn
 
+// A value's place on a log axis: its exponent; none (NaN) for a value that
+// is not positive, which is not drawn.
+inline double to_exponent(double value) { return value > 0 ? std::log10(value) : NAN; }
+
 struct PlotFrame {
   // The axes box, in points from the figure's top left corner.
   double left = 0, top = 0, width = 1, height = 1;
-  AxisScale x, y;  // a tick label left empty is not drawn, so that none overlap
+  AxisScale x, y;                     // a tick label left empty is not drawn, so that none overlap
+  bool x_log = false, y_log = false;  // the scales are in exponents (to_exponent)
+  Limits x_shown, y_shown;            // the limits, in data units: those set by hand exactly
+
+  // A data value's coordinate on the scale, which to_x and to_y take.
+  double scaled_x(double value) const { return x_log ? to_exponent(value) : value; }
+  double scaled_y(double value) const { return y_log ? to_exponent(value) : value; }
+  // A coordinate on the scale as a data value.
+  double data_x(double scaled) const { return x_log ? std::pow(10.0, scaled) : scaled; }
+  double data_y(double scaled) const { return y_log ? std::pow(10.0, scaled) : scaled; }
 
   double right() const { return left + width; }
   double bottom() const { return top + height; }
-  // Where a value within the limits, or not far outside them, lands.
+  // Where a coordinate on the scale within the limits, or not far outside
+  // them, lands.
   double to_x(double value) const { return left + fraction(value, x) * width; }
   double to_y(double value) const { return bottom() - fraction(value, y) * height; }
 

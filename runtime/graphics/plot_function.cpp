@@ -1,4 +1,5 @@
-// plot: parsing its arguments into new lines, then drawing them.
+// plot: parsing its arguments into new lines, then drawing them; and its
+// forms on logarithmic axes.
 #include <string>
 #include <vector>
 
@@ -137,6 +138,30 @@ void plot(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   std::vector<double> new_handles = add_plotted_lines(std::move(lines));
   std::copy(new_handles.begin(), new_handles.end(), mxGetPr(handles));
   plhs[0] = handles;
+}
+
+namespace {
+
+// plot, then the current axes' scales: a log scale where asked, and the
+// other as plot left it (linear unless hold kept the axes).
+void plot_on_scales(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], bool x_log, bool y_log) {
+  plot(nlhs, plhs, nrhs, prhs);
+  Axes& axes = current_axes();
+  axes.x_log = axes.x_log || x_log;
+  axes.y_log = axes.y_log || y_log;
+  mark_changed();
+}
+
+}  // namespace
+
+void semilogx(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  plot_on_scales(nlhs, plhs, nrhs, prhs, true, false);
+}
+void semilogy(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  plot_on_scales(nlhs, plhs, nrhs, prhs, false, true);
+}
+void loglog(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  plot_on_scales(nlhs, plhs, nrhs, prhs, true, true);
 }
 
 }  // namespace mexhost::graphics

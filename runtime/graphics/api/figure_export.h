@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "graphics_objects.h"
 #include "mx_host.h"
 
 namespace mexhost::graphics {
@@ -15,6 +16,9 @@ struct ExportOptions {
 };
 
 inline constexpr double kLeastResolution = 1, kMostResolution = 2400;
+// The resolution of a figure saved by print or saveas without one: twice the
+// screen's, so that the text reads sharp.
+inline constexpr double kSavedResolution = 150;
 inline constexpr int kMostPixels = 32767;  // along either side of a PNG
 
 // Writes every open figure N as DIR/figureN.png, .svg and .pdf, creating DIR
@@ -24,6 +28,13 @@ inline constexpr int kMostPixels = 32767;  // along either side of a PNG
 // std::runtime_error when a file cannot be written or the resolution is
 // outside kLeastResolution to kMostResolution or would make a PNG larger
 // than kMostPixels, before writing anything.
+enum class FigureFormat { png, svg, pdf };
+
+// Writes one figure to file in the format, replacing it whole or not at all;
+// throws std::runtime_error as write_figures does.
+MEXHOST_API void write_figure(const Figure& figure, const std::filesystem::path& file, FigureFormat format,
+                              const ExportOptions& options = {});
+
 MEXHOST_API std::vector<std::filesystem::path> write_figures(const std::filesystem::path& dir,
                                                              const ExportOptions& options = {});
 

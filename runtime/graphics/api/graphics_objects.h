@@ -32,7 +32,8 @@ struct Line {
   std::string style = "-";      // "-", "--", ":", "-." or "none"
   std::string marker = "none";  // "none", or one of "o+*.xsd^v<>"
   double marker_size = kDefaultMarkerSize;
-  std::string display_name;  // its name in the legend
+  std::optional<Rgb> marker_face;  // the markers' fill; none leaves them hollow
+  std::string display_name;        // its name in the legend
 };
 
 struct Limits {
@@ -49,6 +50,7 @@ struct Axes {
   bool hold = false;                         // plot adds lines instead of replacing them
   bool legend = false;                       // shows each line's display name
   std::optional<Limits> x_limits, y_limits;  // set by hand; else chosen from the data
+  bool x_log = false, y_log = false;         // logarithmic scales, which show positive values only
 };
 
 struct Figure {
