@@ -27,8 +27,8 @@ std::vector<double> vector_or_raise(const mxArray* a, const char* function, int 
 // Sets the name and value pairs from argument k on on every line.
 void set_pairs(std::vector<Line>& lines, int k, int nrhs, mxArray* prhs[], const char* function) {
   if ((nrhs - k) % 2 != 0)
-    raise(std::string(function) + " takes property names each followed by its value; argument " +
-          std::to_string(nrhs) + " has none.");
+    raise(std::string(function) + " takes property names each followed by its value; argument " + std::to_string(nrhs) +
+          " has none.");
   for (; k < nrhs; k += 2) {
     const std::optional<std::string> name = text_value(prhs[k]);
     if (!name) raise(std::string(function) + ": argument " + std::to_string(k + 1) + " must be a property name.");

@@ -76,16 +76,16 @@ TEST_P(SavingForms, WriteTheNamedFileInItsFormat) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "one file only";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SavingForms,
-    ::testing::Values(
-        // 560 points at 150 pixels per inch, the resolution unless one is given.
-        SaveCase{"PrintPngByDefault", "print", {"FILE"}, "out.png", "\x89PNG", 1167},
-        SaveCase{"PrintAtAResolution", "print", {"-dpng", "-r72", "FILE"}, "out.png", "\x89PNG", 560},
-        SaveCase{"PrintSvg", "print", {"FILE", "-dsvg"}, "out.svg", "<?xml", 0},
-        SaveCase{"PrintPdf", "print", {"-dpdf", "FILE"}, "out.pdf", "%PDF", 0},
-        SaveCase{"SaveasByFormatName", "saveas", {"FILE", "pdf"}, "out.pdf", "%PDF", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SavingForms,
+                         ::testing::Values(
+                             // 560 points at 150 pixels per inch, the resolution unless one is given.
+                             SaveCase{"PrintPngByDefault", "print", {"FILE"}, "out.png", "\x89PNG", 1167},
+                             SaveCase{
+                                 "PrintAtAResolution", "print", {"-dpng", "-r72", "FILE"}, "out.png", "\x89PNG", 560},
+                             SaveCase{"PrintSvg", "print", {"FILE", "-dsvg"}, "out.svg", "<?xml", 0},
+                             SaveCase{"PrintPdf", "print", {"-dpdf", "FILE"}, "out.pdf", "%PDF", 0},
+                             SaveCase{"SaveasByFormatName", "saveas", {"FILE", "pdf"}, "out.pdf", "%PDF", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FigureSaving, AnExtensionNamesTheFormat) {
   call("print", arg_list(text(in_dir("a.svg"))));
@@ -121,24 +121,28 @@ TEST_P(SavingRefusals, RaiseAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavingRefusals,
-    ::testing::Values(
-        RefusalCase{"PrintWithoutAFile", "print", [](const std::string&) { return arg_list(text("-dpng")); },
-                    "print needs the name of the file to write."},
-        RefusalCase{"PrintUnknownFormat", "print",
-                    [](const std::string& f) { return arg_list(text("-dgif"), text(f)); },
-                    "print writes -dpng, -dsvg or -dpdf, not -dgif."},
-        RefusalCase{"PrintBadResolution", "print",
-                    [](const std::string& f) { return arg_list(text("-rhigh"), text(f)); },
-                    "print takes the resolution as -rDPI, such as -r300."},
-        RefusalCase{"PrintResolutionOutOfRange", "print",
-                    [](const std::string& f) { return arg_list(text("-r0"), text(f)); },
-                    "The resolution must be from 1 to 2400 pixels per inch."},
-        RefusalCase{"SaveasUnknownExtension", "saveas",
-                    [](const std::string& f) { return arg_list(doubles({1, 1}, {1}), text(f + ".bmp")); },
-                    "saveas: name the format, or end the file's name in .png, .svg or .pdf."},
-        RefusalCase{"SaveasNoSuchFigure", "saveas",
-                    [](const std::string& f) { return arg_list(doubles({1, 1}, {7}), text(f + ".png")); },
-                    "saveas takes the handle of an open figure or of an object in one."}),
+    ::testing::Values(RefusalCase{"PrintWithoutAFile", "print",
+                                  [](const std::string&) { return arg_list(text("-dpng")); },
+                                  "print needs the name of the file to write."},
+                      RefusalCase{"PrintUnknownFormat", "print",
+                                  [](const std::string& f) { return arg_list(text("-dgif"), text(f)); },
+                                  "print writes -dpng, -dsvg or -dpdf, not -dgif."},
+                      RefusalCase{"PrintBadResolution", "print",
+                                  [](const std::string& f) { return arg_list(text("-rhigh"), text(f)); },
+                                  "print takes the resolution as -rDPI, such as -r300."},
+                      RefusalCase{"PrintResolutionOutOfRange", "print",
+                                  [](const std::string& f) { return arg_list(text("-r0"), text(f)); },
+                                  "The resolution must be from 1 to 2400 pixels per inch."},
+                      RefusalCase{"SaveasUnknownExtension", "saveas",
+                                  [](const std::string& f) {
+                                    return arg_list(doubles({1, 1}, {1}), text(f + ".bmp"));
+                                  },
+                                  "saveas: name the format, or end the file's name in .png, .svg or .pdf."},
+                      RefusalCase{"SaveasNoSuchFigure", "saveas",
+                                  [](const std::string& f) {
+                                    return arg_list(doubles({1, 1}, {7}), text(f + ".png"));
+                                  },
+                                  "saveas takes the handle of an open figure or of an object in one."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // scatter, checked by what the drawn figure shows.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
 #include "arrays.h"
 #include "figure_export.h"
@@ -124,8 +124,8 @@ TEST_F(PlotKinds, HoldKeepsALogScaleForTheNextPlot) {
 
 TEST_F(PlotKinds, LineAddsToTheAxesWhateverHoldSays) {
   call("plot", arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1})));
-  ArrayPtr h = call("line", arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {1, 0}), text("LineWidth"),
-                                     doubles({1, 1}, {3})));
+  ArrayPtr h =
+      call("line", arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {1, 0}), text("LineWidth"), doubles({1, 1}, {3})));
   ASSERT_EQ(first_axes().lines.size(), 2u);
   const graphics::Line& added = first_axes().lines[1];
   EXPECT_EQ(added.handle, real_of(h.get()).at(0));
@@ -136,8 +136,8 @@ TEST_F(PlotKinds, LineAddsToTheAxesWhateverHoldSays) {
 }
 
 TEST_F(PlotKinds, ScatterDrawsMarkersOfTheAreaAndNoLine) {
-  ArrayPtr h = call("scatter", arg_list(doubles({1, 3}, {0, 1, 2}), doubles({1, 3}, {0, 2, 0}),
-                                        doubles({1, 1}, {100}), text("r"), text("filled")));
+  ArrayPtr h = call("scatter", arg_list(doubles({1, 3}, {0, 1, 2}), doubles({1, 3}, {0, 2, 0}), doubles({1, 1}, {100}),
+                                        text("r"), text("filled")));
   const graphics::Line& points = first_axes().lines.at(0);
   EXPECT_EQ(points.style, "none");
   EXPECT_EQ(points.marker, "o");
@@ -181,23 +181,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlotKindRefusals,
     ::testing::Values(
         RefusalCase{"LineOfUnequalLengths", "line",
-                    [] { return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 3}, {0, 1, 2})); },
+                    [] {
+                      return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 3}, {0, 1, 2}));
+                    },
                     "line takes as many ordinates as abscissae; there are 2 and 3."},
-        RefusalCase{"LineOfAMatrix", "line", [] { return arg_list(doubles({2, 2}, {0, 1, 2, 3}), doubles({1, 2}, {0, 1})); },
+        RefusalCase{"LineOfAMatrix", "line",
+                    [] {
+                      return arg_list(doubles({2, 2}, {0, 1, 2, 3}), doubles({1, 2}, {0, 1}));
+                    },
                     "line: argument 1 must be a real double vector."},
         RefusalCase{"ScatterAreaPerPoint", "scatter",
-                    [] { return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), doubles({1, 2}, {4, 9})); },
+                    [] {
+                      return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), doubles({1, 2}, {4, 9}));
+                    },
                     "scatter takes one marker area for all points, a positive number of square points."},
         RefusalCase{"ScatterUnknownOption", "scatter",
-                    [] { return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), text("hollow")); },
-                    "scatter takes property names each followed by its value; argument 3 has none."},
-        RefusalCase{"ScatterBadFace", "scatter",
                     [] {
-                      return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), text("MarkerFaceColor"),
-                                      text("plaid"));
+                      return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), text("hollow"));
                     },
-                    "\"MarkerFaceColor\" must be three numbers from 0 to 1 (red, green and blue), or a colour's "
-                    "letter or name."}),
+                    "scatter takes property names each followed by its value; argument 3 has none."},
+        RefusalCase{
+            "ScatterBadFace", "scatter",
+            [] {
+              return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), text("MarkerFaceColor"), text("plaid"));
+            },
+            "\"MarkerFaceColor\" must be three numbers from 0 to 1 (red, green and blue), or a colour's "
+            "letter or name."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
