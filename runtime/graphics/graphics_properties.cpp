@@ -25,7 +25,7 @@ bool same_name(std::string_view a, std::string_view b) {
   });
 }
 
-std::string handle_text(double handle) {
+std::string handle_number_text(double handle) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", handle);
   return text;
@@ -340,7 +340,7 @@ namespace {
 Object object_or_raise(double handle) {
   Object object = find_object(handle);
   if (std::holds_alternative<std::monostate>(object))
-    raise("There is no graphics object with handle " + handle_text(handle) + ".");
+    raise("There is no graphics object with handle " + handle_number_text(handle) + ".");
   return object;
 }
 

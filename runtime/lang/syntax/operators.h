@@ -1,6 +1,6 @@
 // The language's operators in one table: how each is spelled, where it
 // stands and how tightly it binds. The lexer reads its spellings, the parser
-// its precedence and placement, error messages its spellings.
+// its precedence and fixity (prefix, infix or postfix), error messages its spellings.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace mexhost::lang {
 
-enum class Placement {
+enum class Fixity {
   infix,    // between two operands; chains of one precedence join left to right
   prefix,   // before its operand; signs nest, each applying to all that follows
   postfix,  // after its operand (the transposes)
@@ -20,7 +20,7 @@ enum class Placement {
 struct Operator {
   std::string_view symbol;
   Op op;
-  Placement placement;
+  Fixity fixity;
   int precedence;             // loosest 1; a larger number binds tighter
   std::string_view function;  // the function it is ("plus"); empty for the short-circuit ones
 };
@@ -35,8 +35,8 @@ constexpr int kPowerPrecedence = 10;
 
 std::span<const Operator> operators();
 
-// The operator spelled symbol with that placement; null when there is none.
-const Operator* find_operator(std::string_view symbol, Placement placement);
+// The operator spelled symbol with that fixity; null when there is none.
+const Operator* find_operator(std::string_view symbol, Fixity fixity);
 
 // The function an operator's symbol stands for with that many operands, for a
 // call by symbol (a plug-in's mexCallMATLAB(..., "+")); empty when none.

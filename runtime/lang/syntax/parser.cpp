@@ -446,9 +446,9 @@ class Parser {
     return binary(1);
   }
 
-  // The operator at the next token with that placement; null when there is none.
-  const Operator* operator_at(Placement placement) const {
-    return peek().kind == TokenKind::symbol ? find_operator(peek().text, placement) : nullptr;
+  // The operator at the next token with that fixity; null when there is none.
+  const Operator* operator_at(Fixity fixity) const {
+    return peek().kind == TokenKind::symbol ? find_operator(peek().text, fixity) : nullptr;
   }
 
   // Operands of one precedence joined left to right into one chain; the
@@ -457,7 +457,7 @@ class Parser {
     if (precedence == kRangePrecedence) return range();
     if (precedence == kPrefixPrecedence) return prefix();
     auto infix_here = [&]() -> const Operator* {
-      const Operator* o = operator_at(Placement::infix);
+      const Operator* o = operator_at(Fixity::infix);
       return o != nullptr && o->precedence == precedence ? o : nullptr;
     };
     ExprPtr first = binary(precedence + 1);
@@ -488,7 +488,7 @@ class Parser {
   // Signs before an operand, each applying to all that follows it: "-~x".
   ExprPtr signed_operand(ExprPtr (Parser::*operand)()) {
     DepthGuard guard(*this, peek());
-    if (const Operator* o = operator_at(Placement::prefix)) {
+    if (const Operator* o = operator_at(Fixity::prefix)) {
       ExprPtr e = node(ExprKind::prefix, take().place);
       e->op = o->op;
       e->operands.push_back(signed_operand(operand));
@@ -504,8 +504,8 @@ class Parser {
     ExprPtr base = postfix();
     ExprPtr chain;
     for (;;) {
-      const Operator* transpose = operator_at(Placement::postfix);
-      const Operator* raise = operator_at(Placement::infix);
+      const Operator* transpose = operator_at(Fixity::postfix);
+      const Operator* raise = operator_at(Fixity::infix);
       if (raise != nullptr && raise->precedence != kPowerPrecedence) raise = nullptr;
       if (transpose == nullptr && raise == nullptr) return chain ? std::move(chain) : std::move(base);
       if (!chain) {
