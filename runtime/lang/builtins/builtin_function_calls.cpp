@@ -33,6 +33,21 @@ std::vector<Value> feval(Workspace& ws, std::span<const Value> args, int nlhs) {
   return ws.call_value(function_given(args[0], "feval"), std::vector<Value>(args.begin() + 1, args.end()), nlhs);
 }
 
+// bsxfun(f, a, b): f of a and b with their dimensions of 1 stretched to
+// match; the operators and element functions already pair arrays so, so f
+// is called once with both.
+std::vector<Value> bsxfun(Workspace& ws, std::span<const Value> args, int) {
+  check_arg_count(args, 3, 3);
+  const Dims a = dims_of(args[1].get()), b = dims_of(args[2].get());
+  for (std::size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+    const std::size_t x = k < a.size() ? a[k] : 1, y = k < b.size() ? b[k] : 1;
+    if (x != y && x != 1 && y != 1)
+      throw RunError("bsxfun needs sizes that agree or are 1 in each dimension: " + shape_text(args[1].get()) +
+                     " and " + shape_text(args[2].get()) + ".");
+  }
+  return ws.call_value(function_given(args[0], "bsxfun"), {args[1], args[2]}, 1);
+}
+
 // The options after the data: 'UniformOutput' and 'ErrorHandler'.
 struct MapOptions {
   bool uniform = true;
@@ -188,6 +203,7 @@ std::vector<Value> str2func(Workspace&, std::span<const Value> args, int) {
 }
 
 constexpr BuiltinEntry kEntries[] = {
+    {"bsxfun", bsxfun, 1, "bsxfun(f, a, b): f of a and b, their dimensions of 1 stretched to match"},
     {"feval", feval, kManyOutputs, "feval(f, args...): the function (a handle or a name) called with the arguments"},
     {"func2str", func2str, 1, "func2str(f): the text of a function handle"},
     {"str2func", str2func, 1, "str2func(text): the function handle of a name or of '@(x) ...'"},
