@@ -42,8 +42,8 @@ std::string lower(std::string text) {
 
 // The limits the current axes show now.
 PlotFrame current_frame() {
-  current_axes();
-  return frame_of(current_figure());
+  const Axes& axes = current_axes();
+  return frame_of(current_figure(), axes);
 }
 
 // The data's extent on one axis, or the auto limits when there is no data

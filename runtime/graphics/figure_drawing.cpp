@@ -246,6 +246,35 @@ void draw_line(Painter& p, const PlotFrame& frame, const Line& line) {
   }
 }
 
+// Fills each run of the shape's finite points as a closed outline; the clip
+// to the box cuts what lies outside. Coordinates are kept within cairo's reach.
+void fill_shape(Painter& p, const PlotFrame& frame, const Line& shape) {
+  if (!shape.face) return;
+  constexpr double kReach = 1e5;  // points beyond the figure, well inside cairo's fixed-point range
+  cairo_t* cr = p.cr();
+  cairo_new_path(cr);
+  bool open = false;
+  const std::size_t points = std::min(shape.x.size(), shape.y.size());
+  for (std::size_t i = 0; i < points; ++i) {
+    if (!std::isfinite(shape.x[i]) || !std::isfinite(shape.y[i])) {
+      if (open) cairo_close_path(cr);
+      open = false;
+      continue;
+    }
+    const double x = std::clamp(frame.to_x(shape.x[i]), -kReach, kReach);
+    const double y = std::clamp(frame.to_y(shape.y[i]), -kReach, kReach);
+    if (open) {
+      cairo_line_to(cr, x, y);
+    } else {
+      cairo_move_to(cr, x, y);
+    }
+    open = true;
+  }
+  if (open) cairo_close_path(cr);
+  set_color(cr, *shape.face);
+  cairo_fill(cr);
+}
+
 // Markers whose centres lie within the limits, drawn whole.
 void draw_markers(Painter& p, const PlotFrame& frame, const Line& line) {
   if (line.marker == "none") return;
@@ -283,8 +312,14 @@ void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
     const Line& line = axes.lines[k];
     const double y = top + kLegendPad + row * (k + 0.5), x = left + kLegendPad;
     const double sample_width = std::min(p.drawn_width(line.width), row * 0.6);
+    if (line.face) {
+      const double side = row * 0.6;
+      cairo_rectangle(cr, x + kLegendSample / 2 - side / 2, y - side / 2, side, side);
+      set_color(cr, *line.face);
+      cairo_fill(cr);
+    }
     set_color(cr, line.color);
-    if (line.style != "none") {
+    if (line.style != "none" && !line.face) {
       cairo_move_to(cr, x, y);
       cairo_line_to(cr, x + kLegendSample, y);
       stroke_styled(cr, line.style, sample_width);
@@ -307,6 +342,8 @@ Line on_scale(const Line& line, const PlotFrame& frame) {
   return scaled;
 }
 
+void draw_axes(Painter& p, const Figure& figure, const Axes& axes);
+
 }  // namespace
 
 cairo_surface_t* draw_raster(const Figure& figure, double pixels_per_point) {
@@ -323,22 +360,32 @@ cairo_surface_t* draw_raster(const Figure& figure, double pixels_per_point) {
 void draw_figure(cairo_t* cr, const Figure& figure, const DrawTarget& target) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (!figure.axes) return;
-  const Axes& axes = *figure.axes;
   Painter p(cr, figure, target);
-  const PlotFrame frame = frame_of(figure);
+  for (const Axes& axes : figure.axes) draw_axes(p, figure, axes);
+}
+
+namespace {
+
+void draw_axes(Painter& p, const Figure& figure, const Axes& axes) {
+  cairo_t* cr = p.cr();
+  const PlotFrame frame = frame_of(figure, axes);
   draw_grid(p, frame, axes);
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
   std::vector<Line> shown;
   for (const Line& line : axes.lines) shown.push_back(frame.x_log || frame.y_log ? on_scale(line, frame) : line);
-  for (const Line& line : shown) draw_line(p, frame, line);
+  for (const Line& line : shown) {
+    fill_shape(p, frame, line);
+    draw_line(p, frame, line);
+  }
   cairo_restore(cr);
   for (const Line& line : shown) draw_markers(p, frame, line);
   draw_box_and_ticks(p, frame);
   draw_labels(p, frame, axes);
   draw_legend(p, frame, axes);
 }
+
+}  // namespace
 
 }  // namespace mexhost::graphics

@@ -55,7 +55,9 @@ void close(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
 
 void clf(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* /*prhs*/[]) {
   check_counts("clf", nrhs, 0, 0);
-  current_figure().axes.reset();
+  Figure& figure = current_figure();
+  figure.axes.clear();
+  figure.current_axes = 0;
   mark_changed();
 }
 

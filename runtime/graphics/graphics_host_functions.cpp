@@ -21,6 +21,21 @@ std::span<const HostFunctionEntry> host_functions() {
        "print(FILE, '-dpng' | '-dsvg' | '-dpdf', '-rDPI'), print(h, ...): the current figure, or h, to FILE "
        "(150 dpi unless -r says)"},
       {"saveas", saveas, 0, "saveas(h, FILE), saveas(h, FILE, 'png' | 'svg' | 'pdf'): figure h to FILE"},
+      {"subplot", subplot, 1,
+       "subplot(m, n, p), subplot(mnp), subplot(h): axes in cell p of an m-by-n grid (p may list cells to span), "
+       "made current; gives their handle"},
+      {"axes", axes_function, 1,
+       "axes, axes('Position', [left bottom width height]), axes(h): new axes, or axes h, made current; gives the "
+       "handle"},
+      {"bar", bar, 1,
+       "bar(y), bar(x, y), bar(..., width), bar(..., color, 'Name', value, ...): bars from 0, a series per column; "
+       "h = bar(...) gives the series' handles"},
+      {"barh", barh, 1, "barh(...): bar(...) along the y axis"},
+      {"fill", fill, 1, "fill(x, y, color, 'Name', value, ...): the polygon through the points, filled"},
+      {"patch", patch, 1, "patch(x, y, color, 'Name', value, ...): a filled polygon added whatever hold says"},
+      {"findobj", findobj, 1,
+       "findobj('Name', value, ...), findobj(h, 'Name', value, ...): the handles of the objects, all or under h, "
+       "whose properties have those values"},
       {"figure", figure, 1, "figure, figure(n): opens a new figure, or makes figure n current; gives its number"},
       {"close", close, 0, "close, close(n), close('all'): closes the current figure, figure n, or every one"},
       {"clf", clf, 0, "clf: takes the current figure's axes away"},

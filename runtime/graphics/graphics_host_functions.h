@@ -45,6 +45,35 @@ void scatter(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void print(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void saveas(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// subplot(m, n, p), subplot(mnp): axes in cell p (or the cells of vector p,
+// spanned) of an m-by-n grid of the current figure, counted along the rows
+// from the top left: those already there, made current, else new ones in
+// place of any they overlap. subplot(h) makes axes h current. axes() makes
+// new axes over the whole figure, axes('Position', [l b w h]) with their box
+// there (fractions of the figure), axes(h) makes h current. Each gives the
+// axes' handle.
+void subplot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void axes_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// bar(y), bar(x, y), bar(..., width), bar(..., color), then name and value
+// pairs: a series of bars (Type "bar") per column of a matrix y, side by side
+// in each group (a row), or one series of a vector, from 0 to each height,
+// width (default 0.8) of the least spacing of x wide, filled in the default
+// colours in turn; barh the same along y. Drawn as plot draws; gives the
+// series' handles. fill(x, y, c) and patch(x, y, c): the polygon through the
+// points, closed, filled with c (Type "patch"); fill draws as plot does,
+// patch adds to the axes whatever hold says.
+void bar(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void barh(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void fill(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void patch(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
+// findobj(), findobj('Name', value, ...), findobj(h, 'Name', value, ...):
+// the column of handles of the objects (every open one, or h and those under
+// it), each before its children, whose properties have those values (text in
+// any letter case, or the same numbers).
+void findobj(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 // Figures: figure() opens a new one, figure(n) makes figure n current
 // (opening it); both give its number. close() closes the current figure,
 // close(n) figure n, close('all') every one. clf() takes the current

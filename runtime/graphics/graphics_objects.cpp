@@ -65,15 +65,27 @@ Figure& current_figure() {
   return it == r.figures.end() ? new_figure() : it->second;
 }
 
+Axes* axes_of_figure(Figure& figure, double handle) {
+  for (Axes& axes : figure.axes)
+    if (axes.handle == handle) return &axes;
+  return nullptr;
+}
+
+Axes& add_axes(const Region& outer) {
+  Figure& figure = current_figure();
+  Axes& axes = figure.axes.emplace_back();
+  axes.handle = next_object_handle();
+  axes.parent = figure.handle;
+  axes.outer = outer;
+  figure.current_axes = axes.handle;
+  mark_changed();
+  return axes;
+}
+
 Axes& current_axes() {
   Figure& figure = current_figure();
-  if (!figure.axes) {
-    figure.axes = Axes{};
-    figure.axes->handle = next_object_handle();
-    figure.axes->parent = figure.handle;
-    mark_changed();
-  }
-  return *figure.axes;
+  if (Axes* axes = axes_of_figure(figure, figure.current_axes)) return *axes;
+  return add_axes(Region{});
 }
 
 std::vector<double> replace_current_lines(const std::vector<double>& x, std::vector<std::vector<double>> ys) {
@@ -88,7 +100,7 @@ std::vector<double> replace_current_lines(const std::vector<double>& x, std::vec
 Axes* open_current_axes() {
   FigureRegistry& r = registry();
   auto it = r.figures.find(r.current);
-  return it == r.figures.end() || !it->second.axes ? nullptr : &*it->second.axes;
+  return it == r.figures.end() ? nullptr : axes_of_figure(it->second, it->second.current_axes);
 }
 
 std::size_t lines_kept_by_next_plot() {
@@ -102,6 +114,8 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines) {
     Axes fresh;
     fresh.handle = axes.handle;
     fresh.parent = axes.parent;
+    fresh.outer = axes.outer;
+    fresh.box = axes.box;
     axes = std::move(fresh);
   }
   return add_lines(std::move(lines));
@@ -138,10 +152,11 @@ void close_all_figures() {
 Object find_object(double handle) {
   for (auto& [number, figure] : registry().figures) {
     if (figure.handle == handle) return &figure;
-    if (!figure.axes) continue;
-    if (figure.axes->handle == handle) return &*figure.axes;
-    for (Line& line : figure.axes->lines)
-      if (line.handle == handle) return &line;
+    for (Axes& axes : figure.axes) {
+      if (axes.handle == handle) return &axes;
+      for (Line& line : axes.lines)
+        if (line.handle == handle) return &line;
+    }
   }
   return std::monostate{};
 }

@@ -31,10 +31,10 @@ std::string handle_number_text(double handle) {
   return text;
 }
 
-const char* type_of(const Object& object) {
+std::string type_of(const Object& object) {
   if (std::holds_alternative<Figure*>(object)) return "figure";
   if (std::holds_alternative<Axes*>(object)) return "axes";
-  return "line";
+  return std::get<Line*>(object)->type;
 }
 
 std::string a_type(const Object& object) {
@@ -91,7 +91,7 @@ mxArray* get_type(const Object& object) { return text_array(type_of(object)); }
 mxArray* get_children(const Object& object) {
   std::vector<double> handles;
   if (auto* figure = std::get_if<Figure*>(&object)) {
-    if ((*figure)->axes) handles.push_back((*figure)->axes->handle);
+    for (const Axes& axes : (*figure)->axes) handles.push_back(axes.handle);
   } else {
     for (const Line& line : axes_of(object).lines) handles.push_back(line.handle);
   }
@@ -149,7 +149,7 @@ void set_switch(const Object& object, const mxArray* value) {
 // The limits shown: set by hand, or chosen from the data.
 template <bool x_axis>
 mxArray* get_limits(const Object& object) {
-  const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
+  const PlotFrame frame = frame_of(figure_holding(axes_of(object)), axes_of(object));
   const Limits shown = x_axis ? frame.x_shown : frame.y_shown;
   return row_array({shown.low, shown.high});
 }
@@ -171,7 +171,7 @@ void set_limit_mode(const Object& object, const mxArray* value) {
     axes_of(object).*member = std::nullopt;
   } else if (mode == "manual") {
     // The limits shown now stay.
-    const PlotFrame frame = frame_of(figure_holding(axes_of(object)));
+    const PlotFrame frame = frame_of(figure_holding(axes_of(object)), axes_of(object));
     axes_of(object).*member = x_axis ? frame.x_shown : frame.y_shown;
   } else {
     refuse(name, "'auto' or 'manual'");
@@ -227,6 +227,20 @@ void set_color(const Object& object, const mxArray* value) { line_of(object).col
 mxArray* get_marker_face(const Object& object) {
   const std::optional<Rgb>& c = line_of(object).marker_face;
   return c ? row_array({c->red, c->green, c->blue}) : text_array("none");
+}
+
+mxArray* get_face(const Object& object) {
+  const std::optional<Rgb>& c = line_of(object).face;
+  return c ? row_array({c->red, c->green, c->blue}) : text_array("none");
+}
+
+void set_face(const Object& object, const mxArray* value) {
+  Line& line = line_of(object);
+  if (text_value(value) == "none") {
+    line.face.reset();
+  } else {
+    line.face = color_or_refuse(value, "FaceColor");
+  }
 }
 
 void set_marker_face(const Object& object, const mxArray* value) {
@@ -314,6 +328,7 @@ constexpr Property kProperties[] = {
     {"Marker", kLine, get_marker, set_marker},
     {"MarkerSize", kLine, get_marker_size, set_marker_size},
     {"MarkerFaceColor", kLine, get_marker_face, set_marker_face},
+    {"FaceColor", kLine, get_face, set_face},
     {"XData", kLine, get_x_data, set_x_data},
     {"YData", kLine, get_y_data, set_y_data},
     {"DisplayName", kLine, get_display_name, set_display_name},

@@ -1,5 +1,6 @@
 // Reading and writing graphics object properties by name (any letter case).
-//   every object:  "Type" (text, read-only)
+//   every object:  "Type" (text, read-only: "figure", "axes", "line", "bar"
+//                  or "patch"; bars and patches have the properties of lines)
 //   figure, axes:  "Children" (column of handles, read-only)
 //   axes, line:    "Parent" (handle, read-only)
 //   figure:        "Number" (read-only), "Position" ([left bottom width height], pixels)
@@ -13,7 +14,8 @@
 //                  "Color" (red, green, blue from 0 to 1, or a colour's
 //                  letter or name), "LineStyle", "Marker", "MarkerSize",
 //                  "MarkerFaceColor" ('none', 'auto' for the line's colour,
-//                  or a colour as "Color" takes),
+//                  or a colour as "Color" takes), "FaceColor" (the fill of a
+//                  bar or patch: 'none' or a colour; "Color" is its edge),
 //                  "XData", "YData" (real vectors), "DisplayName" (text)
 #pragma once
 

@@ -32,6 +32,12 @@ ScaleMaker scale_maker(const std::optional<Limits>& limits, std::vector<double> 
   return [values = std::move(values)](int n) { return scale_for(values, n); };
 }
 
+// The limits shown in data units: those set by hand exactly, else the scale's.
+template <typename ToData>
+Limits shown_limits(const std::optional<Limits>& limits, bool log, const AxisScale& scale, ToData to_data) {
+  return kept_on_scale(limits, log) ? *limits : Limits{to_data(scale.low), to_data(scale.high)};
+}
+
 // Whether labels placed at the positions, each extent long along the axis,
 // keep the least space between them.
 bool labels_apart(const std::vector<double>& positions, const std::vector<double>& extents) {
@@ -83,11 +89,9 @@ double line_room(const std::string& text, TextStyle style, const TextMeasure& me
 
 }  // namespace
 
-PlotFrame frame_of(const Figure& figure) {
+PlotFrame frame_of(const Figure& figure, const Axes& axes) {
   PlotFrame frame;
   const TextMeasure measure;
-  const Axes empty_axes;
-  const Axes& axes = figure.axes ? *figure.axes : empty_axes;
   std::vector<double> xs, ys;
   for (const Line& line : axes.lines) {
     const std::size_t points = std::min(line.x.size(), line.y.size());
@@ -99,13 +103,30 @@ PlotFrame frame_of(const Figure& figure) {
   const ScaleMaker x_scale = scale_maker(axes.x_limits, std::move(xs), axes.x_log);
   const ScaleMaker y_scale = scale_maker(axes.y_limits, std::move(ys), axes.y_log);
 
+  if (axes.box) {
+    // A box set by hand, in fractions of the figure, stays as set.
+    frame.left = axes.box->left * figure.width;
+    frame.top = (1 - axes.box->bottom - axes.box->height) * figure.height;
+    frame.width = std::max(1.0, axes.box->width * figure.width);
+    frame.height = std::max(1.0, axes.box->height * figure.height);
+    frame.y = fitted_scale(y_scale, frame.height, measure, false);
+    frame.x = fitted_scale(x_scale, frame.width, measure, true);
+    frame.x_shown = shown_limits(axes.x_limits, axes.x_log, frame.x, [&](double v) { return frame.data_x(v); });
+    frame.y_shown = shown_limits(axes.y_limits, axes.y_log, frame.y, [&](double v) { return frame.data_y(v); });
+    return frame;
+  }
+  // The part of the figure the axes take, in points from its top left.
+  const double area_left = axes.outer.left * figure.width, area_width = axes.outer.width * figure.width;
+  const double area_top = (1 - axes.outer.bottom - axes.outer.height) * figure.height;
+  const double area_height = axes.outer.height * figure.height;
+
   // The least margins keep the box off the edges by the same share on each side.
-  const double least_side = 0.08 * figure.width, least_end = 0.07 * figure.height;
+  const double least_side = 0.08 * area_width, least_end = 0.07 * area_height;
   const double tick_label_height = measure("0123456789", kTickText).height;
-  frame.top = std::max(least_end, kOuterPad + line_room(axes.title, kTitleText, measure));
+  frame.top = area_top + std::max(least_end, kOuterPad + line_room(axes.title, kTitleText, measure));
   const double bottom =
       std::max(least_end, kOuterPad + tick_label_height + kTickLabelGap + line_room(axes.x_label, kLabelText, measure));
-  frame.height = std::max(1.0, figure.height - frame.top - bottom);
+  frame.height = std::max(1.0, area_top + area_height - frame.top - bottom);
   frame.y = fitted_scale(y_scale, frame.height, measure, false);
 
   const double y_labels =
@@ -114,8 +135,8 @@ PlotFrame frame_of(const Figure& figure) {
   // rounds, as the margins and the ticks depend on each other.
   double left = std::max(least_side, y_labels), right = least_side;
   for (int round = 0; round < 2; ++round) {
-    frame.left = left;
-    frame.width = std::max(1.0, figure.width - left - right);
+    frame.left = area_left + left;
+    frame.width = std::max(1.0, area_width - left - right);
     frame.x = fitted_scale(x_scale, frame.width, measure, true);
     for (std::size_t k = 0; k < frame.x.ticks.size(); ++k) {
       const double half = measure(frame.x.labels[k], kTickText).width / 2;
@@ -124,12 +145,8 @@ PlotFrame frame_of(const Figure& figure) {
       right = std::max(right, kOuterPad + half - (frame.width - at));
     }
   }
-  frame.x_shown = kept_on_scale(axes.x_limits, axes.x_log)
-                      ? *axes.x_limits
-                      : Limits{frame.data_x(frame.x.low), frame.data_x(frame.x.high)};
-  frame.y_shown = kept_on_scale(axes.y_limits, axes.y_log)
-                      ? *axes.y_limits
-                      : Limits{frame.data_y(frame.y.low), frame.data_y(frame.y.high)};
+  frame.x_shown = shown_limits(axes.x_limits, axes.x_log, frame.x, [&](double v) { return frame.data_x(v); });
+  frame.y_shown = shown_limits(axes.y_limits, axes.y_log, frame.y, [&](double v) { return frame.data_y(v); });
   return frame;
 }
 

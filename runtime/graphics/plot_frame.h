@@ -48,9 +48,10 @@ struct PlotFrame {
   }
 };
 
-// The frame of a figure's axes: the limits and ticks that show its data or
-// the limits set by hand, and margins that fit the labels, the title and the
-// axis labels, as even on both sides as they allow.
-PlotFrame frame_of(const Figure& figure);
+// The frame of axes of the figure: the limits and ticks that show its data or
+// the limits set by hand, and a box inside the axes' region with margins that
+// fit the labels, the title and the axis labels, as even on both sides as they
+// allow (or the box set by hand).
+PlotFrame frame_of(const Figure& figure, const Axes& axes);
 
 }  // namespace mexhost::graphics

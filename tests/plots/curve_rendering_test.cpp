@@ -43,7 +43,7 @@ class CurveRendering : public FreshFigures {
     std::stringstream text;
     text << file.rdbuf();
     svg = text.str();
-    frame = graphics::frame_of(first_figure());
+    frame = graphics::frame_of(first_figure(), first_axes());
   }
   void TearDown() override {
     fs::remove_all(folder);

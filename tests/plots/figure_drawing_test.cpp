@@ -53,7 +53,7 @@ class FigureDrawing : public FreshFigures {
   void render(double resolution = 72) {
     graphics::write_figures(dir, {resolution});
     png = read_png(dir / "figure1.png");
-    frame = graphics::frame_of(first_figure());
+    frame = graphics::frame_of(first_figure(), first_axes());
     std::ifstream file(dir / "figure1.svg");
     std::stringstream text;
     text << file.rdbuf();

@@ -63,7 +63,7 @@ TEST_F(FigureExport, PointsThatAreNotFiniteLeaveGaps) {
   graphics::write_figures(dir);
   PngImage png = read_png(dir / "figure1.png");
   const graphics::Line& line = first_axes().lines.at(0);
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   auto covered = [&](double x, double y) {
     return coverage(png.at(static_cast<int>(frame.to_x(x)), static_cast<int>(frame.to_y(y))), line.color);
   };

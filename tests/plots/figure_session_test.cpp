@@ -221,7 +221,7 @@ TEST_F(HostFunctionCalls, ReachEveryAnnotationThroughMexCallMatlab) {
   call("figure", matrix({{5}}));
   EXPECT_EQ(graphics::open_figures().size(), 2u);
   call("clf");
-  EXPECT_FALSE(graphics::open_figures().at(5).axes);
+  EXPECT_TRUE(graphics::open_figures().at(5).axes.empty());
   call("close", text("all"));
   EXPECT_TRUE(graphics::open_figures().empty());
 }

@@ -45,8 +45,8 @@ const graphics::Figure& first_figure() {
 
 const graphics::Axes& first_axes() {
   const graphics::Figure& figure = first_figure();
-  if (!figure.axes) throw std::logic_error("figure 1 has no axes");
-  return *figure.axes;
+  if (figure.axes.empty()) throw std::logic_error("figure 1 has no axes");
+  return figure.axes.front();
 }
 
 }  // namespace mexhost::testing

@@ -24,7 +24,7 @@ class FreshFigures : public ::testing::Test {
 // The message of the host error that work raised, if it raised one.
 std::optional<std::string> raised(const std::function<void()>& work);
 
-// Figure 1, which must be open, and its axes, which it must have.
+// Figure 1, which must be open, and its first axes, which it must have.
 const graphics::Figure& first_figure();
 const graphics::Axes& first_axes();
 

@@ -217,8 +217,8 @@ TEST_F(Plotting, FigureOpensANewCurrentFigureWithTheLowestFreeNumber) {
 
   ASSERT_EQ(open_figures().size(), 2u);
   EXPECT_EQ(first_axes().lines.size(), 2u) << "figure 1 keeps its lines";
-  EXPECT_EQ(open_figures().at(2).axes->lines.size(), 1u);
-  EXPECT_EQ(real_of(property(2, "Children").get()), std::vector<double>{open_figures().at(2).axes->handle});
+  EXPECT_EQ(open_figures().at(2).axes.front().lines.size(), 1u);
+  EXPECT_EQ(real_of(property(2, "Children").get()), std::vector<double>{open_figures().at(2).axes.front().handle});
 
   graphics::close_all_figures();
   EXPECT_TRUE(open_figures().empty());

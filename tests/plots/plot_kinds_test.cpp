@@ -66,7 +66,7 @@ TEST_P(LogAxes, SpaceThePowersOfTenEvenlyAndLabelThem) {
   EXPECT_EQ(text_property(axes.handle, "XScale"), c.x_log ? "log" : "linear");
   EXPECT_EQ(text_property(axes.handle, "YScale"), c.y_log ? "log" : "linear");
 
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   if (c.x_log) {
     EXPECT_EQ(frame.x.ticks, (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(frame.x.labels, (std::vector<std::string>{"10\u2070", "10\u00b9", "10\u00b2"}));
@@ -98,7 +98,7 @@ class PlotKinds : public FreshFigures {};
 
 TEST_F(PlotKinds, ValuesThatAreNotPositiveAreLeftOffALogAxis) {
   call("loglog", arg_list(doubles({1, 4}, {-5, 0, 1, 100}), doubles({1, 4}, {1, 1, 1, 10})));
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   EXPECT_EQ(frame.x.low, 0) << "the axis starts at the least positive value's power";
   EXPECT_EQ(frame.x.high, 2);
 }
@@ -106,7 +106,7 @@ TEST_F(PlotKinds, ValuesThatAreNotPositiveAreLeftOffALogAxis) {
 TEST_F(PlotKinds, LimitsSetByHandOnALogAxisStay) {
   call("semilogy", arg_list(doubles({1, 2}, {1, 2}), doubles({1, 2}, {1, 50})));
   mexSet(first_axes().handle, "YLim", doubles({1, 2}, {0.1, 1000}).get());
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   EXPECT_DOUBLE_EQ(frame.y.low, -1);
   EXPECT_DOUBLE_EQ(frame.y.high, 3);
   EXPECT_EQ(frame.y.ticks.size(), 5u);
@@ -131,7 +131,7 @@ TEST_F(PlotKinds, LineAddsToTheAxesWhateverHoldSays) {
   EXPECT_EQ(added.handle, real_of(h.get()).at(0));
   EXPECT_EQ(added.width, 3);
   EXPECT_EQ(added.color, graphics::default_line_colors()[1]) << "the next colour in turn";
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   EXPECT_GE(covered_at(drawn(first_figure()), frame, 0.25, 0.75, added.color), 0.5);
 }
 
@@ -145,7 +145,7 @@ TEST_F(PlotKinds, ScatterDrawsMarkersOfTheAreaAndNoLine) {
   EXPECT_EQ(text_property(points.handle, "LineStyle"), "none");
 
   const PngImage png = drawn(first_figure());
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   const graphics::Rgb red{1, 0, 0};
   EXPECT_GE(covered_at(png, frame, 1, 2, red), 0.9) << "a filled marker's centre";
   EXPECT_EQ(covered_at(png, frame, 0.5, 1, red), 0) << "no line joins the points";
@@ -155,7 +155,7 @@ TEST_F(PlotKinds, ScatterMarkersAreHollowUnlessFilled) {
   call("scatter", arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), doubles({1, 1}, {400})));
   const graphics::Line& points = first_axes().lines.at(0);
   EXPECT_FALSE(points.marker_face.has_value());
-  const graphics::PlotFrame frame = graphics::frame_of(first_figure());
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), first_axes());
   EXPECT_EQ(covered_at(drawn(first_figure()), frame, 1, 1, points.color), 0);
 }
 
@@ -174,7 +174,7 @@ TEST_P(PlotKindRefusals, RaiseAndDrawNothing) {
   const RefusalCase& c = GetParam();
   const std::vector<ArrayPtr> args = c.args();
   EXPECT_EQ(raised([&] { call(c.function, args); }), c.message);
-  EXPECT_TRUE(graphics::open_figures().empty() || first_figure().axes->lines.empty());
+  EXPECT_TRUE(graphics::open_figures().empty() || first_figure().axes.empty() || first_axes().lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

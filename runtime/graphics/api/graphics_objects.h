@@ -4,6 +4,7 @@
 // object can be mistaken for a figure.
 #pragma once
 
+#include <list>
 #include <map>
 #include <optional>
 #include <span>
@@ -23,16 +24,20 @@ struct Rgb {
 inline constexpr double kDefaultLineWidth = 0.5;   // points
 inline constexpr double kDefaultMarkerSize = 6.0;  // points
 
+// A line, or a shape drawn as one (its Type names which): a bar series or a
+// patch is its outline, each run of finite points closed and filled.
 struct Line {
   double handle = 0;
   double parent = 0;
-  std::vector<double> x, y;  // drawn pairwise up to the shorter of the two
+  std::string type = "line";  // "line", "bar" or "patch"
+  std::vector<double> x, y;   // drawn pairwise up to the shorter of the two
   double width = kDefaultLineWidth;
   Rgb color;
   std::string style = "-";      // "-", "--", ":", "-." or "none"
   std::string marker = "none";  // "none", or one of "o+*.xsd^v<>"
   double marker_size = kDefaultMarkerSize;
   std::optional<Rgb> marker_face;  // the markers' fill; none leaves them hollow
+  std::optional<Rgb> face;         // the fill of each run of points, closed; none for a line
   std::string display_name;        // its name in the legend
 };
 
@@ -41,9 +46,21 @@ struct Limits {
   bool operator==(const Limits&) const = default;
 };
 
+// A part of a figure, in fractions of its width and height from its bottom
+// left corner.
+struct Region {
+  double left = 0, bottom = 0, width = 1, height = 1;
+  bool operator==(const Region&) const = default;
+};
+
 struct Axes {
   double handle = 0;
   double parent = 0;
+  // The part of the figure the axes and their labels take (the whole figure
+  // unless subplot gave a cell); the box is fitted inside with room for the
+  // labels, unless a box is set by hand.
+  Region outer;
+  std::optional<Region> box;
   std::vector<Line> lines;
   std::string title, x_label, y_label;
   bool x_grid = false, y_grid = false;       // grid lines at the ticks
@@ -54,8 +71,9 @@ struct Axes {
 };
 
 struct Figure {
-  double handle = 0;  // the figure's number
-  std::optional<Axes> axes;
+  double handle = 0;        // the figure's number
+  std::list<Axes> axes;     // drawn in order; a list, so that adding axes moves none
+  double current_axes = 0;  // the handle of the current axes; 0 when there are none
   // Position on the screen, in pixels from the bottom left; its size is the
   // exported size, one point per pixel.
   double left = 100, bottom = 100, width = 560, height = 420;
@@ -72,8 +90,13 @@ MEXHOST_API Figure& new_figure();
 MEXHOST_API Figure& select_figure(int number);
 // The current figure, opening one when none is open.
 MEXHOST_API Figure& current_figure();
-// The current figure's axes, opening a figure and giving it axes as needed.
+// The current figure's current axes, opening a figure and giving it axes
+// (the whole figure's) as needed.
 MEXHOST_API Axes& current_axes();
+// New axes in the current figure taking the region, made current.
+MEXHOST_API Axes& add_axes(const Region& outer);
+// Figure number's axes of that handle; null when it has none.
+MEXHOST_API Axes* axes_of_figure(Figure& figure, double handle);
 // Replaces the lines of the current axes with one line per ordinate vector,
 // all against x, coloured in turn from the default colours; returns the new
 // lines' handles.
