@@ -85,6 +85,7 @@ std::span<const BuiltinEntry> system_builtins();         // addpath, rmpath, pat
 std::span<const BuiltinEntry> number_builtins();         // eps, realmax, intmax, xor, bitand, bitshift, idivide, ...
 std::span<const BuiltinEntry> scanning_builtins();       // sscanf, fscanf, str2num
 std::span<const BuiltinEntry> sparse_maker_builtins();   // speye, sprand, sprandn
+std::span<const BuiltinEntry> data_analysis_builtins();  // cumprod, mode, sortrows, accumarray, isequaln
 std::span<const BuiltinEntry> run_builtins();            // run
 std::span<const BuiltinEntry> timer_builtins();          // tic, toc
 std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout
