@@ -51,7 +51,9 @@ class Painter {
     const TextInk ink = measure_text(cr_, s, style);
     const double dx = -ink.x_bearing - align_x * ink.width, dy = -ink.y_bearing - align_y * ink.height;
     if (target_.texts != nullptr) {
-      target_.texts->push_back(PlacedText{s, style, x, y, angle, dx, dy});
+      double red = 0, green = 0, blue = 0, alpha = 1;
+      cairo_pattern_get_rgba(cairo_get_source(cr_), &red, &green, &blue, &alpha);
+      target_.texts->push_back(PlacedText{s, style, Rgb{red, green, blue}, x, y, angle, dx, dy});
       return;
     }
     cairo_save(cr_);
@@ -289,6 +291,18 @@ void draw_markers(Painter& p, const PlotFrame& frame, const Line& line) {
   }
 }
 
+// Each text from its point, when the point lies within the limits, in its
+// colour and size, left-aligned and centred on the point's height.
+void draw_texts(Painter& p, const PlotFrame& frame, const Axes& axes) {
+  for (const Line& text : axes.texts) {
+    if (text.x.empty() || text.y.empty()) continue;
+    const double x = frame.scaled_x(text.x[0]), y = frame.scaled_y(text.y[0]);
+    if (!(x >= frame.x.low && x <= frame.x.high && y >= frame.y.low && y <= frame.y.high)) continue;
+    set_color(p.cr(), text.color);
+    p.text(text.text, TextStyle{text.font_size, false}, frame.to_x(x), frame.to_y(y), 0, 0.5);
+  }
+}
+
 void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
   if (!axes.legend || axes.lines.empty()) return;
   cairo_t* cr = p.cr();
@@ -382,6 +396,7 @@ void draw_axes(Painter& p, const Figure& figure, const Axes& axes) {
   cairo_restore(cr);
   for (const Line& line : shown) draw_markers(p, frame, line);
   draw_box_and_ticks(p, frame);
+  draw_texts(p, frame, axes);
   draw_labels(p, frame, axes);
   draw_legend(p, frame, axes);
 }

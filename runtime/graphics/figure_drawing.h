@@ -20,6 +20,7 @@ namespace mexhost::graphics {
 struct PlacedText {
   std::string text;  // UTF-8
   TextStyle style;
+  Rgb color;  // the colour cairo's source had
   double anchor_x = 0, anchor_y = 0, angle = 0, dx = 0, dy = 0;
 };
 

@@ -59,6 +59,38 @@ Line filled_shape(const char* type, std::size_t index) {
   return shape;
 }
 
+// The outlines of bars from 0 to each height, one shape per series, side by
+// side in each group at its position, together width of the least spacing of
+// the positions wide.
+std::vector<Line> bar_series(const std::vector<double>& positions, const std::vector<std::vector<double>>& heights,
+                             double width, bool horizontal) {
+  // The least spacing of distinct positions; 1 when there are none.
+  double spacing = INFINITY;
+  std::vector<double> sorted = positions;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t g = 1; g < sorted.size(); ++g)
+    if (sorted[g] > sorted[g - 1]) spacing = std::min(spacing, sorted[g] - sorted[g - 1]);
+  if (!std::isfinite(spacing)) spacing = 1;
+  const double group_width = width * spacing, bar_width = group_width / static_cast<double>(heights.size());
+  std::vector<Line> shapes;
+  for (std::size_t s = 0; s < heights.size(); ++s) {
+    Line shape = filled_shape("bar", s);
+    for (std::size_t g = 0; g < positions.size(); ++g) {
+      // Side by side across the group, the series in order.
+      const double centre = positions[g] - group_width / 2 + bar_width * (static_cast<double>(s) + 0.5);
+      const double low = centre - bar_width / 2, high = centre + bar_width / 2;
+      const double across[] = {low, low, high, high, low, NAN};
+      const double along[] = {0, heights[s][g], heights[s][g], 0, 0, NAN};
+      for (int c = 0; c < 6; ++c) {
+        shape.x.push_back(horizontal ? along[c] : across[c]);
+        shape.y.push_back(horizontal ? across[c] : along[c]);
+      }
+    }
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
 // bar and barh: the groups' positions and heights (one column per series),
 // a width, a colour, then name and value pairs.
 void bars(const char* function, bool horizontal, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
@@ -91,33 +123,10 @@ void bars(const char* function, bool horizontal, mxArray* plhs[], int nrhs, mxAr
   } else {
     for (std::size_t g = 0; g < groups; ++g) positions.push_back(static_cast<double>(g + 1));
   }
-  // The least spacing of distinct positions; 1 when there are none.
-  double spacing = INFINITY;
-  std::vector<double> sorted = positions;
-  std::sort(sorted.begin(), sorted.end());
-  for (std::size_t g = 1; g < sorted.size(); ++g)
-    if (sorted[g] > sorted[g - 1]) spacing = std::min(spacing, sorted[g] - sorted[g - 1]);
-  if (!std::isfinite(spacing)) spacing = 1;
-  const double group_width = width * spacing, bar_width = series > 1 ? group_width / series : group_width;
-
-  std::vector<Line> shapes;
+  std::vector<std::vector<double>> series_heights(series);
   const double* data = mxGetPr(heights);
-  for (std::size_t s = 0; s < series; ++s) {
-    Line shape = filled_shape("bar", s);
-    for (std::size_t g = 0; g < groups; ++g) {
-      const double height = one_series ? data[g] : data[g + s * groups];
-      // Side by side across the group, the series in order.
-      const double centre = positions[g] - group_width / 2 + bar_width * (static_cast<double>(s) + 0.5);
-      const double low = centre - bar_width / 2, high = centre + bar_width / 2;
-      const double across[] = {low, low, high, high, low, NAN};
-      const double along[] = {0, height, height, 0, 0, NAN};
-      for (int c = 0; c < 6; ++c) {
-        shape.x.push_back(horizontal ? along[c] : across[c]);
-        shape.y.push_back(horizontal ? across[c] : along[c]);
-      }
-    }
-    shapes.push_back(std::move(shape));
-  }
+  for (std::size_t s = 0; s < series; ++s) series_heights[s].assign(data + s * groups, data + (s + 1) * groups);
+  std::vector<Line> shapes = bar_series(positions, series_heights, width, horizontal);
   if (k < nrhs) {
     const std::optional<std::string> text = text_value(prhs[k]);
     if (std::optional<Rgb> color = text ? color_named(*text) : std::nullopt) {
@@ -155,7 +164,70 @@ void fill_polygon(const char* function, bool add, mxArray* plhs[], int nrhs, mxA
   plhs[0] = result;
 }
 
+// The counts of the finite values in each bin, and the bins' centres: n bins
+// of equal width from the least value to the greatest (the last holding the
+// greatest), or bins about given centres, each reaching half-way to its
+// neighbours.
+struct Histogram {
+  std::vector<double> counts, centres;
+};
+
+Histogram histogram(const std::vector<double>& values, std::vector<double> centres, std::size_t bins) {
+  std::vector<double> finite;
+  for (double v : values)
+    if (std::isfinite(v)) finite.push_back(v);
+  if (centres.empty()) {
+    double low = finite.empty() ? 0 : *std::min_element(finite.begin(), finite.end());
+    double high = finite.empty() ? 1 : *std::max_element(finite.begin(), finite.end());
+    if (low == high) {
+      low -= 0.5;
+      high += 0.5;
+    }
+    const double width = (high - low) / static_cast<double>(bins);
+    for (std::size_t b = 0; b < bins; ++b) centres.push_back(low + width * (static_cast<double>(b) + 0.5));
+  }
+  std::vector<double> edges;  // between neighbouring centres
+  for (std::size_t b = 1; b < centres.size(); ++b) edges.push_back(centres[b - 1] / 2 + centres[b] / 2);
+  Histogram h{std::vector<double>(centres.size(), 0), centres};
+  for (double v : finite) {
+    // The first bin whose upper edge lies above the value; a value on an edge goes above it.
+    const std::size_t bin = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), v) - edges.begin());
+    ++h.counts[bin];
+  }
+  return h;
+}
+
 }  // namespace
+
+void hist(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("hist", nrhs, 1, 2);
+  if (!is_real_matrix(prhs[0]) || !is_vector_shape(prhs[0])) raise("hist takes the values as a real double vector.");
+  std::vector<double> centres;
+  std::size_t bins = 10;
+  if (nrhs == 2) {
+    if (!is_real_matrix(prhs[1]) || !is_vector_shape(prhs[1]) || mxGetNumberOfElements(prhs[1]) == 0)
+      raise("hist takes the number of bins, or their centres, as real doubles.");
+    const std::vector<double> second = values_of(prhs[1]);
+    if (second.size() == 1) {
+      if (!(second[0] >= 1 && second[0] <= 1e6 && std::floor(second[0]) == second[0]))
+        raise("hist takes the number of bins as a whole number from 1 up.");
+      bins = static_cast<std::size_t>(second[0]);
+    } else {
+      if (!std::is_sorted(second.begin(), second.end()) ||
+          !std::all_of(second.begin(), second.end(), [](double c) { return std::isfinite(c); }))
+        raise("hist takes the bins' centres finite and in increasing order.");
+      centres = second;
+    }
+  }
+  const Histogram h = histogram(values_of(prhs[0]), centres, bins);
+  if (nlhs >= 1) {
+    // The counts and centres, and no drawing.
+    plhs[0] = row_array(h.counts);
+    if (nlhs >= 2) plhs[1] = row_array(h.centres);
+    return;
+  }
+  give_handles(plhs, bar_series(h.centres, {h.counts}, 1, false));
+}
 
 void bar(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) { bars("bar", false, plhs, nrhs, prhs); }
 void barh(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) { bars("barh", true, plhs, nrhs, prhs); }

@@ -14,6 +14,9 @@ std::span<const HostFunctionEntry> host_functions() {
       {"line", line, 1,
        "line(x, y, 'Name', value, ...): a line added to the current axes whatever hold says; h = line(...) gives "
        "its handle"},
+      {"text", text, 1,
+       "text(x, y, 'words', 'Color', c, 'FontSize', points, ...): words from the point; h = text(...) gives the "
+       "handle"},
       {"scatter", scatter, 1,
        "scatter(x, y), scatter(x, y, area, color, 'filled', marker, 'Name', value, ...): the points as markers; "
        "h = scatter(...) gives the handle"},
@@ -30,6 +33,9 @@ std::span<const HostFunctionEntry> host_functions() {
       {"bar", bar, 1,
        "bar(y), bar(x, y), bar(..., width), bar(..., color, 'Name', value, ...): bars from 0, a series per column; "
        "h = bar(...) gives the series' handles"},
+      {"hist", hist, 2,
+       "hist(y), hist(y, n), hist(y, centres): a histogram of 10 or n bins, or about the centres; [counts, centres] "
+       "= hist(...) gives them and draws nothing"},
       {"barh", barh, 1, "barh(...): bar(...) along the y axis"},
       {"fill", fill, 1, "fill(x, y, color, 'Name', value, ...): the polygon through the points, filled"},
       {"patch", patch, 1, "patch(x, y, color, 'Name', value, ...): a filled polygon added whatever hold says"},

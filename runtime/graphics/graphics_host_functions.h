@@ -34,7 +34,11 @@ void loglog(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 // scatter(x, y), scatter(x, y, area), scatter(x, y, area, color), then
 // 'filled', a marker, and name and value pairs: the points as markers of that
 // area in square points (default 36), drawn as plot draws; gives the handle.
+// text(x, y, 'words', 'Name', value, ...): the words from the point, in
+// black at 10 points unless Color or FontSize say; the limits and the legend
+// leave texts out. Gives its handle.
 void line(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void text(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void scatter(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
 // print(FILE, '-dpng' | '-dsvg' | '-dpdf', '-rDPI'), print(h, ...): the
@@ -63,6 +67,11 @@ void axes_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 // series' handles. fill(x, y, c) and patch(x, y, c): the polygon through the
 // points, closed, filled with c (Type "patch"); fill draws as plot does,
 // patch adds to the axes whatever hold says.
+// hist(y), hist(y, n), hist(y, centres): the counts of y's finite values in
+// n bins (default 10) of equal width from its least value to its greatest, or
+// in bins about the centres, drawn as touching bars; [counts, centres] =
+// hist(...) gives them, as rows, and draws nothing.
+void hist(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void bar(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void barh(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void fill(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);

@@ -121,6 +121,15 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines) {
   return add_lines(std::move(lines));
 }
 
+double add_text(Line text) {
+  Axes& axes = current_axes();
+  text.handle = next_object_handle();
+  text.parent = axes.handle;
+  axes.texts.push_back(std::move(text));
+  mark_changed();
+  return axes.texts.back().handle;
+}
+
 std::vector<double> add_lines(std::vector<Line> lines) {
   Axes& axes = current_axes();
   std::vector<double> handles;
@@ -156,6 +165,8 @@ Object find_object(double handle) {
       if (axes.handle == handle) return &axes;
       for (Line& line : axes.lines)
         if (line.handle == handle) return &line;
+      for (Line& text : axes.texts)
+        if (text.handle == handle) return &text;
     }
   }
   return std::monostate{};

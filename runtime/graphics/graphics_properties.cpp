@@ -94,6 +94,7 @@ mxArray* get_children(const Object& object) {
     for (const Axes& axes : (*figure)->axes) handles.push_back(axes.handle);
   } else {
     for (const Line& line : axes_of(object).lines) handles.push_back(line.handle);
+    for (const Line& text : axes_of(object).texts) handles.push_back(text.handle);
   }
   return column_array(handles);
 }
@@ -279,6 +280,16 @@ void set_x_data(const Object& object, const mxArray* value) { line_of(object).x 
 mxArray* get_y_data(const Object& object) { return row_array(line_of(object).y); }
 void set_y_data(const Object& object, const mxArray* value) { line_of(object).y = data_or_refuse(value, "YData"); }
 
+mxArray* get_string(const Object& object) { return text_array(line_of(object).text); }
+void set_string(const Object& object, const mxArray* value) { line_of(object).text = text_or_refuse(value, "String"); }
+mxArray* get_font_size(const Object& object) { return number_array(line_of(object).font_size); }
+void set_font_size(const Object& object, const mxArray* value) {
+  constexpr double kMostFontSize = 500;  // points
+  const double size = positive_or_refuse(value, "FontSize");
+  if (size > kMostFontSize) refuse("FontSize", "one positive number of points, at most 500");
+  line_of(object).font_size = size;
+}
+
 mxArray* get_display_name(const Object& object) { return text_array(line_of(object).display_name); }
 void set_display_name(const Object& object, const mxArray* value) {
   line_of(object).display_name = text_or_refuse(value, "DisplayName");
@@ -329,6 +340,8 @@ constexpr Property kProperties[] = {
     {"MarkerSize", kLine, get_marker_size, set_marker_size},
     {"MarkerFaceColor", kLine, get_marker_face, set_marker_face},
     {"FaceColor", kLine, get_face, set_face},
+    {"String", kLine, get_string, set_string},
+    {"FontSize", kLine, get_font_size, set_font_size},
     {"XData", kLine, get_x_data, set_x_data},
     {"YData", kLine, get_y_data, set_y_data},
     {"DisplayName", kLine, get_display_name, set_display_name},

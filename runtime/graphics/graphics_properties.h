@@ -16,6 +16,8 @@
 //                  "MarkerFaceColor" ('none', 'auto' for the line's colour,
 //                  or a colour as "Color" takes), "FaceColor" (the fill of a
 //                  bar or patch: 'none' or a colour; "Color" is its edge),
+//                  "String" (a text's words), "FontSize" (a text's size in
+//                  points, positive, at most 500),
 //                  "XData", "YData" (real vectors), "DisplayName" (text)
 #pragma once
 

@@ -33,6 +33,8 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines);
 // Draws the lines after those of the current axes, whatever hold says, as
 // line does. Returns the new lines' handles.
 std::vector<double> add_lines(std::vector<Line> lines);
+// Adds the text (Type "text") to the current axes; returns its handle.
+double add_text(Line text);
 // Counts every change of the figures, so that what shows them knows when to
 // draw anew. Whatever changes an object calls mark_changed.
 std::uint64_t figures_revision();

@@ -1,5 +1,6 @@
 // The host functions that add lines apart from plot: line, which adds to the
-// current axes whatever hold says, and scatter, which plots markers only.
+// current axes whatever hold says, scatter, which plots markers only, and
+// text, which adds words at a point.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,6 +106,28 @@ void scatter(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   if (filled && !lines[0].marker_face) lines[0].marker_face = lines[0].color;
   mxArray* result = number_array(0);
   *mxGetPr(result) = add_plotted_lines(std::move(lines)).front();
+  plhs[0] = result;
+}
+
+void text(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("text", nrhs, 3, kAnyCount);
+  Line made;
+  made.type = "text";
+  made.style = "none";
+  made.color = Rgb{0, 0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::optional<std::vector<double>> v = real_values(prhs[k]);
+    if (!v || v->size() != 1 || !std::isfinite((*v)[0]))
+      raise("text takes the point as two finite numbers, then the words.");
+    (k == 0 ? made.x : made.y) = *v;
+  }
+  const std::optional<std::string> words = text_value(prhs[2]);
+  if (!words) raise("text takes its words as text, after the point.");
+  made.text = *words;
+  std::vector<Line> texts{std::move(made)};
+  set_pairs(texts, 3, nrhs, prhs, "text");
+  mxArray* result = number_array(0);
+  *mxGetPr(result) = add_text(std::move(texts[0]));
   plhs[0] = result;
 }
 

@@ -22,6 +22,7 @@ void gather(const Object& object, std::vector<double>& handles) {
   } else if (auto* axes = std::get_if<Axes*>(&object)) {
     handles.push_back((*axes)->handle);
     for (Line& line : (*axes)->lines) handles.push_back(line.handle);
+    for (Line& text : (*axes)->texts) handles.push_back(text.handle);
   } else if (auto* line = std::get_if<Line*>(&object)) {
     handles.push_back((*line)->handle);
   }

@@ -1,5 +1,7 @@
 #include "svg_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,6 +31,8 @@ std::string escaped(const std::string& text) {
   return s;
 }
 
+unsigned channel(double fraction) { return static_cast<unsigned>(std::lround(std::clamp(fraction, 0.0, 1.0) * 255)); }
+
 }  // namespace
 
 std::string svg_text_elements(const std::vector<PlacedText>& texts) {
@@ -37,9 +41,10 @@ std::string svg_text_elements(const std::vector<PlacedText>& texts) {
   for (const PlacedText& t : texts) {
     std::snprintf(head, sizeof head,
                   "<text transform=\"translate(%.3f %.3f) rotate(%g)\" x=\"%.3f\" y=\"%.3f\" "
-                  "font-family=\"%s, sans-serif\" font-size=\"%g\"%s fill=\"#000000\" xml:space=\"preserve\">",
+                  "font-family=\"%s, sans-serif\" font-size=\"%g\"%s fill=\"#%02x%02x%02x\" xml:space=\"preserve\">",
                   t.anchor_x, t.anchor_y, t.angle, t.dx, t.dy, kFontFamily, t.style.size,
-                  t.style.bold ? " font-weight=\"bold\"" : "");
+                  t.style.bold ? " font-weight=\"bold\"" : "", channel(t.color.red), channel(t.color.green),
+                  channel(t.color.blue));
     out += head;
     out += escaped(t.text);
     out += "</text>\n";

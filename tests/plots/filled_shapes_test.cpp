@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ArrayPtr call(const char* name, const std::vector<ArrayPtr>& args) {
+ArrayPtr call(const char* name, const std::vector<ArrayPtr>& args, int nlhs = 1) {
   std::vector<mxArray*> prhs;
   for (const ArrayPtr& a : args) prhs.push_back(a.get());
   mxArray* result = nullptr;
-  find_host_function(name)->function(1, &result, static_cast<int>(prhs.size()), prhs.data());
+  find_host_function(name)->function(nlhs, &result, static_cast<int>(prhs.size()), prhs.data());
   return ArrayPtr(result);
 }
 
@@ -81,6 +81,22 @@ TEST_F(FilledShapes, TheSeriesOfAMatrixStandSideBySide) {
   EXPECT_EQ(pixels.at(1.2, 1.5), second);
   EXPECT_EQ(pixels.at(0.8, 1.5), kWhite) << "the first series' bar is 1 high";
   EXPECT_EQ(pixels.at(2.2, 3.5), second);
+}
+
+TEST_F(FilledShapes, HistDrawsTheCountsAsTouchingBars) {
+  call("hist", arg_list(row({1, 2, 2, 3, 3, 3}), doubles({1, 1}, {3})), 0);
+  const Rgb8 face = eight_bit(graphics::default_line_colors()[0]);
+  const ShapePixels pixels;
+  const double width = 2.0 / 3;  // three bins from 1 to 3
+  for (int bin = 0; bin < 3; ++bin) {
+    const double centre = 1 + width * (bin + 0.5);
+    EXPECT_EQ(pixels.at(centre, bin + 0.5), face) << bin;
+    EXPECT_EQ(pixels.at(centre, bin + 1.5), kWhite) << bin;
+    // Touching: filled a little inside the bin's right edge.
+    if (bin < 2) {
+      EXPECT_EQ(pixels.at(centre + width * 0.45, 0.5), face) << bin;
+    }
+  }
 }
 
 TEST_F(FilledShapes, HorizontalBarsRunAlongX) {

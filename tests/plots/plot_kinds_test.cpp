@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "arrays.h"
 #include "figure_export.h"
@@ -159,6 +161,48 @@ TEST_F(PlotKinds, ScatterMarkersAreHollowUnlessFilled) {
   EXPECT_EQ(covered_at(drawn(first_figure()), frame, 1, 1, points.color), 0);
 }
 
+TEST_F(PlotKinds, TextShowsItsWordsAtItsPointAndNotInTheLimits) {
+  call("plot", arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1})));
+  ArrayPtr h = call("text", arg_list(doubles({1, 1}, {0.2}), doubles({1, 1}, {0.7}), text("MMMM"), text("Color"),
+                                     text("r"), text("FontSize"), doubles({1, 1}, {20})));
+  call("text", arg_list(doubles({1, 1}, {50}), doubles({1, 1}, {50}), text("far")));
+  const graphics::Axes& axes = first_axes();
+  ASSERT_EQ(axes.texts.size(), 2u);
+  EXPECT_EQ(axes.lines.size(), 1u) << "a text is no line of the legend";
+  EXPECT_EQ(text_property(real_of(h.get()).at(0), "Type"), "text");
+  EXPECT_EQ(text_property(real_of(h.get()).at(0), "String"), "MMMM");
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), axes);
+  EXPECT_EQ(frame.x.high, 1) << "the limits leave texts out";
+
+  // Red ink just right of the point, none left of it.
+  const PngImage png = drawn(first_figure());
+  const int x = static_cast<int>(frame.to_x(0.2)), y = static_cast<int>(frame.to_y(0.7));
+  std::size_t right = 0, left = 0;
+  for (int dy = -8; dy <= 8; ++dy)
+    for (int dx = 1; dx <= 60; ++dx) {
+      right += png.at(x + dx, y + dy) == Rgb8{255, 0, 0} ? 1 : 0;
+      left += png.at(x - dx, y + dy) == Rgb8{255, 0, 0} ? 1 : 0;
+    }
+  EXPECT_GT(right, 50u);
+  EXPECT_EQ(left, 0u);
+}
+
+TEST_F(PlotKinds, SvgTextsKeepTheirColour) {
+  call("text", arg_list(doubles({1, 1}, {0.5}), doubles({1, 1}, {0.5}), text("blue words"), text("Color"),
+                        doubles({1, 3}, {0, 0, 1})));
+  const fs::path file = fs::path(::testing::TempDir()) / ("plot_kinds_" + std::to_string(::getpid()) + ".svg");
+  graphics::write_figure(first_figure(), file, graphics::FigureFormat::svg);
+  std::ifstream in(file);
+  std::stringstream svg;
+  svg << in.rdbuf();
+  fs::remove(file);
+  const std::string& document = svg.str();
+  const std::size_t words = document.find(">blue words</text>");
+  ASSERT_NE(words, std::string::npos);
+  const std::size_t start = document.rfind("<text", words);
+  EXPECT_NE(document.substr(start, words - start).find("fill=\"#0000ff\""), std::string::npos);
+}
+
 struct RefusalCase {
   const char* name;
   const char* function;
@@ -174,7 +218,8 @@ TEST_P(PlotKindRefusals, RaiseAndDrawNothing) {
   const RefusalCase& c = GetParam();
   const std::vector<ArrayPtr> args = c.args();
   EXPECT_EQ(raised([&] { call(c.function, args); }), c.message);
-  EXPECT_TRUE(graphics::open_figures().empty() || first_figure().axes.empty() || first_axes().lines.empty());
+  EXPECT_TRUE(graphics::open_figures().empty() || first_figure().axes.empty() ||
+              (first_axes().lines.empty() && first_axes().texts.empty()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,7 +29,7 @@ inline constexpr double kDefaultMarkerSize = 6.0;  // points
 struct Line {
   double handle = 0;
   double parent = 0;
-  std::string type = "line";  // "line", "bar" or "patch"
+  std::string type = "line";  // "line", "bar", "patch" or "text"
   std::vector<double> x, y;   // drawn pairwise up to the shorter of the two
   double width = kDefaultLineWidth;
   Rgb color;
@@ -38,6 +38,8 @@ struct Line {
   double marker_size = kDefaultMarkerSize;
   std::optional<Rgb> marker_face;  // the markers' fill; none leaves them hollow
   std::optional<Rgb> face;         // the fill of each run of points, closed; none for a line
+  std::string text;                // a text's words, drawn from its first point
+  double font_size = 10;           // a text's size, in points
   std::string display_name;        // its name in the legend
 };
 
@@ -62,6 +64,7 @@ struct Axes {
   Region outer;
   std::optional<Region> box;
   std::vector<Line> lines;
+  std::vector<Line> texts;  // Type "text": words at data points, which the limits and the legend leave out
   std::string title, x_label, y_label;
   bool x_grid = false, y_grid = false;       // grid lines at the ticks
   bool hold = false;                         // plot adds lines instead of replacing them
