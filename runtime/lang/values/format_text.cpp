@@ -17,12 +17,15 @@ class Elements {
     for (const Value& a : args) {
       const mxClassID c = mxGetClassID(a.get());
       if (!is_numeric_like(c)) throw RunError(std::string("A ") + class_name(c) + " value cannot be formatted.");
+      any_ = any_ || mxGetNumberOfElements(a.get()) != 0;
     }
     skip_empty();
   }
 
   bool done() const { return arg_ == args_.size(); }
-  bool any() const { return !args_.empty(); }
+  // Whether the arguments hold any element: empty ones are no data, so a
+  // format given only those is written once with its conversions empty.
+  bool any() const { return any_; }
 
   // The current argument is text and none of it is taken yet.
   bool at_text() const { return !done() && mxGetClassID(args_[arg_].get()) == mxCHAR_CLASS && element_ == 0; }
@@ -54,6 +57,7 @@ class Elements {
   std::span<const Value> args_;
   std::size_t arg_ = 0;
   std::size_t element_ = 0;
+  bool any_ = false;
 };
 
 struct Conversion {
