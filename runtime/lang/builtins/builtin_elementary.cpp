@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "arithmetic.h"
@@ -83,6 +84,22 @@ Complex complex_log(Complex v) { return std::log(v); }
 Complex complex_sin(Complex v) { return std::sin(v); }
 Complex complex_cos(Complex v) { return std::cos(v); }
 
+// Of full real doubles, read and written straight from their data, checked
+// once; nothing where some element has a complex result.
+std::optional<Value> real_doubles(const ElementFunction& f, const mxArray* x, std::size_t n) {
+  const double* values = mxGetPr(x);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!f.leaves_reals(values[i])) return std::nullopt;
+  ArrayPtr out = make_array(mxDOUBLE_CLASS, dims_of(x), false);
+  double* results = mxGetPr(out.get());
+  InterruptPoll poll;
+  for (std::size_t i = 0; i < n; ++i) {
+    results[i] = f.real(values[i]);
+    poll.tick();
+  }
+  return share(std::move(out));
+}
+
 Value apply(const ElementFunction& f, std::span<const Value> args) {
   check_arg_count(args, 1, 1);
   const mxArray* x = args[0].get();
@@ -93,6 +110,9 @@ Value apply(const ElementFunction& f, std::span<const Value> args) {
   if (f.real_only && mxIsComplex(x)) throw RunError(std::string(f.name) + " takes real numbers only.");
   const mxClassID result = c == mxSINGLE_CLASS || is_integer_class(c) ? c : mxDOUBLE_CLASS;
   const std::size_t n = mxGetNumberOfElements(x);
+  if (c == mxDOUBLE_CLASS && !mxIsComplex(x) && !mxIsSparse(x)) {
+    if (auto real = real_doubles(f, x, n)) return *real;
+  }
   bool complex = mxIsComplex(x);
   for (std::size_t i = 0; i < n && !complex; ++i) complex = !f.leaves_reals(static_cast<double>(real_at(x, i)));
   Dims dims = dims_of(x);

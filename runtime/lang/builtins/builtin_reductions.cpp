@@ -31,6 +31,22 @@ std::vector<Value> accumulate(Workspace&, std::span<const Value> args, int) {
   const bool complex = mxIsComplex(x);
   ArrayPtr out = make_array(result, a.dims, complex);
   InterruptPoll poll;
+  if (!product && c == mxDOUBLE_CLASS && !complex && !mxIsSparse(x)) {
+    // Real doubles read straight from their data, checked once: the same sum, in order.
+    const double* data = mxGetPr(x);
+    double* sums = mxGetPr(out.get());
+    for (std::size_t o = 0; o < a.outer; ++o)
+      for (std::size_t i = 0; i < a.inner; ++i) {
+        const std::size_t first = i + o * a.inner * a.length;
+        double re = 0;
+        for (std::size_t l = 0; l < a.length; ++l) {
+          re += data[first + l * a.inner];
+          poll.tick();
+        }
+        sums[i + o * a.inner] = re;
+      }
+    return {share(std::move(out))};
+  }
   for (std::size_t o = 0; o < a.outer; ++o)
     for (std::size_t i = 0; i < a.inner; ++i) {
       // Doubles add in double, in order, as a loop over them does; integers exactly.
