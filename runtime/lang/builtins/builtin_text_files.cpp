@@ -1,6 +1,8 @@
 // Files and folders: fopen, fclose, fgetl, fgets, fread, fwrite, ferror, feof,
 // frewind, fileread, delete, pwd, cd, dir, ls. Paths are the user's own,
 // used as given: the file system's permissions decide what opens.
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -201,11 +203,54 @@ std::vector<Value> fileread(Workspace&, std::span<const Value> args, int) {
   return {text_row(text)};
 }
 
-// delete(name), delete name: removes a file (not a folder).
+// Whether a file name's last part holds a wildcard: * for any run of
+// characters, ? for any one.
+bool has_wildcard(const std::string& name) {
+  return std::filesystem::path(name).filename().string().find_first_of("*?") != std::string::npos;
+}
+
+// The entries a name gives, sorted by name: a folder's (with . and .. first
+// when asked for), the files of a folder whose names match a wildcard (those
+// starting with '.' only when the pattern does), or the one file named.
+std::vector<std::filesystem::directory_entry> entries_of(const std::string& where, bool with_dots) {
+  std::error_code error;
+  std::vector<std::filesystem::directory_entry> entries;
+  const bool wildcard = has_wildcard(where);
+  const std::filesystem::path folder =
+      wildcard ? std::filesystem::path(where).parent_path() : std::filesystem::path(where);
+  const std::string pattern = std::filesystem::path(where).filename().string();
+  const std::filesystem::path listed = folder.empty() ? "." : folder;
+  if (!wildcard && !std::filesystem::is_directory(where, error)) {
+    if (!std::filesystem::exists(where, error)) return entries;
+    entries.emplace_back(where);
+    return entries;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(listed, error))
+    if (!wildcard || fnmatch(pattern.c_str(), e.path().filename().c_str(), FNM_PERIOD) == 0) entries.push_back(e);
+  if (error && !(wildcard && error == std::errc::no_such_file_or_directory))
+    throw RunError("Cannot list " + listed.string() + ": " + error.message() + ".");
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  if (with_dots && !wildcard)
+    entries.insert(entries.begin(),
+                   {std::filesystem::directory_entry(listed / "."), std::filesystem::directory_entry(listed / "..")});
+  return entries;
+}
+
+// delete(name), delete name, delete('*.tmp'): removes a file (not a
+// folder), or every file a wildcard matches.
 std::vector<Value> delete_file(Workspace&, std::span<const Value> args, int) {
   check_arg_count(args, 1, 1);
   const std::string name = file_name_argument(args[0], "The file name");
   std::error_code error;
+  if (has_wildcard(name)) {
+    const std::vector<std::filesystem::directory_entry> matched = entries_of(name, false);
+    if (matched.empty()) warn("No file matches '" + name + "'.");
+    for (const auto& e : matched)
+      if (!e.is_directory(error) && (!std::filesystem::remove(e.path(), error) || error))
+        throw RunError("Cannot delete " + e.path().string() + ": " + error.message() + ".");
+    return {};
+  }
   if (std::filesystem::is_directory(name, error)) throw RunError("delete removes files; " + name + " is a folder.");
   if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
     warn("File '" + name + "' not found.");
@@ -240,28 +285,14 @@ std::vector<Value> cd(Workspace& ws, std::span<const Value> args, int nlhs) {
   return {};
 }
 
-// The entries of a folder (or the one file named), sorted by name.
-std::vector<std::filesystem::directory_entry> entries_of(const std::string& where) {
-  std::error_code error;
-  std::vector<std::filesystem::directory_entry> entries;
-  if (!std::filesystem::is_directory(where, error)) {
-    if (!std::filesystem::exists(where, error)) return entries;
-    entries.emplace_back(where);
-    return entries;
-  }
-  for (const auto& e : std::filesystem::directory_iterator(where, error)) entries.push_back(e);
-  if (error) throw RunError("Cannot list " + where + ": " + error.message() + ".");
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-  return entries;
-}
-
-// dir, dir(folder), ls: the names in a folder, shown; d = dir(...): a
-// struct array with name, folder, bytes and isdir.
+// dir, dir(name), ls: the names in a folder (dir with . and ..), or those a
+// wildcard matches (dir('data/*.csv')), shown; d = dir(...): a struct array
+// with name, folder, bytes and isdir.
+template <bool with_dots>
 std::vector<Value> dir(Workspace&, std::span<const Value> args, int nlhs) {
   check_arg_count(args, 0, 1);
   const std::string where = args.empty() ? "." : file_name_argument(args[0], "The folder");
-  const std::vector<std::filesystem::directory_entry> entries = entries_of(where);
+  const std::vector<std::filesystem::directory_entry> entries = entries_of(where, with_dots);
   if (nlhs == 0) {
     std::string text;
     for (const auto& e : entries)
@@ -278,8 +309,11 @@ std::vector<Value> dir(Workspace&, std::span<const Value> args, int nlhs) {
     const bool folder = e.is_directory(error);
     const std::uintmax_t bytes = folder ? 0 : e.file_size(error);
     mxSetFieldByNumber_730(out.get(), k, 0, mxCreateString(file_name_text(e.path().filename().string()).c_str()));
-    const std::string folder_name = std::filesystem::absolute(e.path(), error).parent_path().string();
-    mxSetFieldByNumber_730(out.get(), k, 1, mxCreateString(file_name_text(folder_name).c_str()));
+    // The folder holding the entry, without a trailing "." (so . and .. name the folder listed).
+    std::filesystem::path holder = std::filesystem::absolute(e.path().parent_path(), error).lexically_normal();
+    if (!holder.has_filename() && holder.has_parent_path() && holder != holder.root_path())
+      holder = holder.parent_path();
+    mxSetFieldByNumber_730(out.get(), k, 1, mxCreateString(file_name_text(holder.string()).c_str()));
     mxSetFieldByNumber_730(out.get(), k, 2, mxCreateDoubleScalar(error ? 0 : static_cast<double>(bytes)));
     mxSetFieldByNumber_730(out.get(), k, 3, mxCreateLogicalScalar(folder));
   }
@@ -302,8 +336,9 @@ constexpr BuiltinEntry kEntries[] = {
     {"delete", delete_file, 0, "delete(name), delete name: removes a file"},
     {"pwd", pwd, 1, "pwd: the current folder"},
     {"cd", cd, 1, "cd: the current folder; cd(folder): makes folder the current one"},
-    {"dir", dir, 1, "dir, dir(folder): the names in a folder; d = dir(...): name, folder, bytes, isdir of each"},
-    {"ls", dir, 1, "ls, ls(folder): the names in a folder"},
+    {"dir", dir<true>, 1,
+     "dir, dir(folder), dir('*.txt'): the names in a folder, . and .. first, or those matched; d = dir(...): a struct"},
+    {"ls", dir<false>, 1, "ls, ls(folder), ls('*.txt'): the names in a folder, or those matched"},
 };
 
 }  // namespace
