@@ -226,7 +226,7 @@ TEST(FileNames, EveryByteSequenceComesBackAndValidUtf8StaysAsItIs) {
 
 // The system's names are bytes: one in Latin-1 (caf\xE9) and one with a byte
 // no encoding uses (\xFF), as dir gives them, open, load, save and delete the
-// very files, and no file of another name appears.
+// very files, and no file of another name appears (after . and .., which dir lists first).
 TEST(FileNames, ThatAreNotUtf8PassFromDirToLoadSaveFopenAndDelete) {
   TempFolder folder("names-not-utf8");
   ASSERT_EQ(run_mexhost({"-e", "x = 42; save a.mat x"}, "", {}, folder.path()).status, 0);
@@ -234,7 +234,7 @@ TEST(FileNames, ThatAreNotUtf8PassFromDirToLoadSaveFopenAndDelete) {
   std::filesystem::rename(folder.path() / "a.mat", data);
   std::ofstream(text) << "first line\n";
   ProgramRun run = run_mexhost({"-e",
-                                "d = dir('.'); data = d(1).name; text = d(2).name; S = load(data); disp(S.x), "
+                                "d = dir('.'); data = d(3).name; text = d(4).name; S = load(data); disp(S.x), "
                                 "f = fopen(text); disp(fgetl(f)), fclose(f); y = 7; save(data, 'y'); delete(text); "
                                 "disp(exist(data, 'file')), T = load(data); disp(T.y)"},
                                "", {}, folder.path());
