@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -291,6 +292,94 @@ void draw_markers(Painter& p, const PlotFrame& frame, const Line& line) {
   }
 }
 
+// The colour of a value through the map, between the colour limits.
+Rgb mapped(double value, const Limits& limits, const std::vector<Rgb>& map) {
+  const double t = (value - limits.low) / (limits.high - limits.low);
+  const double at = std::clamp(t, 0.0, 1.0) * static_cast<double>(map.size());
+  return map[std::min(static_cast<std::size_t>(at), map.size() - 1)];
+}
+
+// Each image's cells, coloured through the figure's colormap, over the part
+// of the box they span; cells that are not finite are left clear.
+void draw_images(Painter& p, const PlotFrame& frame, const Axes& axes, const std::vector<Rgb>& map) {
+  cairo_t* cr = p.cr();
+  const Limits limits = color_limits(axes);
+  for (const Line& image : axes.images) {
+    const int rows = static_cast<int>(image.cdata_rows);
+    const int columns = rows == 0 ? 0 : static_cast<int>(image.cdata.size() / image.cdata_rows);
+    if (rows == 0 || columns == 0) continue;
+    cairo_surface_t* cells = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, rows);
+    if (cairo_surface_status(cells) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(cells);
+      continue;
+    }
+    cairo_surface_flush(cells);
+    unsigned char* data = cairo_image_surface_get_data(cells);
+    const int stride = cairo_image_surface_get_stride(cells);
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < columns; ++j) {
+        const double value = image.cdata[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * image.cdata_rows];
+        auto* pixel = reinterpret_cast<std::uint32_t*>(data + i * stride) + j;
+        if (!std::isfinite(value)) {
+          *pixel = 0;
+          continue;
+        }
+        const Rgb c = mapped(value, limits, map);
+        auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+        *pixel = 0xff000000u | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+      }
+    cairo_surface_mark_dirty(cells);
+    const double half_x = columns > 1 ? (image.x[1] - image.x[0]) / (2.0 * (columns - 1)) : 0.5;
+    const double half_y = rows > 1 ? (image.y[1] - image.y[0]) / (2.0 * (rows - 1)) : 0.5;
+    const double left = frame.to_x(image.x[0] - half_x), right = frame.to_x(image.x[1] + half_x);
+    const double first = frame.to_y(image.y[0] - half_y), last = frame.to_y(image.y[1] + half_y);
+    cairo_save(cr);
+    cairo_translate(cr, left, first);
+    cairo_scale(cr, (right - left) / columns, (last - first) / rows);
+    cairo_set_source_surface(cr, cells, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, columns, rows);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(cells);
+  }
+}
+
+// The colormap as a bar beside the box, lowest value at the bottom, with the
+// colour limits' ticks and labels on its right.
+void draw_colorbar(Painter& p, const PlotFrame& frame, const Axes& axes, const std::vector<Rgb>& map) {
+  if (!axes.colorbar) return;
+  cairo_t* cr = p.cr();
+  const double left = frame.colorbar_left, width = kColorbarWidth, height = frame.height;
+  const double step = height / static_cast<double>(map.size());
+  cairo_save(cr);
+  cairo_rectangle(cr, left, frame.top, width, height);
+  cairo_clip(cr);
+  for (std::size_t k = 0; k < map.size(); ++k) {
+    // Each stripe overlaps the next by a little, so that no seam shows.
+    cairo_rectangle(cr, left, frame.bottom() - step * static_cast<double>(k + 1), width, std::min(step * 1.5, height));
+    set_color(cr, map[k]);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, p.drawn_width(kFrameWidth));
+  cairo_rectangle(cr, p.on_pixels(left), p.on_pixels(frame.top), p.on_pixels(left + width) - p.on_pixels(left),
+                  p.on_pixels(frame.bottom()) - p.on_pixels(frame.top));
+  const Limits limits = color_limits(axes);
+  const AxisScale scale = colorbar_scale(axes);
+  for (std::size_t k = 0; k < scale.ticks.size(); ++k) {
+    const double y = p.on_pixels(frame.bottom() - (scale.ticks[k] - limits.low) / (limits.high - limits.low) * height);
+    cairo_move_to(cr, left + width - kTickLength / 2, y);
+    cairo_line_to(cr, left + width, y);
+  }
+  cairo_stroke(cr);
+  for (std::size_t k = 0; k < scale.ticks.size(); ++k) {
+    const double y = frame.bottom() - (scale.ticks[k] - limits.low) / (limits.high - limits.low) * height;
+    p.text(scale.labels[k], kTickText, left + width + kTickLabelGap, y, 0, 0.5);
+  }
+}
+
 // Each text from its point, when the point lies within the limits, in its
 // colour and size, left-aligned and centred on the point's height.
 void draw_texts(Painter& p, const PlotFrame& frame, const Axes& axes) {
@@ -387,6 +476,8 @@ void draw_axes(Painter& p, const Figure& figure, const Axes& axes) {
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
+  const std::vector<Rgb> map = figure.colormap.empty() ? named_colormap("default", 64) : figure.colormap;
+  draw_images(p, frame, axes, map);
   std::vector<Line> shown;
   for (const Line& line : axes.lines) shown.push_back(frame.x_log || frame.y_log ? on_scale(line, frame) : line);
   for (const Line& line : shown) {
@@ -399,6 +490,7 @@ void draw_axes(Painter& p, const Figure& figure, const Axes& axes) {
   draw_texts(p, frame, axes);
   draw_labels(p, frame, axes);
   draw_legend(p, frame, axes);
+  draw_colorbar(p, frame, axes, map);
 }
 
 }  // namespace

@@ -39,6 +39,17 @@ std::span<const HostFunctionEntry> host_functions() {
       {"barh", barh, 1, "barh(...): bar(...) along the y axis"},
       {"fill", fill, 1, "fill(x, y, color, 'Name', value, ...): the polygon through the points, filled"},
       {"patch", patch, 1, "patch(x, y, color, 'Name', value, ...): a filled polygon added whatever hold says"},
+      {"imagesc", imagesc, 1,
+       "imagesc(C), imagesc(x, y, C), imagesc(..., [low high]): the matrix as an image through the colormap; gives "
+       "its handle"},
+      {"colorbar", colorbar, 0, "colorbar, colorbar('off'): the colormap beside the current axes"},
+      {"colormap", colormap, 1,
+       "colormap(name), colormap(M): the figure's colormap ('default', 'gray', 'hsv', 'jet', 'hot', or n-by-3); "
+       "colormap gives it"},
+      {"gray", gray, 1, "gray(n): n greys from black to white (64 unless said), as an n-by-3 colormap"},
+      {"hsv", hsv, 1, "hsv(n): n hues round the colour wheel (64 unless said), as an n-by-3 colormap"},
+      {"jet", jet, 1, "jet(n): n colours from dark blue through cyan and yellow to dark red, as an n-by-3 colormap"},
+      {"hot", hot, 1, "hot(n): n colours from black through red and yellow to white, as an n-by-3 colormap"},
       {"findobj", findobj, 1,
        "findobj('Name', value, ...), findobj(h, 'Name', value, ...): the handles of the objects, all or under h, "
        "whose properties have those values"},

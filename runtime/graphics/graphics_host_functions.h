@@ -77,6 +77,22 @@ void barh(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void fill(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void patch(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// imagesc(C), imagesc(x, y, C), then [low high] colour limits: the matrix as
+// an image, each cell coloured through the figure's colormap from the least
+// value (or low) to the greatest (or high), first row at the top, drawn as
+// plot draws; x and y give the first and last cells' centres. Gives its
+// handle. colorbar, colorbar('on' | 'off'): the colormap beside the axes.
+// colormap(name), colormap(M): the figure's colormap, by name ('default',
+// 'gray', 'hsv', 'jet', 'hot') or as an n-by-3 matrix; colormap gives it.
+// gray(n), hsv(n), jet(n), hot(n): those maps of n colours (64 unless said).
+void imagesc(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void colorbar(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void colormap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void gray(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void hsv(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void jet(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void hot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 // findobj(), findobj('Name', value, ...), findobj(h, 'Name', value, ...):
 // the column of handles of the objects (every open one, or h and those under
 // it), each before its children, whose properties have those values (text in

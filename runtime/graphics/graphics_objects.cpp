@@ -108,7 +108,8 @@ std::size_t lines_kept_by_next_plot() {
   return axes == nullptr || !axes->hold ? 0 : axes->lines.size();
 }
 
-std::vector<double> add_plotted_lines(std::vector<Line> lines) {
+// Resets the current axes unless hold is on, keeping their handle and place.
+Axes& axes_for_next_plot() {
   Axes& axes = current_axes();
   if (!axes.hold) {
     Axes fresh;
@@ -118,7 +119,27 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines) {
     fresh.box = axes.box;
     axes = std::move(fresh);
   }
+  return axes;
+}
+
+std::vector<double> add_plotted_lines(std::vector<Line> lines) {
+  axes_for_next_plot();
   return add_lines(std::move(lines));
+}
+
+double add_image(Line image, const Limits& x_extent, const Limits& y_extent) {
+  Axes& axes = axes_for_next_plot();
+  if (axes.images.empty() && axes.lines.empty()) {
+    // A new image's axes show it whole, its first row at the top.
+    axes.x_limits = x_extent;
+    axes.y_limits = y_extent;
+    axes.y_reversed = true;
+  }
+  image.handle = next_object_handle();
+  image.parent = axes.handle;
+  axes.images.push_back(std::move(image));
+  mark_changed();
+  return axes.images.back().handle;
 }
 
 double add_text(Line text) {
@@ -167,6 +188,8 @@ Object find_object(double handle) {
         if (line.handle == handle) return &line;
       for (Line& text : axes.texts)
         if (text.handle == handle) return &text;
+      for (Line& image : axes.images)
+        if (image.handle == handle) return &image;
     }
   }
   return std::monostate{};

@@ -95,6 +95,7 @@ mxArray* get_children(const Object& object) {
   } else {
     for (const Line& line : axes_of(object).lines) handles.push_back(line.handle);
     for (const Line& text : axes_of(object).texts) handles.push_back(text.handle);
+    for (const Line& image : axes_of(object).images) handles.push_back(image.handle);
   }
   return column_array(handles);
 }

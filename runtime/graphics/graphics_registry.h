@@ -33,6 +33,10 @@ std::vector<double> add_plotted_lines(std::vector<Line> lines);
 // Draws the lines after those of the current axes, whatever hold says, as
 // line does. Returns the new lines' handles.
 std::vector<double> add_lines(std::vector<Line> lines);
+// Adds the image (Type "image") to the current axes as plot adds lines
+// (after what is there when hold is on, else in place of it); axes that had
+// nothing else then show the extents, y growing downwards. Returns its handle.
+double add_image(Line image, const Limits& x_extent, const Limits& y_extent);
 // Adds the text (Type "text") to the current axes; returns its handle.
 double add_text(Line text);
 // Counts every change of the figures, so that what shows them knows when to

@@ -23,6 +23,7 @@ void gather(const Object& object, std::vector<double>& handles) {
     handles.push_back((*axes)->handle);
     for (Line& line : (*axes)->lines) handles.push_back(line.handle);
     for (Line& text : (*axes)->texts) handles.push_back(text.handle);
+    for (Line& image : (*axes)->images) handles.push_back(image.handle);
   } else if (auto* line = std::get_if<Line*>(&object)) {
     handles.push_back((*line)->handle);
   }

@@ -87,6 +87,10 @@ double line_room(const std::string& text, TextStyle style, const TextMeasure& me
   return measure("Xg", style).height + kLabelGap;
 }
 
+double colorbar_labels_width(const Axes& axes, const TextMeasure& measure) {
+  return widest(colorbar_scale(axes), measure);
+}
+
 }  // namespace
 
 PlotFrame frame_of(const Figure& figure, const Axes& axes) {
@@ -98,6 +102,15 @@ PlotFrame frame_of(const Figure& figure, const Axes& axes) {
     xs.insert(xs.end(), line.x.begin(), line.x.begin() + static_cast<std::ptrdiff_t>(points));
     ys.insert(ys.end(), line.y.begin(), line.y.begin() + static_cast<std::ptrdiff_t>(points));
   }
+  // An image spans half a cell beyond its first and last cells' centres.
+  for (const Line& image : axes.images) {
+    const std::size_t rows = image.cdata_rows, columns = rows == 0 ? 0 : image.cdata.size() / rows;
+    const double half_x = columns > 1 ? (image.x[1] - image.x[0]) / (2.0 * (columns - 1)) : 0.5;
+    const double half_y = rows > 1 ? (image.y[1] - image.y[0]) / (2.0 * (rows - 1)) : 0.5;
+    xs.insert(xs.end(), {image.x[0] - half_x, image.x[1] + half_x});
+    ys.insert(ys.end(), {image.y[0] - half_y, image.y[1] + half_y});
+  }
+  frame.y_reversed = axes.y_reversed;
   frame.x_log = axes.x_log;
   frame.y_log = axes.y_log;
   const ScaleMaker x_scale = scale_maker(axes.x_limits, std::move(xs), axes.x_log);
@@ -134,6 +147,7 @@ PlotFrame frame_of(const Figure& figure, const Axes& axes) {
   // The x labels may reach past the box's ends by half their width; two
   // rounds, as the margins and the ticks depend on each other.
   double left = std::max(least_side, y_labels), right = least_side;
+  if (axes.colorbar) right += kColorbarGap + kColorbarWidth + kTickLabelGap + colorbar_labels_width(axes, measure);
   for (int round = 0; round < 2; ++round) {
     frame.left = area_left + left;
     frame.width = std::max(1.0, area_width - left - right);
@@ -147,7 +161,20 @@ PlotFrame frame_of(const Figure& figure, const Axes& axes) {
   }
   frame.x_shown = shown_limits(axes.x_limits, axes.x_log, frame.x, [&](double v) { return frame.data_x(v); });
   frame.y_shown = shown_limits(axes.y_limits, axes.y_log, frame.y, [&](double v) { return frame.data_y(v); });
+  frame.colorbar_left = frame.right() + kColorbarGap;
   return frame;
 }
+
+Limits color_limits(const Axes& axes) {
+  if (axes.color_limits) return *axes.color_limits;
+  std::vector<double> values;
+  for (const Line& image : axes.images) values.insert(values.end(), image.cdata.begin(), image.cdata.end());
+  const std::optional<Limits> extent = data_extent(values);
+  if (!extent) return {0, 1};
+  if (extent->low == extent->high) return {extent->low - 0.5, extent->high + 0.5};
+  return *extent;
+}
+
+AxisScale colorbar_scale(const Axes& axes) { return scale_within(color_limits(axes), 5); }
 
 }  // namespace mexhost::graphics

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,8 +40,12 @@ struct Line {
   std::optional<Rgb> marker_face;  // the markers' fill; none leaves them hollow
   std::optional<Rgb> face;         // the fill of each run of points, closed; none for a line
   std::string text;                // a text's words, drawn from its first point
-  double font_size = 10;           // a text's size, in points
-  std::string display_name;        // its name in the legend
+  // An image's colour data, column by column, rows of it from the top: its
+  // cells span x[0] to x[1] and y[0] to y[1] (the first and last cells' centres).
+  std::vector<double> cdata;
+  std::size_t cdata_rows = 0;
+  double font_size = 10;     // a text's size, in points
+  std::string display_name;  // its name in the legend
 };
 
 struct Limits {
@@ -64,7 +69,11 @@ struct Axes {
   Region outer;
   std::optional<Region> box;
   std::vector<Line> lines;
-  std::vector<Line> texts;  // Type "text": words at data points, which the limits and the legend leave out
+  std::vector<Line> texts;             // Type "text": words at data points, which the limits and the legend leave out
+  std::vector<Line> images;            // Type "image": drawn below the lines, its cells coloured through the colormap
+  std::optional<Limits> color_limits;  // the values at the colormap's ends; else the images' least and greatest
+  bool colorbar = false;               // shows the colormap beside the box
+  bool y_reversed = false;             // y grows downwards, as an image's rows do
   std::string title, x_label, y_label;
   bool x_grid = false, y_grid = false;       // grid lines at the ticks
   bool hold = false;                         // plot adds lines instead of replacing them
@@ -74,13 +83,18 @@ struct Axes {
 };
 
 struct Figure {
-  double handle = 0;        // the figure's number
-  std::list<Axes> axes;     // drawn in order; a list, so that adding axes moves none
-  double current_axes = 0;  // the handle of the current axes; 0 when there are none
+  double handle = 0;          // the figure's number
+  std::list<Axes> axes;       // drawn in order; a list, so that adding axes moves none
+  double current_axes = 0;    // the handle of the current axes; 0 when there are none
+  std::vector<Rgb> colormap;  // the colours images take, lowest value first; empty for the default
   // Position on the screen, in pixels from the bottom left; its size is the
   // exported size, one point per pixel.
   double left = 100, bottom = 100, width = 560, height = 420;
 };
+
+// A colormap of n colours by name ("default", "gray", "hsv", "jet", "hot");
+// empty for an unknown name.
+MEXHOST_API std::vector<Rgb> named_colormap(std::string_view name, std::size_t n);
 
 // The colours new lines take in turn, first line first.
 MEXHOST_API std::span<const Rgb> default_line_colors();
