@@ -11,14 +11,14 @@ namespace mexhost::lang {
 namespace {
 
 constexpr std::span<const BuiltinEntry> (*kGroups[])() = {
-    class_builtins,         array_builtins,        query_builtins,         elementary_builtins,    reduction_builtins,
-    statistics_builtins,    ordering_builtins,     matrix_builtins,        text_builtins,          string_builtins,
-    regexp_builtins,        data_file_builtins,    text_file_builtins,     function_call_builtins, error_builtins,
-    operator_builtins,      sparse_builtins,       struct_builtins,        display_builtins,       workspace_builtins,
-    help_builtins,          session_builtins,      run_builtins,           timer_builtins,         argument_builtins,
-    constant_builtins,      layout_builtins,       set_builtins,           text_search_builtins,   cell_builtins,
-    decomposition_builtins, polynomial_builtins,   eval_builtins,          system_builtins,        number_builtins,
-    scanning_builtins,      sparse_maker_builtins, data_analysis_builtins,
+    class_builtins,         array_builtins,        query_builtins,         elementary_builtins,     reduction_builtins,
+    statistics_builtins,    ordering_builtins,     matrix_builtins,        text_builtins,           string_builtins,
+    regexp_builtins,        data_file_builtins,    text_file_builtins,     function_call_builtins,  error_builtins,
+    operator_builtins,      sparse_builtins,       struct_builtins,        display_builtins,        workspace_builtins,
+    help_builtins,          session_builtins,      run_builtins,           timer_builtins,          argument_builtins,
+    constant_builtins,      layout_builtins,       set_builtins,           text_search_builtins,    cell_builtins,
+    decomposition_builtins, polynomial_builtins,   eval_builtins,          system_builtins,         number_builtins,
+    scanning_builtins,      sparse_maker_builtins, data_analysis_builtins, delimited_file_builtins,
 };
 
 }  // namespace

@@ -70,25 +70,26 @@ std::span<const BuiltinEntry> text_search_builtins();  // findstr, strmatch, con
 std::span<const BuiltinEntry> regexp_builtins();       // regexp, regexpi, regexprep
 std::span<const BuiltinEntry> data_file_builtins();    // save, load
 std::span<const BuiltinEntry> text_file_builtins();    // fopen, fclose, fgetl, fread, fwrite, fileread, cd, dir, ...
-std::span<const BuiltinEntry> function_call_builtins();  // feval, cellfun, arrayfun
-std::span<const BuiltinEntry> error_builtins();          // error, warning, assert, lasterr, lastwarn
-std::span<const BuiltinEntry> operator_builtins();       // plus, mtimes, mldivide, eq, not, horzcat, ...
-std::span<const BuiltinEntry> sparse_builtins();         // sparse, full, issparse, nnz, nonzeros, transpose
-std::span<const BuiltinEntry> cell_builtins();           // struct2cell, cell2struct, deal, getfield, rmfield, ...
-std::span<const BuiltinEntry> struct_builtins();         // struct, fieldnames, isfield
-std::span<const BuiltinEntry> display_builtins();        // disp, format, clc
-std::span<const BuiltinEntry> workspace_builtins();      // clear, who, whos, global, persistent
-std::span<const BuiltinEntry> help_builtins();           // help, which
-std::span<const BuiltinEntry> session_builtins();        // exit, quit
-std::span<const BuiltinEntry> eval_builtins();           // eval, evalin, assignin, mfilename, narginchk, nargchk
-std::span<const BuiltinEntry> system_builtins();         // addpath, rmpath, path, mkdir, isfile, system, clock, ...
-std::span<const BuiltinEntry> number_builtins();         // eps, realmax, intmax, xor, bitand, bitshift, idivide, ...
-std::span<const BuiltinEntry> scanning_builtins();       // sscanf, fscanf, str2num
-std::span<const BuiltinEntry> sparse_maker_builtins();   // speye, sprand, sprandn
-std::span<const BuiltinEntry> data_analysis_builtins();  // cumprod, mode, sortrows, accumarray, isequaln
-std::span<const BuiltinEntry> run_builtins();            // run
-std::span<const BuiltinEntry> timer_builtins();          // tic, toc
-std::span<const BuiltinEntry> argument_builtins();       // nargin, nargout
-std::span<const BuiltinEntry> constant_builtins();       // pi, Inf, NaN, i, j, true, false
+std::span<const BuiltinEntry> function_call_builtins();   // feval, cellfun, arrayfun
+std::span<const BuiltinEntry> error_builtins();           // error, warning, assert, lasterr, lastwarn
+std::span<const BuiltinEntry> operator_builtins();        // plus, mtimes, mldivide, eq, not, horzcat, ...
+std::span<const BuiltinEntry> sparse_builtins();          // sparse, full, issparse, nnz, nonzeros, transpose
+std::span<const BuiltinEntry> cell_builtins();            // struct2cell, cell2struct, deal, getfield, rmfield, ...
+std::span<const BuiltinEntry> struct_builtins();          // struct, fieldnames, isfield
+std::span<const BuiltinEntry> display_builtins();         // disp, format, clc
+std::span<const BuiltinEntry> workspace_builtins();       // clear, who, whos, global, persistent
+std::span<const BuiltinEntry> help_builtins();            // help, which
+std::span<const BuiltinEntry> session_builtins();         // exit, quit
+std::span<const BuiltinEntry> eval_builtins();            // eval, evalin, assignin, mfilename, narginchk, nargchk
+std::span<const BuiltinEntry> system_builtins();          // addpath, rmpath, path, mkdir, isfile, system, clock, ...
+std::span<const BuiltinEntry> number_builtins();          // eps, realmax, intmax, xor, bitand, bitshift, idivide, ...
+std::span<const BuiltinEntry> scanning_builtins();        // sscanf, fscanf, str2num
+std::span<const BuiltinEntry> sparse_maker_builtins();    // speye, sprand, sprandn
+std::span<const BuiltinEntry> data_analysis_builtins();   // cumprod, mode, sortrows, accumarray, isequaln
+std::span<const BuiltinEntry> delimited_file_builtins();  // csvread, csvwrite, dlmread, dlmwrite, readmatrix, ...
+std::span<const BuiltinEntry> run_builtins();             // run
+std::span<const BuiltinEntry> timer_builtins();           // tic, toc
+std::span<const BuiltinEntry> argument_builtins();        // nargin, nargout
+std::span<const BuiltinEntry> constant_builtins();        // pi, Inf, NaN, i, j, true, false
 
 }  // namespace mexhost::lang
