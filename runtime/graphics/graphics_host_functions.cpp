@@ -50,6 +50,9 @@ std::span<const HostFunctionEntry> host_functions() {
       {"hsv", hsv, 1, "hsv(n): n hues round the colour wheel (64 unless said), as an n-by-3 colormap"},
       {"jet", jet, 1, "jet(n): n colours from dark blue through cyan and yellow to dark red, as an n-by-3 colormap"},
       {"hot", hot, 1, "hot(n): n colours from black through red and yellow to white, as an n-by-3 colormap"},
+      {"stairs", stairs, 1, "stairs(y), stairs(x, y, spec, 'Name', value, ...): the curve as steps; gives the handle"},
+      {"area", area, 1,
+       "area(y), area(x, y, 'Name', value, ...): the region under the curve, filled; gives the handle"},
       {"findobj", findobj, 1,
        "findobj('Name', value, ...), findobj(h, 'Name', value, ...): the handles of the objects, all or under h, "
        "whose properties have those values"},

@@ -93,6 +93,14 @@ void hsv(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void jet(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void hot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// stairs(y), stairs(x, y), then a line specification and name and value
+// pairs: a line level from each point to the next one's abscissa, then to
+// its ordinate. area(y), area(x, y), ...: the region between the curve and
+// 0, filled (Type "area", FaceColor) in the next line colour. Both draw as
+// plot draws and give the handle.
+void stairs(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+void area(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+
 // findobj(), findobj('Name', value, ...), findobj(h, 'Name', value, ...):
 // the column of handles of the objects (every open one, or h and those under
 // it), each before its children, whose properties have those values (text in

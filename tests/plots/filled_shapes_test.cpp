@@ -54,6 +54,13 @@ class ShapePixels {
 
 constexpr Rgb8 kWhite{255, 255, 255};
 
+std::string text_of(double handle, const char* name) {
+  ArrayPtr value(const_cast<mxArray*>(mexGet(handle, name)));
+  char buffer[32] = {};
+  mxGetString(value.get(), buffer, sizeof buffer);
+  return buffer;
+}
+
 class FilledShapes : public FreshFigures {};
 
 TEST_F(FilledShapes, BarsFillFromZeroToEachHeight) {
@@ -97,6 +104,25 @@ TEST_F(FilledShapes, HistDrawsTheCountsAsTouchingBars) {
       EXPECT_EQ(pixels.at(centre + width * 0.45, 0.5), face) << bin;
     }
   }
+}
+
+TEST_F(FilledShapes, AreaFillsBetweenTheCurveAndZero) {
+  call("area", arg_list(row({0, 1, 2}), row({0, 2, 0})));
+  const Rgb8 face = eight_bit(graphics::default_line_colors()[0]);
+  const ShapePixels pixels;
+  EXPECT_EQ(pixels.at(1, 1), face) << "under the peak";
+  EXPECT_EQ(pixels.at(0.3, 1.5), kWhite) << "above the rising side";
+  EXPECT_EQ(text_of(first_axes().lines.at(0).handle, "Type"), "area");
+}
+
+TEST_F(FilledShapes, StairsStepAtEachPoint) {
+  call("stairs", arg_list(row({0, 1, 2}), row({1, 3, 2}), text("r")));
+  const graphics::Line& steps = first_axes().lines.at(0);
+  EXPECT_EQ(steps.x, (std::vector<double>{0, 1, 1, 2, 2}));
+  EXPECT_EQ(steps.y, (std::vector<double>{1, 1, 3, 3, 2}));
+  const ShapePixels pixels;
+  EXPECT_GT(coverage(pixels.at(0.5, 1), graphics::Rgb{1, 0, 0}), 0.3) << "level from the first point";
+  EXPECT_EQ(pixels.at(0.5, 2), kWhite) << "no slope from the first point to the second";
 }
 
 TEST_F(FilledShapes, HorizontalBarsRunAlongX) {
@@ -153,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return arg_list(doubles({1, 1}, {1}, {1}));
                     },
                     "barh: argument 1 must be a real double matrix."},
+        RefusalCase{"StairsLengths", "stairs",
+                    [] {
+                      return arg_list(row({0, 1}), row({0, 1, 2}));
+                    },
+                    "stairs takes as many ordinates as abscissae; there are 2 and 3."},
+        RefusalCase{"AreaMatrix", "area",
+                    [] {
+                      return arg_list(doubles({2, 2}, {0, 1, 2, 3}));
+                    },
+                    "area: argument 1 must be a real double vector."},
         RefusalCase{"FillLengths", "fill",
                     [] {
                       return arg_list(row({0, 1}), row({0, 1, 2}), text("r"));

@@ -30,7 +30,7 @@ inline constexpr double kDefaultMarkerSize = 6.0;  // points
 struct Line {
   double handle = 0;
   double parent = 0;
-  std::string type = "line";  // "line", "bar", "patch" or "text"
+  std::string type = "line";  // "line", "bar", "patch", "area", "text" or "image"
   std::vector<double> x, y;   // drawn pairwise up to the shorter of the two
   double width = kDefaultLineWidth;
   Rgb color;
