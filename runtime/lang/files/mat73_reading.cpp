@@ -25,21 +25,12 @@
 
 #include "errors.h"
 #include "mat5_reading.h"
+#include "matio_handles.h"
 #include "plugin_path.h"
 
 namespace mexhost::lang {
 
 namespace {
-
-struct VarFree {
-  void operator()(matvar_t* v) const { Mat_VarFree(v); }
-};
-using VarPtr = std::unique_ptr<matvar_t, VarFree>;
-
-struct FileClose {
-  void operator()(mat_t* m) const { Mat_Close(m); }
-};
-using FilePtr = std::unique_ptr<mat_t, FileClose>;
 
 struct Descriptor {
   int fd = -1;
