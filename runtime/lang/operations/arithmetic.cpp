@@ -62,6 +62,8 @@ class Pairing {
   }
 
   std::size_t total() const { return total_; }
+  // Each operand the result's size or a scalar.
+  bool simple() const { return simple_; }
 
   template <typename Visit>
   void for_each(Visit visit) const {
@@ -172,6 +174,46 @@ class DoubleReader {
   const double* data_;
 };
 
+// Full real doubles, straight from their data.
+bool plain_doubles(const mxArray* a) { return mxGetClassID(a) == mxDOUBLE_CLASS && !mxIsComplex(a) && !mxIsSparse(a); }
+
+// out = f(x, y) over n elements, an operand of one element paired with each;
+// a loop of its own for each shape, which the compiler can vectorise.
+template <class F>
+void over_doubles(F f, const double* x, bool x_scalar, const double* y, bool y_scalar, double* out, std::size_t n) {
+  constexpr std::size_t kChunk = 1 << 16;  // elements between two looks for an interrupt
+  for (std::size_t start = 0; start < n; start += kChunk) {
+    const std::size_t end = std::min(n, start + kChunk);
+    if (x_scalar)
+      for (std::size_t i = start; i < end; ++i) out[i] = f(x[0], y[y_scalar ? 0 : i]);
+    else if (y_scalar)
+      for (std::size_t i = start; i < end; ++i) out[i] = f(x[i], y[0]);
+    else
+      for (std::size_t i = start; i < end; ++i) out[i] = f(x[i], y[i]);
+    stop_if_interrupted();
+  }
+}
+
+// + - .* ./ .\ of full real doubles; false for any other operator.
+bool double_arithmetic(Op op, const mxArray* a, const mxArray* b, mxArray* out, std::size_t n) {
+  const double* x = mxGetPr(a);
+  const double* y = mxGetPr(b);
+  const bool x_scalar = mxGetNumberOfElements(a) == 1, y_scalar = mxGetNumberOfElements(b) == 1;
+  double* r = mxGetPr(out);
+  const auto run = [&](auto f) {
+    over_doubles(f, x, x_scalar, y, y_scalar, r, n);
+    return true;
+  };
+  switch (op) {
+    case Op::add: return run([](double p, double q) { return p + q; });
+    case Op::subtract: return run([](double p, double q) { return p - q; });
+    case Op::times: return run([](double p, double q) { return p * q; });
+    case Op::divide: return run([](double p, double q) { return p / q; });
+    case Op::left_divide: return run([](double p, double q) { return q / p; });
+    default: return false;
+  }
+}
+
 // A negative base with a fractional exponent gives a complex power.
 bool power_needs_complex(const mxArray* a, const mxArray* b, const Pairing& pairs) {
   bool needed = false;
@@ -203,6 +245,9 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
     });
     return without_zero_imaginary(share(std::move(out)));
   }
+  if (c == mxDOUBLE_CLASS && pairs.simple() && plain_doubles(pa) && plain_doubles(pb) &&
+      double_arithmetic(op, pa, pb, po, pairs.total()))
+    return share(std::move(out));
   if (c == mxDOUBLE_CLASS) {
     DoubleReader x(pa), y(pb);
     double* data = mxGetPr(po);
