@@ -131,12 +131,16 @@ void legend(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, mxArray* prhs[]) {
     }
   }
   const Axes* open = open_current_axes();
-  const std::size_t lines = open == nullptr ? 0 : open->lines.size();
+  std::size_t lines = 0;
+  if (open != nullptr)
+    for (const Line& line : open->lines) lines += line.in_legend ? 1 : 0;
   if (names.size() > lines)
     raise("legend was given " + std::to_string(names.size()) + " names for " + std::to_string(lines) +
           (lines == 1 ? " line." : " lines."));
   Axes& axes = current_axes();
-  for (std::size_t k = 0; k < names.size(); ++k) axes.lines[k].display_name = names[k];
+  std::size_t named = 0;
+  for (Line& line : axes.lines)
+    if (line.in_legend && named < names.size()) line.display_name = names[named++];
   axes.legend = true;
   mark_changed();
 }

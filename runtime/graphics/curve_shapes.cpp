@@ -1,5 +1,8 @@
 // The host functions that draw a curve in another shape: stairs, a step at
-// each point, and area, the region between the curve and 0, filled.
+// each point, area, the region between the curve and 0, filled, and
+// errorbar, the curve with a bar over each point's error.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,51 @@ void area(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   }
   style_or_raise(region, "area", c.next, nrhs, prhs);
   draw(plhs, std::move(region));
+}
+
+void errorbar(int /*nlhs*/, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  check_counts("errorbar", nrhs, 2, kAnyCount);
+  // errorbar(y, e), errorbar(x, y, e), errorbar(x, y, below, above): the
+  // numeric arguments before any text.
+  int numbers = 0;
+  while (numbers < nrhs && numbers < 4 && !mxIsChar(prhs[numbers])) ++numbers;
+  if (numbers < 2) raise("errorbar takes the values and their errors: errorbar(x, y, e).");
+  Curve c = curve_or_raise("errorbar", numbers == 2 ? 1 : 2, prhs);
+  auto errors_at = [&](int k) {
+    const std::optional<std::vector<double>> v = real_values(prhs[k]);
+    if (!v || (v->size() != c.y.size() && v->size() != 1))
+      raise("errorbar takes one error per value, or one for all, as real doubles.");
+    return v->size() == 1 ? std::vector<double>(c.y.size(), (*v)[0]) : *v;
+  };
+  const std::vector<double> below = errors_at(numbers == 2 ? 1 : 2);
+  const std::vector<double> above = numbers == 4 ? errors_at(3) : below;
+  Line curve;
+  curve.color = next_color();
+  curve.x = c.x;
+  curve.y = c.y;
+  style_or_raise(curve, "errorbar", numbers, nrhs, prhs);
+  // The bars, with caps a fiftieth of the abscissae's range wide, in the curve's colour and width.
+  Line bars;
+  bars.color = curve.color;
+  bars.width = curve.width;
+  bars.in_legend = false;
+  double low = INFINITY, high = -INFINITY;
+  for (double v : c.x) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  const double cap = high > low ? (high - low) / 100 : 0.1;
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    const double x = c.x[i], bottom = c.y[i] - below[i], top = c.y[i] + above[i];
+    bars.x.insert(bars.x.end(), {x, x, NAN, x - cap, x + cap, NAN, x - cap, x + cap, NAN});
+    bars.y.insert(bars.y.end(), {bottom, top, NAN, bottom, bottom, NAN, top, top, NAN});
+  }
+  mxArray* result = number_array(0);  // before any change, as it may raise
+  std::vector<Line> lines;
+  lines.push_back(std::move(curve));
+  lines.push_back(std::move(bars));
+  *mxGetPr(result) = add_plotted_lines(std::move(lines)).front();
+  plhs[0] = result;
 }
 
 }  // namespace mexhost::graphics

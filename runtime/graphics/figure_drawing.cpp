@@ -393,12 +393,15 @@ void draw_texts(Painter& p, const PlotFrame& frame, const Axes& axes) {
 }
 
 void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
-  if (!axes.legend || axes.lines.empty()) return;
+  std::vector<const Line*> shown;
+  for (const Line& line : axes.lines)
+    if (line.in_legend) shown.push_back(&line);
+  if (!axes.legend || shown.empty()) return;
   cairo_t* cr = p.cr();
   std::vector<std::string> names;
   double widest = 0;
-  for (std::size_t k = 0; k < axes.lines.size(); ++k) {
-    const std::string& name = axes.lines[k].display_name;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const std::string& name = shown[k]->display_name;
     names.push_back(name.empty() ? "data" + std::to_string(k + 1) : name);
     widest = std::max(widest, measure_text(cr, names.back(), kLegendText).width);
   }
@@ -412,7 +415,7 @@ void draw_legend(Painter& p, const PlotFrame& frame, const Axes& axes) {
   cairo_set_line_width(cr, p.drawn_width(0.5));
   cairo_stroke(cr);
   for (std::size_t k = 0; k < names.size(); ++k) {
-    const Line& line = axes.lines[k];
+    const Line& line = *shown[k];
     const double y = top + kLegendPad + row * (k + 0.5), x = left + kLegendPad;
     const double sample_width = std::min(p.drawn_width(line.width), row * 0.6);
     if (line.face) {

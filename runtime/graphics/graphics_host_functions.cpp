@@ -53,6 +53,8 @@ std::span<const HostFunctionEntry> host_functions() {
       {"stairs", stairs, 1, "stairs(y), stairs(x, y, spec, 'Name', value, ...): the curve as steps; gives the handle"},
       {"area", area, 1,
        "area(y), area(x, y, 'Name', value, ...): the region under the curve, filled; gives the handle"},
+      {"errorbar", errorbar, 1,
+       "errorbar(x, y, e), errorbar(x, y, below, above), then spec and pairs: the curve with capped error bars"},
       {"findobj", findobj, 1,
        "findobj('Name', value, ...), findobj(h, 'Name', value, ...): the handles of the objects, all or under h, "
        "whose properties have those values"},

@@ -100,6 +100,11 @@ void hot(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 // plot draws and give the handle.
 void stairs(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void area(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+// errorbar(y, e), errorbar(x, y, e), errorbar(x, y, below, above), then a
+// line specification and pairs: the curve as plot draws it, and a capped bar
+// from y - below to y + above at each point (one error may serve all), which
+// the legend leaves out. Gives the curve's handle.
+void errorbar(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
 // findobj(), findobj('Name', value, ...), findobj(h, 'Name', value, ...):
 // the column of handles of the objects (every open one, or h and those under

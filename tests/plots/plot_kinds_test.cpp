@@ -203,6 +203,26 @@ TEST_F(PlotKinds, SvgTextsKeepTheirColour) {
   EXPECT_NE(document.substr(start, words - start).find("fill=\"#0000ff\""), std::string::npos);
 }
 
+TEST_F(PlotKinds, ErrorbarDrawsABarOverEachErrorAndKeepsItOutOfTheLegend) {
+  ArrayPtr h = call("errorbar", arg_list(doubles({1, 3}, {1, 2, 3}), doubles({1, 3}, {1, 2, 1}), doubles({1, 1}, {0.5}),
+                                         doubles({1, 3}, {0.25, 0.75, 0.25}), text("r")));
+  const graphics::Axes& axes = first_axes();
+  ASSERT_EQ(axes.lines.size(), 2u);
+  EXPECT_EQ(axes.lines[0].handle, real_of(h.get()).at(0)) << "the handle is the curve's";
+  EXPECT_FALSE(axes.lines[1].in_legend);
+  EXPECT_EQ(axes.lines[1].color, (graphics::Rgb{1, 0, 0})) << "the bars take the curve's colour";
+  call("legend", arg_list(text("measured")));
+  EXPECT_EQ(axes.lines[0].display_name, "measured");
+
+  const graphics::PlotFrame frame = graphics::frame_of(first_figure(), axes);
+  EXPECT_EQ(frame.y.high, 3) << "the limits hold the bars: 2 + 0.75";
+  const PngImage png = drawn(first_figure());
+  const graphics::Rgb red{1, 0, 0};
+  EXPECT_GT(covered_at(png, frame, 2, 1.6, red), 0.3) << "below the point, within its error";
+  EXPECT_GT(covered_at(png, frame, 2, 2.7, red), 0.3) << "above it";
+  EXPECT_EQ(covered_at(png, frame, 3, 0.3, red), 0) << "past the third point's lower error";
+}
+
 struct RefusalCase {
   const char* name;
   const char* function;
@@ -245,6 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
                       return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 2}, {0, 1}), text("hollow"));
                     },
                     "scatter takes property names each followed by its value; argument 3 has none."},
+        RefusalCase{"TextNeedsAPoint", "text",
+                    [] {
+                      return arg_list(doubles({1, 2}, {0, 1}), doubles({1, 1}, {0}), text("a"));
+                    },
+                    "text takes the point as two finite numbers, then the words."},
+        RefusalCase{"TextTooLarge", "text",
+                    [] {
+                      return arg_list(doubles({1, 1}, {0}), doubles({1, 1}, {0}), text("a"), text("FontSize"),
+                                      doubles({1, 1}, {900}));
+                    },
+                    "\"FontSize\" must be one positive number of points, at most 500."},
+        RefusalCase{"ErrorsForEveryValue", "errorbar",
+                    [] {
+                      return arg_list(doubles({1, 3}, {1, 2, 3}), doubles({1, 3}, {1, 2, 1}), doubles({1, 2}, {1, 2}));
+                    },
+                    "errorbar takes one error per value, or one for all, as real doubles."},
         RefusalCase{
             "ScatterBadFace", "scatter",
             [] {

@@ -46,6 +46,7 @@ struct Line {
   std::size_t cdata_rows = 0;
   double font_size = 10;     // a text's size, in points
   std::string display_name;  // its name in the legend
+  bool in_legend = true;     // false for a part drawn for another line, such as its error bars
 };
 
 struct Limits {
