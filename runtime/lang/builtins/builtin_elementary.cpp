@@ -267,8 +267,14 @@ std::vector<Value> complex(Workspace&, std::span<const Value> args, int) {
 
 // atan2(y, x): the angle of the point (x, y), in (-pi, pi]; hypot(x, y):
 // its distance from the origin, without overflow on the way.
-long double angle_of_point(long double y, long double x) { return std::atan2(y, x); }
-long double distance_of_point(long double x, long double y) { return std::hypot(x, y); }
+// In double, as the values are: long double is only emulated in some
+// environments (valgrind computes it with double's range, so hypot overflowed).
+long double angle_of_point(long double y, long double x) {
+  return std::atan2(static_cast<double>(y), static_cast<double>(x));
+}
+long double distance_of_point(long double x, long double y) {
+  return std::hypot(static_cast<double>(x), static_cast<double>(y));
+}
 
 template <const char* name, long double (*f)(long double, long double)>
 std::vector<Value> real_pair_function(Workspace&, std::span<const Value> args, int) {

@@ -74,6 +74,13 @@ std::vector<Value> real_limit(Workspace&, std::span<const Value> args, int) {
   return {};
 }
 
+// The largest or smallest value of T, stored as T itself (exact for 64-bit
+// classes, which a long double only holds where it is not emulated).
+template <typename T>
+void put_limit(void* data, bool largest) {
+  *static_cast<T*>(data) = largest ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+
 // intmax(class), intmin(class): the largest and smallest value of an
 // integer class, int32 by default, in that class.
 template <bool largest>
@@ -85,8 +92,17 @@ std::vector<Value> integer_limit(Workspace&, std::span<const Value> args, int) {
   if (!is_integer_class(c))
     throw RunError(std::string(largest ? "intmax" : "intmin") + " takes an integer class, such as 'int8' or 'uint64'.");
   ArrayPtr out = make_array(c, Dims{1, 1});
-  // set_element saturates to the class, so the widest values reach its limits.
-  set_element(out.get(), 0, largest ? 1.0e30L : -1.0e30L);
+  void* data = mxGetData(out.get());
+  switch (c) {
+    case mxINT8_CLASS: put_limit<std::int8_t>(data, largest); break;
+    case mxUINT8_CLASS: put_limit<std::uint8_t>(data, largest); break;
+    case mxINT16_CLASS: put_limit<std::int16_t>(data, largest); break;
+    case mxUINT16_CLASS: put_limit<std::uint16_t>(data, largest); break;
+    case mxINT32_CLASS: put_limit<std::int32_t>(data, largest); break;
+    case mxUINT32_CLASS: put_limit<std::uint32_t>(data, largest); break;
+    case mxINT64_CLASS: put_limit<std::int64_t>(data, largest); break;
+    default: put_limit<std::uint64_t>(data, largest); break;
+  }
   return {share(std::move(out))};
 }
 
