@@ -38,8 +38,9 @@ def test_a_dask_cluster_calls_a_plugin_in_its_workers_and_fails_only_the_crashed
     distributed = pytest.importorskip("distributed")
     build_plugin(tmp_path, "fragile", FRAGILE)
     fragile = functools.partial(mexhost.cluster.call, "fragile", path=[str(tmp_path)])
+    # The workers' scratch folder in the test's own, not dask-worker-space in the temporary folder.
     with distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True, dashboard_address=None,
-                                  worker_dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  worker_dashboard_address=None, local_directory=str(tmp_path / "dask")) as cluster, distributed.Client(cluster) as client:
         futures = client.map(fragile, INPUTS, pure=False)
         distributed.wait(futures)
         check([f.exception() if f.status == "error" else f.result() for f in futures])
