@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "errors.h"
@@ -104,6 +105,10 @@ class ChangedProcessState : public ::testing::TestWithParam<std::tuple<Change, b
 TEST_P(ChangedProcessState, IsPutBackAfterTheCallWithAStrictWarning) {
   const auto& [c, strict] = GetParam();
   if (c.control_bits && under_valgrind()) GTEST_SKIP() << "valgrind's processor keeps no traps nor flushing to zero";
+  struct sigaction interrupt {};
+  if (std::string_view(c.mode) == "ignore_interrupts" && sigaction(SIGINT, nullptr, &interrupt) == 0 &&
+      interrupt.sa_handler == SIG_IGN)
+    GTEST_SKIP() << "SIGINT is ignored already (the tests run as a background job), so ignoring it changes nothing";
   const ProcessState before = ProcessState::now();
   ArrayPtr mode = text(c.mode);
   CallOutcome outcome = call_plugin("changes_process", 1, {mode.get()}, strict);
